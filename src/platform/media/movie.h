@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+
+// A movie file opened for reading its facts and its frames, on the FFmpeg libraries.
+//
+// Sizes are the size the movie is displayed at: non-square pixels are stretched to square ones
+// and a rotated track is turned upright, as a player would show it. A movie with sound only has
+// a height (and width) of 0.
+class Movie {
+public:
+  // The file as a movie, or nothing when it cannot be opened as one. A still picture that
+  // FFmpeg would open too (a PNG or JPEG renamed .mov) is not a movie.
+  static std::unique_ptr<Movie> open(const QString &path);
+
+  ~Movie();
+  Movie(const Movie &) = delete;
+  Movie &operator=(const Movie &) = delete;
+
+  QString path() const;
+  int movieWidth() const;
+  int movieHeight() const;
+  bool hasVideo() const { return movieHeight() > 0; }
+  // Length in seconds (0 when the file does not say).
+  double duration() const;
+  // Seconds from one frame to the next, from the frame rate the file declares.
+  double frameDuration() const;
+
+  // The picture of the frame shown at `seconds` from the start: the last frame that starts at
+  // or before that time (the first frame for a time before it, the last one for a time past
+  // the end). A null picture when the movie has no video or the frame cannot be decoded.
+  QImage frameAt(double seconds);
+
+private:
+  struct State;
+  explicit Movie(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+} // namespace platform
