@@ -275,7 +275,10 @@ Rect Movie::trackBounds(int index) const
             bottom = std::max(bottom, my);
         }
     }
-    return {left, top, right - left, bottom - top};
+    // Bounds are whole pixels, as QuickTime's rectangles are; 16.16 scale factors are seldom exact.
+    left = std::round(left);
+    top = std::round(top);
+    return {left, top, std::round(right) - left, std::round(bottom) - top};
 }
 
 std::string Movie::trackName(int index) const

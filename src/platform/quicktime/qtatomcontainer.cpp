@@ -1,7 +1,5 @@
 #include "quicktime/qtatomcontainer.h"
 
-#include "quicktime/atom.h"
-
 namespace kelvory::quicktime {
 
 QtAtom QtAtom::leaf(FourCC type, std::uint32_t id, Bytes data)
@@ -63,8 +61,8 @@ namespace {
 
 Result<QtAtom> parseQtAtom(ByteView bytes, std::size_t& pos, int depth)
 {
-    if (depth > kMaxAtomDepth)
-        return fail("QT atoms nested deeper than " + std::to_string(kMaxAtomDepth) + " levels");
+    if (depth > kMaxQtAtomDepth)
+        return fail("QT atoms nested deeper than " + std::to_string(kMaxQtAtomDepth) + " levels");
     if (bytes.size() - pos < 20)
         return fail("truncated QT atom header at byte " + std::to_string(pos));
     const std::uint8_t* p = bytes.data() + pos;

@@ -9,6 +9,10 @@
 
 namespace kelvory::quicktime {
 
+// Wired expressions nest legitimately (each string concatenation is four levels deeper), so QT atom
+// containers get a deeper cap than movie atoms.
+inline constexpr int kMaxQtAtomDepth = 64;
+
 // One atom of a QT atom container: the 20-byte-header form that sprite samples, wired actions and a
 // media's property atom are made of. An atom holds either data or children, never both.
 class QtAtom {
