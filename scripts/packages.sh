@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kelvory needs to build and run; with --test, also what the tests use.
+# Packages already present are skipped, so a second run costs nothing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-image-formats-plugins
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  ffmpeg fonts-dejavu-core
+)
+test_packages=(
+  libgtest-dev xvfb xauth dbus libjpeg-turbo-progs chromium
+)
+
+if [[ "${1:-}" == "--test" ]]; then
+  packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "These packages are missing; run this script as root to install them: ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

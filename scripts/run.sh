@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what Kelvory needs, builds it and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/packages.sh
+bash scripts/build.sh
+exec "${KELVORY_BUILD_DIR:-build}/kelvory"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/canvas.h"
+#include "platform/folderitem.h"
+#include "platform/picture.h"
+
+// The composer's background canvas: it holds the composed background picture, accepts
+// dropped images and movies, and scrolls.
+class DalvoCanvas : public platform::Canvas {
+public:
+  explicit DalvoCanvas(QWidget *parent = nullptr);
+
+  // The composed background, always a 32-bit picture once the canvas has opened.
+  platform::Picture pic;
+
+  void Event_DropObject(const platform::FolderItem &obj);
+  void Event_Open();
+  void Event_Paint(platform::Graphics &g);
+  void Scrollmeto(int x, int y);
+  // The text after the last "." of a file name, "." included; empty when there is none.
+  static QString ReturnExtension(const QString &name);
+
+  // Accepts dropped files of the named types (";"-joined registered names).
+  void AcceptFileDrop(const QString &types);
+
+protected:
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
+
+private:
+  QString acceptedTypes_;
+};

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "platform/canvas.h"
+#include "platform/folderitem.h"
+#include "platform/window.h"
+
+#include <QColor>
+#include <QString>
+
+#include <vector>
+
+class DalvoCanvas;
+class QScrollBar;
+
+namespace platform {
+class MenuItem;
+class AppleMenuItem;
+} // namespace platform
+
+// A two-dimensional integer array with upper bounds, indexed from 0 to each bound.
+class IntArray2D {
+public:
+  IntArray2D(int upper1, int upper2) { Redim(upper1, upper2); }
+  // Gives the array new upper bounds; every element reads 0 afterwards.
+  void Redim(int upper1, int upper2);
+  int Ubound1() const { return upper1_; }
+  int Ubound2() const { return upper2_; }
+  int &operator()(int i, int j);
+  int operator()(int i, int j) const;
+
+private:
+  int upper1_ = -1;
+  int upper2_ = -1;
+  std::vector<int> cells_;
+};
+
+// The composer window, which is the document: the background picture with the movie frame
+// on it, and the state that the inspector, the imports and the export share.
+class MainWin : public platform::Window {
+public:
+  MainWin();
+  ~MainWin() override;
+
+  // Document state.
+  int oldx = 0;
+  int oldy = 0;
+  IntArray2D MyImgPos{2, 4};
+  platform::FolderItem fpath;
+  int jLeft = 0;
+  int jTop = 0;
+  bool resetwindow = false;
+  platform::FolderItem MovieSource;
+  QColor BackgroundColor = Qt::black;
+  QColor TextColor = Qt::black;
+  platform::FolderItem ImageSource;
+  QString QuelmMessage;
+  platform::FolderItem Spritefolder;
+  QString WhichFont;
+  int WhichFontNumber = 0;
+  QString QuelmMovieName;
+  QString ImageMovieName;
+
+  // Controls.
+  DalvoCanvas *CanvasImg = nullptr;
+  platform::Canvas *CanvasMovie = nullptr;
+  QScrollBar *ScrollBarVert = nullptr;
+  QScrollBar *ScrollBarHor = nullptr;
+
+  // Frame placement, scrolling and window fitting.
+  bool CanvasMovie_KeyDown(QKeyEvent *key);
+  void CanvasMovie_MouseEnter();
+  void CanvasMovie_MouseUp(int x, int y);
+  bool CanvasMovie_MouseDown(int x, int y);
+  void CanvasMovie_MouseDrag(int x, int y);
+  void CanvasMovie_Paint(platform::Graphics &g);
+  void CanvasMovie_Open();
+  void ScrollBarVert_Open() {}
+  void ScrollBarVert_ValueChanged();
+  void ScrollBarHor_Open() {}
+  void ScrollBarHor_ValueChanged();
+  void CanvasImg_Close();
+
+  // Menu items of the window's menu bar, by name. The File > Export item is
+  // ExportMenuItem(), since Export() is the export run.
+  platform::MenuItem *HrlpMenu() const;
+  platform::AppleMenuItem *aboutbox() const;
+  platform::MenuItem *updates() const;
+  platform::MenuItem *UntitledMenu0() const;
+  platform::MenuItem *EditClear() const;
+  platform::MenuItem *EditPaste() const;
+  platform::MenuItem *EditCopy() const;
+  platform::MenuItem *EditCut() const;
+  platform::MenuItem *UntitledMenu1() const;
+  platform::MenuItem *EditUndo() const;
+  platform::MenuItem *UntitledMenu2() const;
+  platform::MenuItem *UntitledMenu3() const;
+  platform::MenuItem *ExportMenuItem() const;
+  platform::MenuItem *UntitledMenu4() const;
+  platform::MenuItem *ImportMovie() const;
+  platform::MenuItem *FileImportImage() const;
+  platform::MenuItem *UntitledMenu5() const;
+  void AddMenuHandlers() {}
+
+  // The overlay of the movie frame; the argument carries no meaning.
+  void AfficheMovie(const QString &unused = QString());
+  // Shows a newly imported background picture.
+  void AfficheImage(const platform::FolderItem &f);
+
+  // The export.
+  void Export();
+  void ExportMovie();
+  void ExportImages();
+  QString BuildHTML();
+  void ExportHTML(const QString &html);
+  void CopyFileorFolder(const platform::FolderItem &source, const platform::FolderItem &destination);
+  QString CheckName(const QString &name);
+  QString BuildHTMLCSS();
+  void ExportImagesCSS();
+  void WiredCopyQTtrack();
+  QString BuildEmbed();
+  void CopyExternalJS();
+  void BuildExportxml();
+
+protected:
+  void Event_Open() override;
+  void Event_Close() override;
+  void Event_Paint(platform::Graphics &g) override;
+  void Event_Resized() override;
+
+private:
+  void Layout();
+  void CreateControls();
+  void _CreateControls0();
+  platform::MenuItem *item(const QString &name) const;
+};
+
+// The one composer window.
+MainWin &mainWin();

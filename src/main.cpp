@@ -1,0 +1,12 @@
+#include "platform/application.h"
+#include "shell/startup.h"
+
+int main(int argc, char **argv) {
+  // Qt's default media backend here crashes without its plugins and seeks wrongly with them.
+  if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+  platform::Application application(argc, argv);
+  const int status = _Main();
+  finalizeApplication();
+  return status;
+}

@@ -1,0 +1,89 @@
+#include "platform/dialogs.h"
+
+#include "platform/filetypes.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace platform {
+namespace {
+
+QWidget *dialogParent() { return QApplication::activeWindow(); }
+
+class QtDialogs final : public Dialogs {
+public:
+  void messageBox(const QString &text) override {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, dialogParent());
+    box.exec();
+  }
+
+  std::optional<QString> openFile(const QString &fileTypes) override {
+    const QString path = QFileDialog::getOpenFileName(dialogParent(), QString(), QString(),
+                                                      FileTypeRegistry::nameFilter(fileTypes));
+    if (path.isEmpty())
+      return std::nullopt;
+    return path;
+  }
+
+  std::optional<QString> saveFile(const QString &suggestedName) override {
+    const QString path = QFileDialog::getSaveFileName(dialogParent(), QString(), suggestedName);
+    if (path.isEmpty())
+      return std::nullopt;
+    return path;
+  }
+
+  std::optional<QColor> selectColor(const QColor &initial, const QString &prompt) override {
+    const QColor chosen = QColorDialog::getColor(initial, dialogParent(), prompt);
+    if (!chosen.isValid())
+      return std::nullopt;
+    return chosen;
+  }
+
+  DialogButton showModal(const MessageDialog &dialog) override {
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(dialog.title);
+    box.setText(dialog.message);
+    box.setInformativeText(dialog.explanation);
+    QPushButton *action = nullptr;
+    QPushButton *cancel = nullptr;
+    QPushButton *alternate = nullptr;
+    if (dialog.actionButton.visible)
+      action = box.addButton(dialog.actionButton.caption, QMessageBox::AcceptRole);
+    if (dialog.alternateActionButton.visible)
+      alternate = box.addButton(dialog.alternateActionButton.caption, QMessageBox::ActionRole);
+    if (dialog.cancelButton.visible)
+      cancel = box.addButton(dialog.cancelButton.caption, QMessageBox::RejectRole);
+    if (action)
+      box.setDefaultButton(action);
+    box.exec();
+    QAbstractButton *pressed = box.clickedButton();
+    if (pressed && pressed == action)
+      return DialogButton::Action;
+    if (pressed && pressed == alternate)
+      return DialogButton::Alternate;
+    return DialogButton::Cancel;
+  }
+
+  void openUrl(const QString &url) override { QDesktopServices::openUrl(QUrl(url)); }
+};
+
+QtDialogs &qtDialogs() {
+  static QtDialogs instance;
+  return instance;
+}
+
+Dialogs *current = nullptr;
+
+} // namespace
+
+Dialogs &dialogs() { return current ? *current : qtDialogs(); }
+
+void setDialogs(Dialogs *replacement) { current = replacement; }
+
+} // namespace platform

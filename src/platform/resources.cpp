@@ -1,0 +1,23 @@
+#include "platform/resources.h"
+
+#include <QImage>
+
+namespace platform {
+
+std::optional<Picture> GetPicture(int number) {
+  const QImage image(QStringLiteral(":/pictures/%1.png").arg(number));
+  if (image.isNull())
+    return std::nullopt;
+  return Picture::fromImage(image);
+}
+
+std::optional<QCursor> getCursor(int number) {
+  switch (number) {
+  case 168: return QCursor(Qt::OpenHandCursor);
+  case 169: return QCursor(Qt::ClosedHandCursor);
+  case 170: return QCursor(Qt::PointingHandCursor);
+  default: return std::nullopt;
+  }
+}
+
+} // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/picture.h"
+
+#include <QCursor>
+
+#include <optional>
+
+// The application's pictures (loaded once, kept for the run) and cursors (loaded afresh at
+// every call).
+std::optional<platform::Picture> backgroundMain();
+std::optional<platform::Picture> KELVORY_win();
+std::optional<QCursor> openhand();
+std::optional<QCursor> closehand();
+std::optional<QCursor> curseur();
+
+void releaseApplicationPictures();

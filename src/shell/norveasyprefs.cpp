@@ -1,0 +1,136 @@
+#include "shell/norveasyprefs.h"
+
+#include "shell/crypt.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <stdexcept>
+
+namespace NorvEasyPrefs {
+namespace {
+
+struct Store {
+  platform::FolderItem file;
+  QStringList names;
+  QStringList items;
+};
+
+Store &store() {
+  static Store s;
+  return s;
+}
+
+platform::FolderItem locate(const QString &name) {
+  const platform::FolderItem child = platform::PreferencesFolder().Child(name);
+  return platform::FolderItem::fromPath(child.AbsolutePath());
+}
+
+qsizetype indexOf(const QString &name) { return store().names.indexOf(name); }
+
+} // namespace
+
+qint32 textToNumber(const QString &text) {
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) {
+    negative = text.at(i) == u'-';
+    ++i;
+  }
+  qint64 value = 0;
+  while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9') {
+    value = std::min<qint64>(value * 10 + (text.at(i).unicode() - u'0'), qint64(1) << 32);
+    ++i;
+  }
+  value = negative ? -value : value;
+  return static_cast<qint32>(std::clamp<qint64>(value, INT32_MIN, INT32_MAX));
+}
+
+void InitPrefFile(const QString &name) {
+  Store &s = store();
+  s.file = locate(name);
+  const QString path = s.file.AbsolutePath();
+  QFile file(path);
+  if (s.file.Exists()) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+      throw std::runtime_error("The preferences file cannot be read.");
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    // The file is always UTF-8: bytes that look like a UTF-16 mark are garbage, not a hint.
+    in.setAutoDetectUnicode(false);
+    while (!in.atEnd()) {
+      s.names << Crypt::decrypt(in.readLine());
+      // A file that ends right after a name gives that entry the empty value.
+      s.items << Crypt::decrypt(in.atEnd() ? QString() : in.readLine());
+    }
+    return;
+  }
+  if (!file.open(QIODevice::WriteOnly))
+    throw std::runtime_error("The preferences file cannot be created.");
+}
+
+void DeletePrefFile(const QString &name) {
+  Store &s = store();
+  s.file = locate(name);
+  s.file.Delete();
+}
+
+void WritePrefsFile() {
+  Store &s = store();
+  if (s.file.isNull())
+    return;
+  // The previous file stays in place until the new one is complete.
+  QSaveFile file(s.file.AbsolutePath());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    throw std::runtime_error("The preferences file cannot be written.");
+  QByteArray content;
+  for (qsizetype i = 0; i < s.names.size(); ++i) {
+    content += Crypt::encrypt(s.names.at(i)).toUtf8() + '\n';
+    content += Crypt::encrypt(s.items.at(i)).toUtf8() + '\n';
+  }
+  if (file.write(content) != content.size() || !file.commit())
+    throw std::runtime_error("The preferences file cannot be written.");
+  s.file.setMacType(QStringLiteral("pref"));
+}
+
+QString GetPrefString(const QString &name, const QString &defaultValue) {
+  const qsizetype i = indexOf(name);
+  return i < 0 ? defaultValue : store().items.at(i);
+}
+
+qint32 GetPrefNumber(const QString &name, qint32 defaultValue) {
+  return textToNumber(GetPrefString(name, QString::number(defaultValue)));
+}
+
+bool GetPrefBoolean(const QString &name, bool defaultValue) {
+  return GetPrefString(name, defaultValue ? QStringLiteral("true") : QStringLiteral("false")) ==
+         QStringLiteral("true");
+}
+
+void SetPrefString(const QString &name, const QString &value) {
+  Store &s = store();
+  const qsizetype i = indexOf(name);
+  if (i < 0) {
+    s.names << name;
+    s.items << value;
+  } else {
+    s.items[i] = value;
+  }
+}
+
+void SetPrefNumber(const QString &name, qint32 value) { SetPrefString(name, QString::number(value)); }
+
+void SetPrefBoolean(const QString &name, bool value) {
+  SetPrefString(name, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+platform::FolderItem prefFile() { return store().file; }
+
+QStringList names() { return store().names; }
+
+QStringList values() { return store().items; }
+
+void reset() { store() = Store{}; }
+
+} // namespace NorvEasyPrefs

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/folderitem.h"
+
+#include <QString>
+#include <QStringList>
+
+// The settings kept across runs: name/value texts in memory, loaded from one file in the
+// preferences folder when the application opens and written back, whole, when it closes.
+// Every line of the file is enciphered (Crypt). Names need not be unique: the first entry
+// of a name is the one read and replaced.
+namespace NorvEasyPrefs {
+
+void InitPrefFile(const QString &name);
+void DeletePrefFile(const QString &name);
+void WritePrefsFile();
+
+QString GetPrefString(const QString &name, const QString &defaultValue);
+qint32 GetPrefNumber(const QString &name, qint32 defaultValue);
+bool GetPrefBoolean(const QString &name, bool defaultValue);
+void SetPrefString(const QString &name, const QString &value);
+void SetPrefNumber(const QString &name, qint32 value);
+void SetPrefBoolean(const QString &name, bool value);
+
+// The file that WritePrefsFile writes, and the entries in order (for the tests' eyes).
+platform::FolderItem prefFile();
+QStringList names();
+QStringList values();
+// Forgets every entry and the file reference, as at program start.
+void reset();
+
+// The platform's text-to-number conversion: the leading decimal number of a text (with an
+// optional sign), 0 when the text starts with none.
+qint32 textToNumber(const QString &text);
+
+} // namespace NorvEasyPrefs

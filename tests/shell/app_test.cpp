@@ -1,0 +1,182 @@
+#include "buildinfo.h"
+#include "composer/dalvocanvas.h"
+#include "composer/mainwin.h"
+#include "composer/windowinfo.h"
+#include "platform/menus.h"
+#include "shell/app.h"
+#include "shell/crypt.h"
+#include "shell/startup.h"
+#include "support/test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kDigits = App::VersionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion,
+                                           buildinfo::kBugVersion);
+
+void writePrefs(const QStringList &plainLines) {
+  QFile file(preferencesPath());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  for (const QString &line : plainLines)
+    file.write(Crypt::encrypt(line).toUtf8() + '\n');
+}
+
+QStringList readPrefs() {
+  QFile file(preferencesPath());
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList lines;
+  while (!file.atEnd())
+    lines << Crypt::decrypt(QString::fromUtf8(file.readLine()).chopped(1));
+  return lines;
+}
+
+class Startup : public ::testing::Test {
+protected:
+  void SetUp() override { QFile::remove(preferencesPath()); }
+  ScriptedDialogs dialogs;
+};
+
+TEST_F(Startup, RunsItsStepsInOrderAndLoadsPreferencesBeforeTheInspector) {
+  RunningApp running;
+  EXPECT_EQ(startupSteps(), (QStringList{"_InitFileTypes", "_NewAppInstance", "_ApplicationAddMenuHandlers",
+                                         "Event_Open", "_MakeDefaultView"}));
+  EXPECT_TRUE(windowInfo().isVisible());
+  EXPECT_TRUE(mainWin().isVisible());
+  EXPECT_EQ(windowInfo().version->text(), QStringLiteral("Kelvory %1").arg(buildinfo::kShortVersion));
+}
+
+TEST_F(Startup, FirstRunRenewsThePreferencesAndWritesThemAtQuit) {
+  {
+    RunningApp running;
+    EXPECT_EQ(dialogs.messages, QStringList{"Preferences updated"});
+    EXPECT_TRUE(QFileInfo::exists(preferencesPath()));
+    EXPECT_EQ(QFileInfo(preferencesPath()).size(), 0);
+    windowInfo().close();
+    settle();
+  }
+  const QStringList lines = readPrefs();
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines.mid(0, 2), (QStringList{"PrefVersion", kDigits}));
+}
+
+TEST_F(Startup, RenewalKeepsEveryLoadedSetting) {
+  writePrefs({"PrefVersion", "1", "imgfromMovie", "true", "custom", "kept"});
+  {
+    RunningApp running;
+    EXPECT_EQ(dialogs.messages, QStringList{"Preferences updated"});
+    EXPECT_TRUE(app().MyImgfromMovie);
+    EXPECT_EQ(QFileInfo(preferencesPath()).size(), 0);
+    mainWin().close();
+    settle();
+  }
+  const QStringList lines = readPrefs();
+  ASSERT_GE(lines.size(), 6);
+  EXPECT_EQ(lines.mid(0, 6), (QStringList{"PrefVersion", kDigits, "imgfromMovie", "true", "custom", "kept"}));
+}
+
+TEST_F(Startup, SameVersionShowsNoMessage) {
+  writePrefs({"PrefVersion", kDigits});
+  RunningApp running;
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_FALSE(app().MyImgfromMovie);
+  EXPECT_GT(QFileInfo(preferencesPath()).size(), 0);
+}
+
+TEST(VersionDigits, RunTheNumbersTogether) {
+  EXPECT_EQ(App::VersionDigits(1, 2, 3), QStringLiteral("123"));
+  EXPECT_EQ(App::VersionDigits(2, 0, 10), QStringLiteral("2010"));
+  EXPECT_EQ(App::VersionDigits(1, 10, 0), App::VersionDigits(11, 0, 0));
+}
+
+struct ColorCase {
+  quint32 value;
+  const char *expected;
+};
+
+class ColorAsHexa : public ::testing::TestWithParam<ColorCase> {};
+
+TEST_P(ColorAsHexa, GivesSixDigitsWithoutHash) {
+  EXPECT_EQ(App::colorashexa(GetParam().value), QString::fromLatin1(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Colors, ColorAsHexa,
+                         ::testing::Values(ColorCase{0x000000, "000000"}, ColorCase{0x01ABCD, "01ABCD"},
+                                           ColorCase{0xFFFFFF, "FFFFFF"}, ColorCase{0x0A0B0C, "0A0B0C"},
+                                           ColorCase{0xFF01ABCD, "01ABCD"}, ColorCase{0x7F102030, "102030"}));
+
+TEST(ColorAsHexaOfQColor, IgnoresTheAlphaBits) {
+  EXPECT_EQ(App::colorashexa(QColor(1, 171, 205)), QStringLiteral("01ABCD"));
+}
+
+class RunningApplication : public ::testing::Test {
+protected:
+  ScriptedDialogs dialogs;
+  RunningApp running;
+};
+
+TEST_F(RunningApplication, ClosingTheComposerQuitsAndWritesThePreferences) {
+  QFile::remove(preferencesPath());
+  mainWin().close();
+  settle();
+  EXPECT_TRUE(platform::isQuitting());
+  EXPECT_TRUE(QFileInfo::exists(preferencesPath()));
+  EXPECT_TRUE(readPrefs().contains(QStringLiteral("PrefVersion")));
+}
+
+TEST_F(RunningApplication, TheComposerStartsWithAnEmptyDocument) {
+  MainWin &w = mainWin();
+  EXPECT_EQ(&w, &mainWin());
+  EXPECT_TRUE(w.MovieSource.isNull());
+  EXPECT_TRUE(w.ImageSource.isNull());
+  EXPECT_TRUE(w.QuelmMessage.isEmpty());
+  EXPECT_TRUE(w.WhichFont.isEmpty());
+  EXPECT_EQ(w.WhichFontNumber, -1);
+  EXPECT_EQ(w.jLeft, 0);
+  EXPECT_EQ(w.jTop, 0);
+  EXPECT_EQ(w.oldx, 0);
+  EXPECT_EQ(w.oldy, 0);
+  EXPECT_FALSE(w.resetwindow);
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Kelvory"));
+  EXPECT_EQ(w.CanvasMovie->parentWidget(), w.CanvasImg);
+  EXPECT_EQ(w.CanvasMovie->geometry(), QRect(120, 74, 239, 196));
+  EXPECT_EQ(w.MyImgPos.Ubound1(), 2);
+  EXPECT_EQ(w.MyImgPos.Ubound2(), 4);
+  EXPECT_EQ(w.UntitledMenu5(), nullptr);
+  EXPECT_EQ(w.ExportMenuItem()->objectName(), QStringLiteral("Export"));
+}
+
+TEST_F(RunningApplication, TheBackgroundCanvasOpensWithTheDefaultPicture) {
+  MainWin &w = mainWin();
+  const platform::Picture &pic = w.CanvasImg->pic;
+  ASSERT_FALSE(pic.isNull());
+  EXPECT_EQ(pic.image().format(), QImage::Format_RGB32);
+  EXPECT_EQ(w.ScrollBarVert->maximum(), pic.Height() - 340);
+  EXPECT_EQ(w.ScrollBarHor->maximum(), pic.Width() - 480);
+}
+
+TEST_F(RunningApplication, AnExceptionEscapingAHandlerIsReportedAndTheApplicationGoesOn) {
+  struct Throwing : QObject {
+    bool event(QEvent *) override { throw std::runtime_error("disk on fire"); }
+  } object;
+  dialogs.messages.clear();
+  QEvent event(QEvent::User);
+  QCoreApplication::sendEvent(&object, &event);
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("disk on fire")));
+  EXPECT_TRUE(windowInfo().isVisible());
+}
+
+} // namespace

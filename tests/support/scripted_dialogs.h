@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/dialogs.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+// The dialog seam as a user would answer it, scripted by the test: each dialog takes the
+// next answer queued for its kind (none queued: OK for a message box, cancel for the rest)
+// and everything shown is kept. Installed on construction, removed on destruction.
+class ScriptedDialogs final : public platform::Dialogs {
+public:
+  ScriptedDialogs();
+  ~ScriptedDialogs() override;
+
+  // Answers.
+  void answerOpen(std::optional<QString> path) { openAnswers.push_back(std::move(path)); }
+  void answerSave(std::optional<QString> path) { saveAnswers.push_back(std::move(path)); }
+  void answerColor(std::optional<QColor> colour) { colorAnswers.push_back(std::move(colour)); }
+  void answerDialog(platform::DialogButton button) { dialogAnswers.push_back(button); }
+  // Runs while a message box is up, before it is dismissed (to look at the screen then).
+  std::function<void(const QString &)> onMessageBox;
+
+  // What was shown.
+  QStringList messages;
+  QStringList openFilters;
+  QStringList saveSuggestions;
+  QStringList colorPrompts;
+  std::vector<platform::MessageDialog> dialogsShown;
+  QStringList openedUrls;
+
+  void messageBox(const QString &text) override;
+  std::optional<QString> openFile(const QString &fileTypes) override;
+  std::optional<QString> saveFile(const QString &suggestedName) override;
+  std::optional<QColor> selectColor(const QColor &initial, const QString &prompt) override;
+  platform::DialogButton showModal(const platform::MessageDialog &dialog) override;
+  void openUrl(const QString &url) override;
+
+private:
+  std::deque<std::optional<QString>> openAnswers;
+  std::deque<std::optional<QString>> saveAnswers;
+  std::deque<std::optional<QColor>> colorAnswers;
+  std::deque<platform::DialogButton> dialogAnswers;
+};
