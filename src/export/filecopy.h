@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Copies of the files that ship with the application and of the user's movie.
+namespace exporter {
+
+// Called once per pass of a long copy, so that the windows stay responsive.
+using YieldFunction = std::function<void()>;
+
+// The template folder "Wired". In an installed layout (the executable in <prefix>/bin with
+// <prefix>/share/kelvory beside it) it lies in <prefix>/share/kelvory; otherwise, as in the
+// build folder, it lies beside the executable.
+QString TemplateFolder(const QString &applicationDirPath);
+
+// Copies a file to `destination`, or into it under its own name when `destination` is a folder,
+// replacing an existing file. The kernel copies the bytes (copy_file_range), so a movie of any
+// size passes without being read into memory; the copy is written beside the destination and
+// renamed over it only when complete. Returns whether the copy is in place.
+bool CopyFile(const QString &source, const QString &destination, const YieldFunction &yield = {});
+
+// A folder source becomes a same-named folder inside `destination`, copied item by item and
+// recursively; a file source is copied as by CopyFile. Returns whether every item was copied.
+bool CopyFileorFolder(const QString &source, const QString &destination, const YieldFunction &yield = {});
+
+} // namespace exporter

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "export/slicegeometry.h"
+
+#include <QImage>
+#include <QString>
+
+// The pictures the slicers store: cells of the background, the movie cell's faded base, JPEG files.
+namespace exporter {
+
+// The JPEG qualities of the stored images, on the 0-100 scale of libjpeg. The slices use the
+// platform's default (Qt's JPEG writer picks 75 when given none); the whole background of the
+// style-sheet layout uses QuickTime's "normal" quality 512 of its 0-1023 scale, mapped linearly.
+inline constexpr int kDefaultJpegQuality = 75;
+inline constexpr int kNormalJpegQuality = 50;
+
+// The grey that the fade puts under the movie cell: the slice is drawn over white at (255 - 50)/255
+// opacity, so black becomes grey 50 and white stays white.
+inline constexpr int kFadeMaskLevel = 50;
+
+// A new 32-bit picture of the cell's size holding that rectangle of the background, one to one;
+// whatever lies outside the background stays white.
+QImage SliceOf(const QImage &background, const SliceRect &cell);
+
+// The base of the movie cell's image: the slice itself, or with `fade` the slice over white.
+// The frame and the message are drawn onto it afterwards, opaque.
+QImage FadedMovieCell(const QImage &slice, bool fade);
+
+// Writes a JPEG file; whether an existing file is replaced is the platform's, as for any save.
+bool SaveJpeg(const QImage &picture, const QString &path, int quality);
+
+} // namespace exporter

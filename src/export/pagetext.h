@@ -1,0 +1,45 @@
+#pragma once
+
+#include "export/slicegeometry.h"
+
+#include <QString>
+
+// The texts an export writes: the page in either layout, the script that embeds the movie, and
+// the movie list. Lines end in CR (the last line of the page has none); the writer adds the
+// file's own line delimiter once, after the whole text. Names are passed in raw and escaped here.
+namespace exporter {
+
+// The embed modes, by the index of the inspector's embed pop-up.
+enum EmbedMode { InternalList = 0, ExternalList = 1, ChainedMovies = 2 };
+
+struct EmbedInputs {
+    int embedMode = InternalList;
+    bool controller = false;
+    bool protect = false;
+    QString movieFileName;   // the movie's own file name, extension included
+    QString imageMovieName;  // export name + "_"
+    QString quelmMovieName;  // export name + "_KVR.mov"
+    int cellWidth = 0;
+    int cellHeight = 0;
+};
+
+struct PageInputs {
+    QString title;            // CheckName of the movie's file name, not shortened
+    QString backgroundColor;  // RRGGBB without "#"
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    QString imageMovieName;
+    SliceTable cells;
+    QString movieCellScript;  // BuildEmbedText for the movie cell, inserted as it is
+};
+
+// The movie cell's script; empty for an embed mode other than 0, 1 and 2.
+QString BuildEmbedText(const EmbedInputs &in);
+
+QString BuildTablePageText(const PageInputs &in);
+QString BuildStyleSheetPageText(const PageInputs &in);
+
+// "Quelm.xml": five lines, each ending in CR.
+QString BuildMovieListText(const QString &movieFileName, bool controller, bool protect);
+
+} // namespace exporter

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Names taken from files reach the page and the movie list through these, so that a name such as
+// "Tom & Jerry's.mov" cannot change what the markup or a script does. Characters other than
+// & < > " ' and backslash, blanks and non-ASCII letters included, are kept as they are.
+namespace exporter {
+
+// For markup text and attribute values (the page outside its scripts, the movie list): character
+// references, which the browser and any XML reader turn back into the name.
+QString EscapeMarkup(const QString &text);
+
+// For a single-quoted string inside a page script: \xHH escapes. They keep the string closed, and
+// leave no "&", "<" or quote in the page's bytes, so the surrounding markup stays intact whether
+// the page is read as HTML (script text is raw) or as XML (script text is parsed).
+QString EscapeScriptString(const QString &text);
+
+// For an unquoted url(...) of the style block: CSS escapes of the six characters and of the
+// blank and parentheses, which would otherwise end or break the url() token.
+QString EscapeCssUrl(const QString &text);
+
+} // namespace exporter
