@@ -1,4 +1,114 @@
-// The movie frame's overlay. Placeholder: the composer's overlay work fills it in.
-#include "composer/mainwin.h"
+// The movie frame's overlay: a light veil over the movie's area with the frame rectangle and
+// the fitted message, which the export draws on its movie cell by the same rule.
+#include "composer/overlay.h"
 
-void MainWin::AfficheMovie(const QString &) {}
+#include "composer/dalvocanvas.h"
+#include "composer/mainwin.h"
+#include "composer/windowinfo.h"
+#include "platform/application.h"
+#include "platform/picture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+namespace {
+
+const QColor kVeilColour(255, 255, 255);
+// 55/255 of the veil's white covers the background.
+constexpr int kVeilLevel = 200;
+constexpr int kOpaqueLevel = 0;
+constexpr int kFrameInset = 4;
+constexpr double kStartTextSize = 48;
+// Room the message leaves free in the frame, both sides together.
+constexpr double kMessageRoom = 28;
+// The fitting stops here even when the message still does not fit (a frame narrower than
+// the room, or a very long message); the message is then drawn at this size, centred and
+// cut by the frame's edges. One pixel keeps every message that fits at some size at the size
+// the plain rule would choose.
+constexpr double kSmallestTextSize = 1;
+
+QColor level(int grey) { return QColor(grey, grey, grey); }
+
+// Bumped by every overlay drawing, so that a drawing interrupted by another one (the text
+// fitting yields to the event loop) leaves the newer overlay in place.
+int overlayGeneration = 0;
+
+} // namespace
+
+void drawOverlay(platform::Graphics &colour, platform::Graphics *mask, int width, int height,
+                 bool frame, bool message, const QColor &textColor, QString &font,
+                 QString &text) {
+  colour.ForeColor = textColor;
+  if (mask)
+    mask->ForeColor = level(kOpaqueLevel);
+
+  if (frame) {
+    const int inset = kFrameInset;
+    if (mask)
+      mask->DrawRect(inset, inset, width - 2 * inset, height - 2 * inset);
+    colour.DrawRect(inset, inset, width - 2 * inset, height - 2 * inset);
+  }
+
+  if (message) {
+    if (font.isEmpty())
+      font = QStringLiteral("verdana");
+    colour.TextFont = font;
+    colour.Bold = true;
+    if (mask) {
+      mask->TextFont = font;
+      mask->Bold = true;
+    }
+    if (text.isEmpty())
+      text = QStringLiteral("Click me to play");
+    colour.TextSize = kStartTextSize;
+    while (width < colour.StringWidth(text) + kMessageRoom &&
+           colour.TextSize > kSmallestTextSize) {
+      colour.TextSize -= 1;
+      platform::YieldToNextThread();
+    }
+    const int sw = static_cast<int>(colour.StringWidth(text));
+    if (mask)
+      mask->TextSize = colour.TextSize;
+    const int x = static_cast<int>((width - sw) / 2.0);
+    const int y = static_cast<int>(height / 2.0);
+    colour.DrawString(text, x, y);
+    if (mask)
+      mask->DrawString(text, x, y);
+  }
+}
+
+void MainWin::AfficheMovie(const QString &) {
+  if (MovieSource.isNull())
+    return;
+  const int generation = ++overlayGeneration;
+  WindowInfo &inspector = windowInfo();
+
+  const int W = Val(inspector.FieldmovieWidth->text());
+  const int H = Val(inspector.FieldmovieHeight->text());
+  CanvasMovie->resize(W, CanvasMovie->height());
+  CanvasMovie->resize(CanvasMovie->width(), H);
+
+  platform::Picture overlay(W, H, 32);
+  platform::Graphics colour = overlay.graphics();
+  platform::Graphics mask = overlay.maskGraphics();
+  colour.ForeColor = kVeilColour;
+  colour.FillRect(0, 0, W, H);
+  mask.ForeColor = level(kVeilLevel);
+  mask.FillRect(0, 0, W, H);
+
+  drawOverlay(colour, &mask, W, H, inspector.CheckBoxFrame->isChecked(),
+              inspector.CheckBoxAddTEXT->isChecked(), TextColor, WhichFont, QuelmMessage);
+  if (generation != overlayGeneration)
+    return;
+  CanvasMovie->setBackdrop(std::move(overlay));
+
+  // Keeps the resized frame on the picture, the vertical edge first. The frame's corner is
+  // taken in the window, as the imports keep it: the scroll offsets do not enter.
+  const platform::Picture &pic = CanvasImg->pic;
+  const QPoint origin = CanvasImg->pos();
+  const QPoint corner = CanvasMovie->pos() + origin;
+  if (pic.Height() < corner.y() + CanvasMovie->height())
+    CanvasMovie->move(CanvasMovie->x(), pic.Height() - CanvasMovie->height() - origin.y());
+  if (pic.Width() < corner.x() + CanvasMovie->width())
+    CanvasMovie->move(pic.Width() - CanvasMovie->width() - origin.x(), CanvasMovie->y());
+}

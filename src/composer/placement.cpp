@@ -1,18 +1,191 @@
-// Frame placement, scrolling and window fitting of the composer.
-// Placeholder definitions: the composer's placement work fills these in.
+// How the user places the movie frame on the background (mouse and arrow keys), how the
+// background scrolls under it, and how the composer fits itself to a new background.
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
+#include "composer/windowinfo.h"
+#include "platform/application.h"
+#include "platform/window.h"
+#include "shell/appresources.h"
 
-bool MainWin::CanvasMovie_KeyDown(QKeyEvent *) { return false; }
-void MainWin::CanvasMovie_MouseEnter() {}
-void MainWin::CanvasMovie_MouseUp(int, int) {}
-bool MainWin::CanvasMovie_MouseDown(int, int) { return false; }
-void MainWin::CanvasMovie_MouseDrag(int, int) {}
-void MainWin::CanvasMovie_Paint(platform::Graphics &) {}
-void MainWin::ScrollBarVert_ValueChanged() {}
-void MainWin::ScrollBarHor_ValueChanged() {}
-void MainWin::Event_Paint(platform::Graphics &) {}
-void MainWin::Event_Resized() {}
+#include <QLabel>
+#include <QScrollBar>
 
-void DalvoCanvas::Event_Paint(platform::Graphics &g) { g.DrawPicture(pic, 0, 0); }
-void DalvoCanvas::Scrollmeto(int, int) {}
+namespace {
+
+// Room kept along the right and bottom edges for the scroll bars.
+constexpr int kScrollBarRoom = 16;
+// The fitting never makes the window narrower than this.
+constexpr int kNarrowestFittedWidth = 240;
+
+void setFrameCursor(QWidget *frame, const std::optional<QCursor> &cursor) {
+  if (cursor)
+    frame->setCursor(*cursor);
+}
+
+// The frame's corner in window coordinates. The frame is a child of the background canvas
+// (so that it scrolls with it), while the placement rules speak of window coordinates.
+QPoint frameCorner(const MainWin &window) {
+  return window.CanvasMovie->pos() + window.CanvasImg->pos();
+}
+
+void moveFrame(MainWin &window, int left, int top) {
+  window.CanvasMovie->move(QPoint(left, top) - window.CanvasImg->pos());
+}
+
+} // namespace
+
+void MainWin::CanvasMovie_MouseEnter() {
+  if (!MovieSource.isNull())
+    setFrameCursor(CanvasMovie, openhand());
+}
+
+bool MainWin::CanvasMovie_MouseDown(int x, int y) {
+  oldx = x;
+  oldy = y;
+  CanvasMovie->setFocus(Qt::MouseFocusReason);
+  return true;
+}
+
+void MainWin::CanvasMovie_MouseDrag(int x, int y) {
+  if (MovieSource.isNull())
+    return;
+  setFrameCursor(CanvasMovie, closehand());
+  if (x != oldx || y != oldy) {
+    const int ct = CanvasImg->y();
+    const int pw = CanvasImg->pic.Width();
+    const int ph = CanvasImg->pic.Height();
+    const int fw = CanvasMovie->width();
+    const int fh = CanvasMovie->height();
+    // The anchor stays put: x and y are measured from the frame's corner, which moves with
+    // the frame, so the point grabbed at the mouse-down stays under the mouse.
+    const QPoint corner = frameCorner(*this);
+    int fl = corner.x() + (x - oldx);
+    int ft = corner.y() + (y - oldy);
+    // The clamps keep the frame on the picture, scrolled out of view or not. Their order
+    // matters for a frame larger than the picture: the right and bottom edges win.
+    if (fl < jLeft)
+      fl = jLeft;
+    if (pw < (fl - jLeft) + fw)
+      fl = pw - (fw - jLeft);
+    if (ft - jTop < ct)
+      ft = ct + jTop;
+    if (ct + ph < (ft - jTop) + fh)
+      ft = ct + (ph - (fh - jTop));
+    moveFrame(*this, fl, ft);
+  }
+  // Also without movement: the paint that follows rewrites the position labels.
+  CanvasMovie->update();
+}
+
+void MainWin::CanvasMovie_MouseUp(int, int) {
+  if (!MovieSource.isNull())
+    setFrameCursor(CanvasMovie, openhand());
+}
+
+bool MainWin::CanvasMovie_KeyDown(QKeyEvent *) {
+  // The key the event names does not matter: every arrow held down right now nudges the
+  // frame, so that two arrows held together move it diagonally. The keys keep the frame on
+  // the canvas's visible rectangle, not on the picture.
+  const int cl = CanvasImg->x();
+  const int ct = CanvasImg->y();
+  const int cw = CanvasImg->width();
+  const int ch = CanvasImg->height();
+  const int fw = CanvasMovie->width();
+  const int fh = CanvasMovie->height();
+  const QPoint corner = frameCorner(*this);
+  int fl = corner.x();
+  int ft = corner.y();
+  if (platform::AsyncKeyDown(platform::kKeyLeftArrow)) {
+    fl = fl - 1;
+    if (fl < 0)
+      fl = 0;
+  }
+  if (platform::AsyncKeyDown(platform::kKeyRightArrow)) {
+    fl = fl + 1;
+    if (cl + cw < fl + fw)
+      fl = cl + cw - fw;
+  }
+  if (platform::AsyncKeyDown(platform::kKeyDownArrow)) {
+    ft = ft + 1;
+    if (ct + ch < ft + fh)
+      ft = ct + ch - fh;
+  }
+  if (platform::AsyncKeyDown(platform::kKeyUpArrow)) {
+    ft = ft - 1;
+    if (ft < ct)
+      ft = ct;
+  }
+  if (QPoint(fl, ft) != corner)
+    moveFrame(*this, fl, ft);
+  return false;
+}
+
+void MainWin::CanvasMovie_Paint(platform::Graphics &) {
+  // A paint while the application quits must not bring a closed inspector back.
+  if (platform::isQuitting())
+    return;
+  const QPoint corner = frameCorner(*this);
+  WindowInfo &inspector = windowInfo();
+  inspector.Posx->setText(QString::number(corner.x() - jLeft));
+  inspector.Posy->setText(QString::number(corner.y() - jTop - CanvasImg->y()));
+}
+
+void MainWin::ScrollBarVert_ValueChanged() { CanvasImg->Scrollmeto(jLeft, -ScrollBarVert->value()); }
+
+void MainWin::ScrollBarHor_ValueChanged() { CanvasImg->Scrollmeto(-ScrollBarHor->value(), jTop); }
+
+void MainWin::Event_Resized() { resetwindow = true; }
+
+void MainWin::Event_Paint(platform::Graphics &) {
+  if (resetwindow) {
+    const int ct = CanvasImg->y();
+    const int pw = CanvasImg->pic.Width();
+    const int ph = CanvasImg->pic.Height();
+    // The window's width and height are those of its content, below the menu bar.
+    const int frameWidth = width() - contentWidth();
+    const int frameHeight = height() - contentHeight();
+    int cw = 0;
+    int ch = 0;
+    const int W = contentWidth();
+    if (pw < W - kScrollBarRoom) {
+      cw = pw;
+      const int fitted = pw + kScrollBarRoom < kNarrowestFittedWidth ? kNarrowestFittedWidth
+                                                                      : pw + kScrollBarRoom;
+      // Qt keeps the window within its minimum size, so a narrower request stops there.
+      resize(fitted + frameWidth, height());
+    } else {
+      cw = W - kScrollBarRoom;
+    }
+    const int H = contentHeight();
+    if (ph < H - ct - kScrollBarRoom) {
+      ch = ph;
+      resize(width(), ph + ct + kScrollBarRoom + frameHeight);
+    } else {
+      ch = H - ct - kScrollBarRoom;
+    }
+    CanvasImg->resize(cw, ch);
+    ScrollBarVert->setMaximum(ph - ch);
+    ScrollBarHor->setMaximum(pw - cw);
+  }
+  resetwindow = false;
+}
+
+void DalvoCanvas::Scrollmeto(int x, int y) {
+  auto *composer = dynamic_cast<MainWin *>(window());
+  if (!composer)
+    return;
+  const int dx = x - composer->jLeft;
+  const int dy = y - composer->jTop;
+  composer->jLeft = x;
+  composer->jTop = y;
+  // Moves the movie frame, a child of this canvas, by the same offset: its position on the
+  // picture does not change.
+  Scroll(dx, dy);
+}
+
+void DalvoCanvas::Event_Paint(platform::Graphics &g) {
+  const auto *composer = dynamic_cast<const MainWin *>(window());
+  if (!composer)
+    return;
+  g.DrawPicture(pic, composer->jLeft, composer->jTop);
+}

@@ -10,15 +10,20 @@ Canvas::Canvas(QWidget *parent) : QWidget(parent) {}
 
 void Canvas::setBackdrop(std::optional<Picture> picture) {
   backdrop_ = std::move(picture);
+  if (backdrop_ && !backdrop_->isNull())
+    shown_ = backdrop_->hasMask() ? backdrop_->composited() : backdrop_->image();
+  else
+    shown_ = QImage();
   update();
 }
 
 void Canvas::Scroll(int dx, int dy) { scroll(dx, dy); }
 
 void Canvas::paintEvent(QPaintEvent *) {
-  if (backdrop_ && !backdrop_->isNull()) {
+  if (!shown_.isNull()) {
+    // Qt has painted what lies beneath (the parent) already; the masked backdrop goes over it.
     QPainter painter(this);
-    painter.drawImage(0, 0, backdrop_->hasMask() ? backdrop_->composited() : backdrop_->image());
+    painter.drawImage(0, 0, shown_);
   }
   if (Paint) {
     Graphics g(this);

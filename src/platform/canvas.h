@@ -29,7 +29,8 @@ public:
   // Returning true means the key was handled.
   std::function<bool(QKeyEvent *event)> KeyDown;
 
-  // Moves the canvas's contents and children by an offset, as the classic canvas scroll did.
+  // Shifts what the canvas shows by an offset over its whole area and moves its child controls
+  // by the same offset; the uncovered part is repainted through the paint event.
   void Scroll(int dx, int dy);
 
 protected:
@@ -43,6 +44,9 @@ protected:
 
 private:
   std::optional<Picture> backdrop_;
+  // What the backdrop looks like once its mask is turned into alpha: made once per backdrop,
+  // since a canvas repaints far more often than its backdrop changes.
+  QImage shown_;
   bool tracking_ = false;
 };
 

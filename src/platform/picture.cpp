@@ -85,14 +85,22 @@ Graphics Picture::maskGraphics() {
 }
 
 QImage Picture::composited() const {
-  QImage result = image_.convertToFormat(QImage::Format_ARGB32);
   if (!mask_)
-    return result;
+    return image_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Premultiplied here, with exact rounding, so that Qt's source-over puts a pixel of level m
+  // over v as v + (c - v) * (255 - m) / 255 to the nearest integer: the veil's 200 over v gives
+  // v + (255 - v) * 55 / 255.
+  QImage result(image_.size(), QImage::Format_ARGB32_Premultiplied);
+  const auto scale = [](int channel, int alpha) { return (channel * alpha + 127) / 255; };
   for (int y = 0; y < result.height(); ++y) {
-    auto *pixels = reinterpret_cast<QRgb *>(result.scanLine(y));
+    const auto *colours = reinterpret_cast<const QRgb *>(image_.constScanLine(y));
     const uchar *levels = mask_->constScanLine(y);
-    for (int x = 0; x < result.width(); ++x)
-      pixels[x] = qRgba(qRed(pixels[x]), qGreen(pixels[x]), qBlue(pixels[x]), 255 - levels[x]);
+    auto *pixels = reinterpret_cast<QRgb *>(result.scanLine(y));
+    for (int x = 0; x < result.width(); ++x) {
+      const int alpha = 255 - levels[x];
+      pixels[x] = qRgba(scale(qRed(colours[x]), alpha), scale(qGreen(colours[x]), alpha),
+                        scale(qBlue(colours[x]), alpha), alpha);
+    }
   }
   return result;
 }

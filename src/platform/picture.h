@@ -66,7 +66,8 @@ public:
   const QImage &image() const { return image_; }
   QImage &image() { return image_; }
   const std::optional<QImage> &mask() const { return mask_; }
-  // The colour plane with the mask turned into alpha, ready to be composed over a backdrop.
+  // The colour plane with the mask turned into alpha (premultiplied), ready to be composed
+  // over what lies beneath.
   QImage composited() const;
 
 private:
