@@ -115,23 +115,20 @@ bool keepsRawWhenDamaged(FourCC type)
 
 } // namespace
 
-Result<std::vector<Atom>> parseAtoms(ByteView bytes, std::uint64_t baseOffset, int depth)
+Result<ParsedAtoms> parseAtoms(ByteView bytes, std::uint64_t baseOffset, int depth)
 {
     if (depth > kMaxAtomDepth)
         return fail("atoms nested deeper than " + std::to_string(kMaxAtomDepth) + " levels at offset "
                     + std::to_string(baseOffset));
-    std::vector<Atom> atoms;
+    ParsedAtoms parsed;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const std::size_t remain = bytes.size() - pos;
         const std::uint8_t* p = bytes.data() + pos;
         const std::uint64_t offset = baseOffset + pos;
         if (remain < 8 || readU32(p) == 0) {
-            // Not an atom: a terminator or padding at the end of the parent. Kept for the caller.
-            Atom tail;
-            tail.type = 0;
-            tail.payload.assign(p, p + remain);
-            atoms.push_back(std::move(tail));
+            // Not an atom: a terminator or padding at the end of the parent.
+            parsed.tail.assign(p, p + remain);
             break;
         }
         Atom atom;
@@ -156,12 +153,8 @@ Result<std::vector<Atom>> parseAtoms(ByteView bytes, std::uint64_t baseOffset, i
             auto children = parseAtoms(body, offset + header, depth + 1);
             if (children) {
                 atom.container = true;
-                for (Atom& c : *children) {
-                    if (c.type == 0)
-                        atom.trailer = std::move(c.payload);
-                    else
-                        atom.children.push_back(std::move(c));
-                }
+                atom.children = std::move(children->atoms);
+                atom.trailer = std::move(children->tail);
             } else if (keepsRawWhenDamaged(atom.type)
                        && children.error().message.find("nested deeper") == std::string::npos) {
                 atom.payload.assign(body.begin(), body.end());
@@ -171,10 +164,10 @@ Result<std::vector<Atom>> parseAtoms(ByteView bytes, std::uint64_t baseOffset, i
         } else {
             atom.payload.assign(body.begin(), body.end());
         }
-        atoms.push_back(std::move(atom));
+        parsed.atoms.push_back(std::move(atom));
         pos += std::size_t(size);
     }
-    return atoms;
+    return parsed;
 }
 
 Result<std::vector<Atom>> readTopLevelAtoms(const ByteSource& source)
@@ -227,12 +220,8 @@ Result<std::vector<Atom>> readTopLevelAtoms(const ByteSource& source)
                 if (!children)
                     return children.error();
                 atom.container = true;
-                for (Atom& c : *children) {
-                    if (c.type == 0)
-                        atom.trailer = std::move(c.payload);
-                    else
-                        atom.children.push_back(std::move(c));
-                }
+                atom.children = std::move(children->atoms);
+                atom.trailer = std::move(children->tail);
             } else {
                 atom.payload = std::move(body);
             }

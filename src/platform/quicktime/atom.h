@@ -65,8 +65,14 @@ public:
 // Whether the library looks inside atoms of this type.
 bool isContainerType(FourCC type);
 
+// The atoms that fill a parent, and the bytes after them that are no atom.
+struct ParsedAtoms {
+    std::vector<Atom> atoms;
+    Bytes tail;
+};
+
 // Parses the atoms that fill bytes; baseOffset is the position of bytes[0] in its file.
-Result<std::vector<Atom>> parseAtoms(ByteView bytes, std::uint64_t baseOffset, int depth);
+Result<ParsedAtoms> parseAtoms(ByteView bytes, std::uint64_t baseOffset, int depth);
 
 // Reads the top level of a movie file; media data stays in the source.
 Result<std::vector<Atom>> readTopLevelAtoms(const ByteSource& source);

@@ -138,6 +138,9 @@ Status Movie::validate() const
         if (const Atom* elst = trak->descendant({fourcc("edts"), fourcc("elst")}))
             if (auto r = EditList::parse(elst->payload); !r)
                 return fail(which + r.error().message);
+        if (const Atom* dref = trak->descendant({kMdia, kMinf, fourcc("dinf"), fourcc("dref")}))
+            if (auto r = DataReferences::parse(dref->payload); !r)
+                return fail(which + r.error().message);
         const Atom* stbl = sampleTable(*trak);
         if (!stbl)
             continue;
@@ -160,9 +163,6 @@ Status Movie::validate() const
                 return fail(which + r.error().message);
         if (offsets)
             if (auto r = ChunkOffsets::parse(offsets->type, offsets->payload); !r)
-                return fail(which + r.error().message);
-        if (const Atom* dref = trak->descendant({kMdia, kMinf, fourcc("dinf"), fourcc("dref")}))
-            if (auto r = DataReferences::parse(dref->payload); !r)
                 return fail(which + r.error().message);
     }
     return {};
@@ -431,6 +431,8 @@ Result<int> Movie::insertTrackCopy(const Movie& from, int index)
             if (!found)
                 return found.error();
             spans = std::move(*found);
+        } else if (!offsets.offsets.empty()) {
+            return fail("the track has chunks but no sample sizes or sample-to-chunk table");
         }
         std::uint64_t total = 0;
         for (const ChunkSpan& span : spans) {
@@ -668,7 +670,8 @@ Status Movie::write(const Sink& sink) const
         };
         bool grew = false;
         for (std::size_t i = 0; i < top.size(); ++i) {
-            if (top[i].type != kMoov || !top[i].container)
+            // Only the movie atom in use was checked on reading; any other is kept as it is.
+            if (&m_atoms[i] != moov())
                 continue;
             for (std::size_t t = 0; t < top[i].children.size(); ++t) {
                 Atom& trak = top[i].children[t];
@@ -679,7 +682,10 @@ Status Movie::write(const Sink& sink) const
                 if (!offsetAtom)
                     continue;
                 const Atom* original = chunkOffsetAtom(*sampleTable(m_atoms[i].children[t]));
-                auto table = parsedOrDie(ChunkOffsets::parse(original->type, original->payload));
+                auto parsed = ChunkOffsets::parse(original->type, original->payload);
+                if (!parsed)
+                    continue;
+                ChunkOffsets table = std::move(*parsed);
                 for (std::uint64_t& offset : table.offsets)
                     offset = relocate(offset);
                 if (!table.wide && (offsetAtom->type == fourcc("co64") || table.needsWide())) {

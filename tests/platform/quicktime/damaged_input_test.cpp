@@ -148,3 +148,37 @@ TEST(QuickTimeDamagedInput, DamagedAtomContainers)
 
 } // namespace
 } // namespace kelvory::quicktime
+
+namespace kelvory::quicktime {
+namespace {
+
+// Inputs the fuzzer once broke the library with; each must now be refused or survive every call.
+TEST(QuickTimeDamagedInput, FormerFuzzerFindings)
+{
+    const auto folder = std::filesystem::path(KELVORY_TEST_DATA) / "quicktime" / "fuzz";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ++files;
+        SCOPED_TRACE(entry.path().filename().string());
+        auto movie = Movie::fromBytes(testing::readFile(entry.path()));
+        if (!movie)
+            continue;
+        auto same = movie->toBytes();
+        ASSERT_TRUE(same);
+        auto reread = Movie::fromBytes(*same);
+        ASSERT_TRUE(reread) << reread.error().message;
+        EXPECT_EQ(*reread->toBytes(), *same);
+        Movie destination = Movie::create();
+        for (int i = 0; i < movie->trackCount(); ++i) {
+            (void)movie->trackSamples(i);
+            (void)destination.insertTrackCopy(*movie, i);
+        }
+        auto written = destination.toBytes();
+        ASSERT_TRUE(written);
+        EXPECT_TRUE(Movie::fromBytes(*written));
+    }
+    EXPECT_GT(files, 0);
+}
+
+} // namespace
+} // namespace kelvory::quicktime
