@@ -40,6 +40,8 @@ void MainWin::Layout() {
   setContentMinimumSize(320, 240);
   setContentMaximumSize(32000, 32000);
   setBackgroundColor(QColor(237, 237, 237));
+  // Beside the inspector, which opens at the screen's left.
+  move(380, 40);
 }
 
 void MainWin::CreateControls() { _CreateControls0(); }

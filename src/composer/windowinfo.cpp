@@ -67,6 +67,7 @@ void WindowInfo::Layout() {
   setWindowTitle(QStringLiteral("Kelvory inspector"));
   setFixedContentSize(345, 568);
   setBackgroundColor(QColor(186, 188, 192));
+  move(20, 40);
 }
 
 void WindowInfo::CreateControls() { _CreateControls0(); }
