@@ -1,6 +1,78 @@
-// Background image import. Placeholder: the import work fills it in.
+#include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
+#include "composer/windowinfo.h"
+#include "platform/dialogs.h"
+#include "platform/media/picture_file.h"
 #include "shell/app.h"
+#include "shell/filetypes.h"
 
-bool App::_FileImportImage_Action() { return false; }
-void MainWin::AfficheImage(const platform::FolderItem &) {}
+#include <QCheckBox>
+#include <QLabel>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 240;
+
+} // namespace
+
+bool App::_FileImportImage_Action() {
+  WindowInfo &inspector = windowInfo();
+  if (inspector.CheckBoxImgFromMovie->isChecked()) {
+    platform::MsgBox(QStringLiteral("Disable 'Get image from movie' to be able to import image"));
+    return false;
+  }
+  const std::optional<QString> chosen = platform::dialogs().openFile(FileTypes::kImageTypes);
+  if (!chosen)
+    return false;
+  const platform::FolderItem file = platform::FolderItem::fromPath(*chosen);
+  MainWin &composer = mainWin();
+  // Recorded before the size tests: a refused picture stays named as the image.
+  composer.ImageSource = file;
+  inspector.FieldImageName->setText(file.Name());
+  composer.AfficheImage(file);
+  return false;
+}
+
+void MainWin::AfficheImage(const platform::FolderItem &f) {
+  const platform::PictureFile read = platform::readPictureFile(f.AbsolutePath());
+  WindowInfo &inspector = windowInfo();
+  // In this mode the background comes from a movie frame only; a dropped image is ignored.
+  if (inspector.CheckBoxImgFromMovie->isChecked())
+    return;
+  if (!read.ok()) {
+    platform::MsgBox(QStringLiteral("The image \"%1\" can't be used: %2.").arg(f.Name(), read.error));
+    return;
+  }
+  const QImage &loaded = read.picture;
+  const int width = loaded.width();
+  const int height = loaded.height();
+  const int frameWidth = CanvasMovie->width();
+  const int frameHeight = CanvasMovie->height();
+  if (width < frameWidth || height < frameHeight) {
+    platform::MsgBox(QStringLiteral("Choose a bigger image ! minimum size required for this movie : ") +
+                     QString::number(frameWidth) + QStringLiteral(" x ") + QString::number(frameHeight));
+    return;
+  }
+  if (width < kMinimumWidth || height < kMinimumHeight) {
+    platform::MsgBox(QStringLiteral("Choose a bigger image ! minimum size required : 320 x 240"));
+    return;
+  }
+
+  CanvasImg->pic = platform::Picture(width, height, 32);
+  platform::Graphics g = CanvasImg->pic.graphics();
+  g.DrawPicture(platform::Picture::fromImage(loaded), 0, 0, width, height, 0, 0, width, height);
+  inspector.widthimage->setText(QString::number(CanvasImg->pic.Width()));
+  inspector.heightimage->setText(QString::number(CanvasImg->pic.Height()));
+  CanvasImg->update();
+
+  // Composer coordinates: the scroll offsets are deliberately not added here.
+  CanvasMovie->move(static_cast<int>((width - frameWidth) / 2.0),
+                    static_cast<int>((height - frameHeight) / 2.0));
+  CanvasMovie->update();
+
+  ScrollBarHor->setMaximum(frameWidth < width ? width - CanvasImg->width() : 0);
+  ScrollBarVert->setMaximum(frameHeight < height ? height - CanvasImg->height() : frameHeight);
+  resetwindow = true;
+}

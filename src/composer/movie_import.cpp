@@ -1,4 +1,63 @@
-// Movie import. Placeholder: the import work fills it in.
-#include "shell/app.h"
+#include "composer/movie_import.h"
 
-bool App::_ImportMovie_Action() { return false; }
+#include "composer/dalvocanvas.h"
+#include "composer/mainwin.h"
+#include "composer/windowinfo.h"
+#include "composer/windowqt.h"
+#include "platform/dialogs.h"
+#include "platform/media/movie.h"
+#include "shell/app.h"
+#include "shell/filetypes.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+namespace {
+
+bool fitsBackground(const platform::Movie &movie, int allowance, const platform::Picture &background,
+                    MovieSizeTest test) {
+  const int width = movie.movieWidth();
+  const int height = movie.movieHeight();
+  if (height <= 0)
+    return false;
+  if (test == MovieSizeTest::Strict)
+    return height + allowance < background.Height() && width < background.Width();
+  return height + allowance <= background.Height() && width <= background.Width();
+}
+
+} // namespace
+
+void ImportMovieFile(const platform::FolderItem &file, int controllerAllowance, MovieSizeTest test) {
+  MainWin &composer = mainWin();
+  WindowInfo &inspector = windowInfo();
+  composer.MovieSource = file;
+  const std::unique_ptr<platform::Movie> movie = platform::Movie::open(file.AbsolutePath());
+
+  if (inspector.CheckBoxImgFromMovie->isChecked()) {
+    windowQT().Show();
+    return;
+  }
+  if (!movie) {
+    platform::MsgBox(QStringLiteral("The file \"%1\" can't be opened as a movie.").arg(file.Name()));
+    return;
+  }
+  if (!fitsBackground(*movie, controllerAllowance, composer.CanvasImg->pic, test)) {
+    platform::MsgBox(QStringLiteral(
+        "Your movie has no video track or has greater dimensions than the background image."));
+    return;
+  }
+  inspector.FieldMovieName->setText(composer.MovieSource.Name());
+  inspector.FieldmovieHeight->setText(QString::number(controllerAllowance + movie->movieHeight()));
+  inspector.FieldmovieWidth->setText(QString::number(movie->movieWidth()));
+  composer.AfficheMovie(QString());
+}
+
+bool App::_ImportMovie_Action() {
+  // The allowance is taken before the dialog: a change while it is up does not count.
+  const int allowance = windowInfo().CheckBoxController->isChecked() ? kControllerAllowance : 0;
+  const std::optional<QString> chosen = platform::dialogs().openFile(FileTypes::kMovieTypes);
+  if (!chosen)
+    return false;
+  ImportMovieFile(platform::FolderItem::fromPath(*chosen), allowance, MovieSizeTest::Strict);
+  return false;
+}

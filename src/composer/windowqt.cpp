@@ -1,6 +1,139 @@
 #include "composer/windowqt.h"
 
-// Placeholder until the frame picker lands.
-WindowQT::WindowQT() { setObjectName(QStringLiteral("WindowQT")); }
+#include "composer/dalvocanvas.h"
+#include "composer/mainwin.h"
+#include "composer/movie_import.h"
+#include "composer/windowinfo.h"
+#include "platform/dialogs.h"
+#include "platform/media/editable_movie.h"
+#include "platform/media/movie.h"
+#include "platform/media/movie_player.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 240;
+// Room below the player for the button row.
+constexpr int kButtonRowHeight = 32;
+// The background is always this much taller than the frame, so the controller bar can be
+// switched on later without the movie outgrowing it.
+constexpr int kBackgroundExtraHeight = 16;
+
+} // namespace
 
 WindowQT &windowQT() { return platform::windowInstance<WindowQT>(false); }
+
+WindowQT::WindowQT() {
+  setObjectName(QStringLiteral("WindowQT"));
+  Layout();
+  CreateControls();
+}
+
+void WindowQT::Layout() {
+  setWindowTitle(QStringLiteral("Choose Picture"));
+  // A document window with close and minimise boxes and no zoom box.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+  setContentSize(320, 288);
+  setContentMinimumSize(kMinimumWidth, kMinimumHeight);
+  setContentMaximumSize(32000, 32000);
+}
+
+void WindowQT::CreateControls() { _CreateControls0(); }
+
+void WindowQT::_CreateControls0() {
+  MoviePlayer1 = new platform::MoviePlayer(content());
+  MoviePlayer1->setObjectName(QStringLiteral("MoviePlayer1"));
+  MoviePlayer1->setGeometry(0, 0, 320, 256);
+
+  BevelButton1 = new QPushButton(QStringLiteral("Get Picture"), content());
+  BevelButton1->setObjectName(QStringLiteral("BevelButton1"));
+  BevelButton1->setGeometry(154, 261, 162, 22);
+  BevelButton1->setFocusPolicy(Qt::NoFocus);
+  anchor(BevelButton1, Right | Bottom);
+  connect(BevelButton1, &QPushButton::clicked, this, [this] { BevelButton1_Action(); });
+
+  // Below the window's lower edge at every size: the picker closes by its close box.
+  BevelButton2 = new QPushButton(QStringLiteral("Close"), content());
+  BevelButton2->setObjectName(QStringLiteral("BevelButton2"));
+  BevelButton2->setGeometry(0, 378, 96, 22);
+  BevelButton2->setFocusPolicy(Qt::NoFocus);
+  anchor(BevelButton2, Left | Bottom);
+  connect(BevelButton2, &QPushButton::clicked, this, [this] { BevelButton2_Action(); });
+}
+
+void WindowQT::Show() {
+  if (isClosed())
+    return;
+  show();
+  raise();
+  activateWindow();
+}
+
+void WindowQT::Event_Open() {
+  const MainWin &composer = mainWin();
+  if (composer.MovieSource.isNull()) {
+    platform::MsgBox(QStringLiteral("Please import a movie file!"));
+    close();
+    return;
+  }
+  // A file that yields no movie leaves the player empty, at its current size.
+  const std::unique_ptr<platform::Movie> movie = platform::Movie::open(composer.MovieSource.AbsolutePath());
+  MoviePlayer1->setMovie(movie.get());
+  // The minimum size holds for a small movie too, so the button row keeps its place.
+  setContentSize(std::max(MoviePlayer1->width(), kMinimumWidth),
+                 std::max(MoviePlayer1->height() + kButtonRowHeight, kMinimumHeight));
+  // Sized by the movie, never by the user.
+  setFixedSize(size());
+  update();
+}
+
+void WindowQT::BevelButton1_Action() {
+  WindowInfo &inspector = windowInfo();
+  MainWin &composer = mainWin();
+  const int ctrl = inspector.CheckBoxController->isChecked() ? kControllerAllowance : 0;
+
+  const std::unique_ptr<platform::EditableMovie> editable =
+      platform::EditableMovie::open(composer.MovieSource.AbsolutePath());
+  QImage frame;
+  if (editable) {
+    editable->setPosition(MoviePlayer1->position());
+    frame = editable->picture();
+  }
+  if (frame.isNull()) {
+    // Nothing changes; the picker stays open so another frame can be tried.
+    platform::MsgBox(QStringLiteral("No picture can be taken from the movie \"%1\" at this position.")
+                         .arg(composer.MovieSource.Name()));
+    return;
+  }
+  const int w = frame.width();
+  const int h = frame.height();
+
+  composer.CanvasImg->pic = platform::Picture(w, h + kBackgroundExtraHeight, 32);
+  platform::Graphics g = composer.CanvasImg->pic.graphics();
+  g.DrawPicture(platform::Picture::fromImage(frame), 0, 0, w, h + ctrl, 0, 0, w, h);
+  composer.CanvasImg->update();
+
+  inspector.FieldMovieName->setText(composer.MovieSource.Name());
+  inspector.FieldmovieHeight->setText(QString::number(editable->movieHeight() + ctrl));
+  inspector.FieldmovieWidth->setText(QString::number(editable->movieWidth()));
+  composer.AfficheMovie(QString());
+
+  composer.CanvasMovie->move(0, composer.CanvasMovie->y());
+  composer.CanvasMovie->move(composer.CanvasMovie->x(), 0);
+  composer.CanvasMovie->update();
+  composer.resetwindow = true;
+
+  composer.show();
+  composer.raise();
+  composer.activateWindow();
+  close();
+}
+
+void WindowQT::BevelButton2_Action() { close(); }

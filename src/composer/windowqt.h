@@ -2,10 +2,35 @@
 
 #include "platform/window.h"
 
+class QPushButton;
+
+namespace platform {
+class MoviePlayer;
+}
+
 // The frame picker: plays the imported movie and takes one of its frames as the background.
 class WindowQT : public platform::Window {
 public:
   WindowQT();
+
+  platform::MoviePlayer *MoviePlayer1 = nullptr;
+  QPushButton *BevelButton1 = nullptr;
+  QPushButton *BevelButton2 = nullptr;
+
+  void BevelButton1_Action();
+  void BevelButton2_Action();
+  void AddMenuHandlers() {}
+
+  // Shows the picker and brings it to the front, unless opening it closed it again (no movie).
+  void Show();
+
+protected:
+  void Event_Open() override;
+
+private:
+  void Layout();
+  void CreateControls();
+  void _CreateControls0();
 };
 
 WindowQT &windowQT();

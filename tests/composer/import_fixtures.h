@@ -1,0 +1,44 @@
+#pragma once
+
+#include "composer/dalvocanvas.h"
+#include "composer/mainwin.h"
+#include "composer/windowinfo.h"
+#include "support/test_support.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The running application with a scripted user, and the real files the import tests need.
+class ImportTest : public ::testing::Test {
+protected:
+  ImportTest();
+
+  ScriptedDialogs dialogs;
+  RunningApp running;
+  QTemporaryDir dir;
+
+  static MainWin &composer() { return mainWin(); }
+  static WindowInfo &inspector() { return windowInfo(); }
+
+  // A picture file of that size in the test's folder (the format follows the name's ending).
+  QString image(const QString &name, int width, int height);
+  // A movie of that size made with ffmpeg (the test pattern, 1 second).
+  QString movie(const QString &name, int width, int height);
+  // A movie with sound only.
+  QString soundOnly(const QString &name);
+
+  // Gives the document a background picture of that size, as an earlier import would.
+  static void setBackground(int width, int height);
+  // Gives the movie frame a size, as the overlay does for a shown movie.
+  static void setFrame(int width, int height);
+  static void setController(bool on) { inspector().CheckBoxController->setChecked(on); }
+  static void setImageFromMovie(bool on) { inspector().CheckBoxImgFromMovie->setChecked(on); }
+};
+
+// A picture with edges and gradients, so a wrong copy or a scaled one shows.
+QImage testPattern(int width, int height);

@@ -1,0 +1,9 @@
+# The imports: background image, movie, dropped files, the frame picker and the message editor.
+add_library(kelvory_import_fixtures STATIC import_fixtures.cpp)
+target_link_libraries(kelvory_import_fixtures PUBLIC kelvory_test_support kelvory_media_fixtures)
+
+kelvory_add_test(test_image_import SOURCES test_image_import.cpp LIBS kelvory_import_fixtures)
+kelvory_add_test(test_movie_import SOURCES test_movie_import.cpp LIBS kelvory_import_fixtures)
+kelvory_add_test(test_drop_import SOURCES test_drop_import.cpp LIBS kelvory_import_fixtures)
+kelvory_add_test(test_windowqt SOURCES test_windowqt.cpp LIBS kelvory_import_fixtures)
+kelvory_add_test(test_windowquelmmessage SOURCES test_windowquelmmessage.cpp LIBS kelvory_import_fixtures)

@@ -1,0 +1,185 @@
+#include "import_fixtures.h"
+
+#include "media_fixtures.h"
+
+#include "composer/windowqt.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+const QString kRefused =
+    QStringLiteral("Your movie has no video track or has greater dimensions than the background image.");
+
+class DropImport : public ImportTest {
+protected:
+  // Drags the files onto the composer's canvas and drops them there, as the desktop does;
+  // returns whether the canvas took the drag.
+  bool drop(const QStringList &paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+      urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    DalvoCanvas *canvas = composer().CanvasImg;
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &enter);
+    if (!enter.isAccepted())
+      return false;
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &dropped);
+    return dropped.isAccepted();
+  }
+
+  static QString qvga() {
+    static QTemporaryDir shared;
+    static const QString path = media_fixtures::makeMovie(shared.filePath("qvga.mov"), 320, 240);
+    return path;
+  }
+};
+
+struct EndingCase {
+  const char *name;
+  const char *ending;
+};
+
+class ReturnExtensionTest : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(ReturnExtensionTest, IsTheLastFourBytesOfANameWithAPoint) {
+  EXPECT_EQ(DalvoCanvas::ReturnExtension(QString::fromUtf8(GetParam().name)),
+            QString::fromUtf8(GetParam().ending));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ReturnExtensionTest,
+                         ::testing::Values(EndingCase{"movie.mov", ".mov"}, EndingCase{"photo.jpeg", "jpeg"},
+                                           EndingCase{"scan.tiff", "tiff"}, EndingCase{"a.qt", "a.qt"},
+                                           EndingCase{".mp4", ".mp4"}, EndingCase{"x.y", "x.y"},
+                                           EndingCase{"movie", ""}, EndingCase{"", ""},
+                                           EndingCase{"my.holiday", "iday"},
+                                           EndingCase{"Film.MOV", ".MOV"},
+                                           // bytes, not letters: "é" is two bytes in UTF-8
+                                           EndingCase{"photo.jpé", "jpé"}, EndingCase{"a.é", "a.é"}));
+
+struct InclusiveCase {
+  const char *name;
+  bool controller;
+  QSize background;
+  bool accepted;
+};
+
+class DropSizeTest : public DropImport, public ::testing::WithParamInterface<InclusiveCase> {};
+
+// A dropped 320 x 240 movie may fill the background exactly, controller bar counted.
+TEST_P(DropSizeTest, DroppedMovieMayFillTheBackground) {
+  const InclusiveCase &c = GetParam();
+  setController(c.controller);
+  setBackground(c.background.width(), c.background.height());
+  ASSERT_TRUE(drop({qvga()}));
+  EXPECT_EQ(composer().MovieSource.AbsolutePath(), qvga());
+  if (c.accepted) {
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(inspector().FieldMovieName->text(), "qvga.mov");
+    EXPECT_EQ(inspector().FieldmovieWidth->text(), "320");
+    EXPECT_EQ(inspector().FieldmovieHeight->text(), c.controller ? "256" : "240");
+  } else {
+    EXPECT_EQ(dialogs.messages, QStringList{kRefused});
+    EXPECT_EQ(inspector().FieldmovieHeight->text(), "x");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DropSizeTest,
+                         ::testing::Values(InclusiveCase{"controllerExact", true, {320, 256}, true},
+                                           InclusiveCase{"controllerTooLow", true, {320, 255}, false},
+                                           InclusiveCase{"controllerTooNarrow", true, {319, 256}, false},
+                                           InclusiveCase{"plainExact", false, {320, 240}, true},
+                                           InclusiveCase{"plainTooLow", false, {320, 239}, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DropImport, OnlyRegisteredTypesAreAccepted) {
+  const QString text = dir.filePath("notes.txt");
+  QFile(text).open(QIODevice::WriteOnly);
+  EXPECT_FALSE(drop({text}));
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(composer().ImageSource.isNull());
+}
+
+TEST_F(DropImport, OnlyTheFirstOfSeveralFilesIsHandled) {
+  setFrame(239, 196);
+  const QString first = image(QStringLiteral("first.png"), 400, 300);
+  const QString second = image(QStringLiteral("second.png"), 500, 400);
+  ASSERT_TRUE(drop({first, second}));
+  EXPECT_EQ(composer().ImageSource.AbsolutePath(), first);
+  EXPECT_EQ(composer().CanvasImg->pic.Width(), 400);
+}
+
+TEST_F(DropImport, NameWithoutAPointIsRefused) {
+  const QString path = image(QStringLiteral("picture.png"), 400, 300);
+  const QString bare = dir.filePath("picture");
+  ASSERT_TRUE(QFile::rename(path, bare));
+  // The canvas would not take such a file; the handler still guards it.
+  composer().CanvasImg->Event_DropObject(platform::FolderItem::fromPath(bare));
+  EXPECT_EQ(dialogs.messages,
+            QStringList{"Your file has no extension, Kelvory only accept files with extension."});
+  EXPECT_TRUE(composer().ImageSource.isNull());
+}
+
+TEST_F(DropImport, ImagesTakeTheImageRoadByTheirLastFourBytes) {
+  setFrame(239, 196);
+  const QString jpeg = image(QStringLiteral("holiday.jpeg"), 400, 300);
+  ASSERT_TRUE(drop({jpeg}));
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_EQ(composer().ImageSource.AbsolutePath(), jpeg);
+  EXPECT_EQ(inspector().FieldImageName->text(), "holiday.jpeg");
+  EXPECT_EQ(inspector().widthimage->text(), "400");
+}
+
+// ".qt" is a registered movie ending but not one of the three: the file goes to the picture
+// reader, which cannot read it, and says so.
+TEST_F(DropImport, MovieWithAnotherEndingTakesTheImageRoad) {
+  const QString path = dir.filePath("clip.qt");
+  ASSERT_TRUE(QFile::copy(qvga(), path));
+  ASSERT_TRUE(drop({path}));
+  EXPECT_TRUE(composer().MovieSource.isNull());
+  EXPECT_EQ(composer().ImageSource.AbsolutePath(), path);
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages.first().startsWith("The image \"clip.qt\" can't be used: "));
+}
+
+TEST_F(DropImport, CapitalMovieEndingIsAMovie) {
+  setBackground(800, 600);
+  const QString path = dir.filePath("CAMERA.MOV");
+  ASSERT_TRUE(QFile::copy(qvga(), path));
+  ASSERT_TRUE(drop({path}));
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_EQ(composer().MovieSource.AbsolutePath(), path);
+  EXPECT_EQ(inspector().FieldMovieName->text(), "CAMERA.MOV");
+}
+
+TEST_F(DropImport, ImageInGetImageFromMovieModeIsRecordedButNotShown) {
+  setImageFromMovie(true);
+  const QImage before = composer().CanvasImg->pic.image();
+  const QString path = image(QStringLiteral("ignored.png"), 400, 300);
+  ASSERT_TRUE(drop({path}));
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_EQ(composer().ImageSource.AbsolutePath(), path);
+  EXPECT_EQ(inspector().FieldImageName->text(), "ignored.png");
+  EXPECT_EQ(composer().CanvasImg->pic.image(), before);
+}
+
+TEST_F(DropImport, MovieInGetImageFromMovieModeOpensThePicker) {
+  setImageFromMovie(true);
+  setBackground(100, 100);
+  ASSERT_TRUE(drop({qvga()}));
+  settle();
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(windowQT().isVisible());
+  windowQT().close();
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+#include "import_fixtures.h"
+
+#include "shell/app.h"
+
+#include <QFile>
+
+namespace {
+
+const QString kImageFilter = QStringLiteral("image/x-tiff;image/x-macpict;image/jpeg;image/gif;image/x-png");
+const QString kMinimumMessage = QStringLiteral("Choose a bigger image ! minimum size required : 320 x 240");
+
+using ImageImport = ImportTest;
+
+TEST_F(ImageImport, RefusedInGetImageFromMovieModeBeforeAnyDialog) {
+  setImageFromMovie(true);
+  app()._FileImportImage_Action();
+  EXPECT_EQ(dialogs.messages, QStringList{"Disable 'Get image from movie' to be able to import image"});
+  EXPECT_TRUE(dialogs.openFilters.isEmpty());
+  EXPECT_TRUE(composer().ImageSource.isNull());
+}
+
+TEST_F(ImageImport, CancelChangesNothing) {
+  const QImage before = composer().CanvasImg->pic.image();
+  dialogs.answerOpen(std::nullopt);
+  EXPECT_FALSE(app()._FileImportImage_Action());
+  EXPECT_EQ(dialogs.openFilters, QStringList{kImageFilter});
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(composer().ImageSource.isNull());
+  EXPECT_EQ(composer().CanvasImg->pic.image(), before);
+}
+
+struct SizeCase {
+  const char *name;
+  QSize frame;
+  QSize picture;
+  const char *message;  // empty: accepted
+};
+
+class ImageSizeTest : public ImportTest, public ::testing::WithParamInterface<SizeCase> {};
+
+// The frame test comes first and lets equal sizes pass; the minimum is 320 x 240.
+TEST_P(ImageSizeTest, MenuImportTestsFrameThenMinimum) {
+  const SizeCase &c = GetParam();
+  setFrame(c.frame.width(), c.frame.height());
+  const QString path = image(QStringLiteral("picture.png"), c.picture.width(), c.picture.height());
+  dialogs.answerOpen(path);
+  app()._FileImportImage_Action();
+  const QString expected = QString::fromLatin1(c.message);
+  if (expected.isEmpty()) {
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    EXPECT_EQ(composer().CanvasImg->pic.image().size(), c.picture);
+  } else {
+    EXPECT_EQ(dialogs.messages, QStringList{expected});
+  }
+  EXPECT_EQ(composer().ImageSource.AbsolutePath(), path);  // recorded whatever the outcome
+  EXPECT_EQ(inspector().FieldImageName->text(), "picture.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ImageSizeTest,
+    ::testing::Values(
+        SizeCase{"minimum", {239, 196}, {320, 240}, ""},
+        SizeCase{"narrow", {239, 196}, {319, 240}, "Choose a bigger image ! minimum size required : 320 x 240"},
+        SizeCase{"low", {239, 196}, {320, 239}, "Choose a bigger image ! minimum size required : 320 x 240"},
+        SizeCase{"frameExactly", {320, 256}, {320, 256}, ""},
+        SizeCase{"frameTaller", {320, 256}, {320, 240},
+                 "Choose a bigger image ! minimum size required for this movie : 320 x 256"},
+        // Both tests fail: only the frame's message is shown.
+        SizeCase{"bothFail", {320, 256}, {300, 200},
+                 "Choose a bigger image ! minimum size required for this movie : 320 x 256"},
+        SizeCase{"frameWider", {400, 100}, {399, 300},
+                 "Choose a bigger image ! minimum size required for this movie : 400 x 100"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ImageImport, AcceptedPictureBecomesTheBackgroundWithTheFrameCentred) {
+  setFrame(239, 196);
+  const QString path = image(QStringLiteral("sunset.png"), 640, 481);
+  dialogs.answerOpen(path);
+  app()._FileImportImage_Action();
+  ASSERT_TRUE(dialogs.messages.isEmpty());
+  const platform::Picture &pic = composer().CanvasImg->pic;
+  EXPECT_EQ(pic.image().format(), QImage::Format_RGB32);
+  EXPECT_EQ(pic.Width(), 640);
+  EXPECT_EQ(pic.Height(), 481);
+  EXPECT_EQ(pic.image(), testPattern(640, 481));
+  EXPECT_EQ(inspector().widthimage->text(), "640");
+  EXPECT_EQ(inspector().heightimage->text(), "481");
+  // (640 - 239) / 2 and (481 - 196) / 2, halves dropped.
+  EXPECT_EQ(composer().CanvasMovie->pos(), QPoint(200, 142));
+  EXPECT_TRUE(composer().resetwindow);
+}
+
+TEST_F(ImageImport, PictureAsLargeAsTheFrameSetsTheScrollMaxima) {
+  setFrame(320, 256);
+  composer().CanvasImg->resize(480, 340);
+  dialogs.answerOpen(image(QStringLiteral("exact.png"), 320, 256));
+  app()._FileImportImage_Action();
+  ASSERT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_EQ(composer().CanvasMovie->pos(), QPoint(0, 0));
+  EXPECT_EQ(composer().ScrollBarHor->maximum(), 0);
+  EXPECT_EQ(composer().ScrollBarVert->maximum(), 256);
+
+  dialogs.answerOpen(image(QStringLiteral("big.png"), 800, 600));
+  composer().CanvasImg->resize(480, 340);
+  app()._FileImportImage_Action();
+  EXPECT_EQ(composer().ScrollBarHor->maximum(), 800 - 480);
+  EXPECT_EQ(composer().ScrollBarVert->maximum(), 600 - 340);
+}
+
+TEST_F(ImageImport, RefusedPictureLeavesTheBackgroundButStaysRecorded) {
+  setFrame(239, 196);
+  dialogs.answerOpen(image(QStringLiteral("first.png"), 400, 300));
+  app()._FileImportImage_Action();
+  const QImage accepted = composer().CanvasImg->pic.image();
+  const QPoint frame = composer().CanvasMovie->pos();
+  const int horizontal = composer().ScrollBarHor->maximum();
+  const int vertical = composer().ScrollBarVert->maximum();
+  composer().resetwindow = false;
+
+  const QString refused = image(QStringLiteral("small.png"), 319, 240);
+  dialogs.answerOpen(refused);
+  app()._FileImportImage_Action();
+  EXPECT_EQ(dialogs.messages, QStringList{kMinimumMessage});
+  EXPECT_EQ(composer().CanvasImg->pic.image(), accepted);
+  EXPECT_EQ(composer().CanvasMovie->pos(), frame);
+  EXPECT_EQ(composer().ScrollBarHor->maximum(), horizontal);
+  EXPECT_EQ(composer().ScrollBarVert->maximum(), vertical);
+  EXPECT_FALSE(composer().resetwindow);
+  EXPECT_EQ(inspector().widthimage->text(), "400");
+  EXPECT_EQ(composer().ImageSource.AbsolutePath(), refused);
+  EXPECT_EQ(inspector().FieldImageName->text(), "small.png");
+}
+
+// A damaged or unreadable file is named to the user; the background never turns black.
+TEST_F(ImageImport, UnreadablePictureIsReportedAndChangesNoBackground) {
+  dialogs.answerOpen(image(QStringLiteral("first.png"), 400, 300));
+  app()._FileImportImage_Action();
+  const QImage accepted = composer().CanvasImg->pic.image();
+
+  QFile whole(image(QStringLiteral("whole.jpg"), 400, 300));
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray jpeg = whole.readAll();
+  QFile damaged(dir.filePath("damaged.jpg"));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write(jpeg.left(jpeg.size() / 2));
+  damaged.close();
+
+  dialogs.answerOpen(damaged.fileName());
+  app()._FileImportImage_Action();
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages.first().startsWith("The image \"damaged.jpg\" can't be used: the picture data is damaged"))
+      << dialogs.messages.first().toStdString();
+  EXPECT_EQ(composer().CanvasImg->pic.image(), accepted);
+  EXPECT_EQ(inspector().FieldImageName->text(), "damaged.jpg");
+}
+
+TEST_F(ImageImport, PictWithQuickTimeJpegIsReadNotBlack) {
+  dialogs.answerOpen(testData(QStringLiteral("pict/jpeg-400x300.pict")));
+  app()._FileImportImage_Action();
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+  const QImage &pic = composer().CanvasImg->pic.image();
+  EXPECT_EQ(pic.size(), QSize(400, 300));
+  const QImage expected(testData(QStringLiteral("pict/jpeg-400x300.expected.png")));
+  const QRgb centre = pic.pixel(200, 150);
+  EXPECT_NEAR(qGreen(centre), qGreen(expected.pixel(200, 150)), 8);
+  EXPECT_NE(pic.convertToFormat(QImage::Format_Grayscale8).pixelColor(200, 150), QColor(Qt::black));
+}
+
+} // namespace
