@@ -1,5 +1,7 @@
-// libFuzzer harness over the QuickTime reader: whatever the bytes, reading either fails cleanly or
-// gives a movie that every read-only call, a write and a second read all survive.
+// libFuzzer harness over the QuickTime reader (and the other readers of outside bytes: QT atom
+// containers, JPEG frame headers): whatever the bytes, reading either fails cleanly or gives a movie
+// that every read-only call, a write, a second read and a track copy all survive.
+#include "quicktime/jpegmovie.h"
 #include "quicktime/movie.h"
 #include "quicktime/qtatomcontainer.h"
 
@@ -12,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     qt::Bytes bytes(data, data + size);
     (void)qt::parseAtomContainer(bytes);
+    (void)qt::readJpegSize(bytes);
     auto movie = qt::Movie::fromBytes(bytes);
     if (!movie)
         return 0;

@@ -1,5 +1,7 @@
 #include "quicktime/editablemovie.h"
 
+#include "quicktime/jpegmovie.h"
+
 #include <fstream>
 #include <iterator>
 

@@ -26,6 +26,7 @@
 // below them (Movie, Atom, the typed header and table views) returns Result<T>/Status.
 
 #include "quicktime/editablemovie.h"
+#include "quicktime/jpegmovie.h"
 #include "quicktime/movie.h"
 #include "quicktime/qtatomcontainer.h"
 #include "quicktime/vantelcontainer.h"

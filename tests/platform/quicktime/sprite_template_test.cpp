@@ -1,10 +1,13 @@
 // The three templates of the folder "Wired", as the build generated them.
 #include "tempfolder.h"
 
+#include "quicktime/atomdump.h"
 #include "quicktime/movie.h"
 #include "quicktime/qtatomcontainer.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace kelvory::quicktime {
 namespace {
@@ -138,6 +141,18 @@ TEST(QuickTimeSpriteTemplate, ChainedMoviesPlayThePosterToItsEnd)
     EXPECT_EQ(actionCode(action), 1025);
     EXPECT_EQ(action->child(fourcc("parm"), 1)->data, (Bytes{0, 1, 0, 0}));
     EXPECT_NE(find(*action, {{fourcc("targ"), 1}, {fourcc("moov"), 1}}), nullptr);
+}
+
+TEST(QuickTimeSpriteTemplate, DumpShowsTheWiredTrack)
+{
+    const Template t = load("url_start");
+    std::ostringstream text;
+    dumpAtoms(t.movie.atoms(), text);
+    const std::string dump = text.str();
+    EXPECT_NE(dump.find("hdlr (53) @312 'mhlr' 'sprt'"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("name (17) @"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"url_start\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("'105' id 1 data 1: 01"), std::string::npos) << dump;
 }
 
 } // namespace
