@@ -1,11 +1,62 @@
 #pragma once
 
+#include "about/httpsocket.h"
 #include "platform/window.h"
 
-// The update check: asks the maker's feed for the newest version and offers it.
+#include <QPointer>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The update check: asks the maker's feed for the newest version, then confirms that this
+// one is current, offers the upgrade, or reports the communication error. Each instance
+// sends one request, from its Open event, and closes itself after the outcome.
 class UpdateWindow : public platform::Window {
 public:
+  // The socket control placed on the window: an HTTP socket that knows its window.
+  class hpSocket : public HTTPSocket {
+  public:
+    explicit hpSocket(platform::Window *window);
+
+    // The control's place in a control array; -1, since this window has none.
+    int Index = -1;
+    QPointer<platform::Window> ownerWindow;
+
+    void _SetWindow(platform::Window *window) { ownerWindow = window; }
+    platform::Window *Window() const { return ownerWindow; }
+    int _Index() const { return Index; }
+    void _SetIndex(int i) { Index = i; }
+  };
+
   UpdateWindow();
+
+  QLabel *StaticText1 = nullptr;
+  QProgressBar *ProgressBar1 = nullptr;
+  QPushButton *PushButton1 = nullptr;
+  hpSocket *hp = nullptr;
+
+  void Layout();
+  void CreateControls();
+  void _CreateControls0();
+  void PushButton1_Action();
+  void hp_PageReceived(const QString &url, int httpStatus, const HTTPSocket::InternetHeaders &headers,
+                       const QString &content);
+  void hp_Error(int code);
+  void AddMenuHandlers();
+
+  static QString startTag(const QString &name);
+  static QString endTag(const QString &name);
+  void askUpgrade(const QString &version, const QString &description, const QString &url, bool free);
+  static QString returnValue(const QString &content, const QString &name);
+
+  // Whether a feed version names this application's version: its first three dot-separated
+  // fields against the major, minor and bug numbers.
+  static bool isCurrentVersion(const QString &version, int major, int minor, int bug);
+
+protected:
+  void Event_Open() override;
+  void Event_Close() override;
 };
 
 UpdateWindow &updateWindow();

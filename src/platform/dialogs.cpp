@@ -8,12 +8,23 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace platform {
 namespace {
 
 QWidget *dialogParent() { return QApplication::activeWindow(); }
+
+QMessageBox::Icon messageIcon(int classicIcon) {
+  switch (classicIcon) {
+  case 0: return QMessageBox::Information;
+  case 1: return QMessageBox::Warning;
+  case 2: return QMessageBox::Critical;
+  case 3: return QMessageBox::Question;
+  default: return QMessageBox::NoIcon;
+  }
+}
 
 class QtDialogs final : public Dialogs {
 public:
@@ -48,8 +59,12 @@ public:
   DialogButton showModal(const MessageDialog &dialog) override {
     QMessageBox box(dialogParent());
     box.setWindowTitle(dialog.title);
+    box.setIcon(messageIcon(dialog.icon));
+    // Dialog texts may come from outside (a web feed): show them as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(dialog.message);
-    box.setInformativeText(dialog.explanation);
+    if (!dialog.explanation.isEmpty())
+      box.setInformativeText(Qt::convertFromPlainText(dialog.explanation));
     QPushButton *action = nullptr;
     QPushButton *cancel = nullptr;
     QPushButton *alternate = nullptr;

@@ -23,6 +23,8 @@ struct MessageDialog {
   MessageDialogButton actionButton{QStringLiteral("OK"), true};
   MessageDialogButton cancelButton;
   MessageDialogButton alternateActionButton;
+  // The classic icon numbers: 0 note, 1 caution, 2 stop, 3 question; -1 shows none.
+  int icon = -1;
 };
 
 // Every modal conversation with the user goes through this seam, so that tests can answer

@@ -1,0 +1,294 @@
+#include "feedserver.h"
+
+#include "about/makerhost.h"
+#include "about/updatewindow.h"
+#include "shell/app.h"
+#include "support/test_support.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::DialogButton;
+
+const QString kCurrentMessage = QStringLiteral("You are using the current version. No update is available.");
+
+QByteArray feed(const QByteArray &version, const QByteArray &free = "Yes",
+                const QByteArray &url = "http://downloads.example.org/kelvory-1.3.dmg") {
+  return "<?xml version=\"1.0\"?>\n<Kelvory>\n  <CurrentVersion>" + version +
+         "</CurrentVersion>\n  <Description>Faster export.\nNew templates.</Description>\n  <Free>" + free +
+         "</Free>\n  <DownloadURLOSX>" + url + "</DownloadURLOSX>\n</Kelvory>\n";
+}
+
+// The application with the dialogs answering as the test says and the maker's server
+// replaced by the test's own.
+class UpdateCheck : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setMakerHost(server.host());
+    dialogs.messages.clear(); // the first start's "Preferences updated"
+  }
+  void TearDown() override { setMakerHost(QString()); }
+
+  // Help > Check for updates, then waits until the window has closed itself.
+  void checkAndWaitForClose() {
+    app()._updates_Action();
+    QPointer<UpdateWindow> window = &updateWindow();
+    ASSERT_TRUE(waitFor([&] { return window.isNull(); })) << "the update window stayed open";
+  }
+
+  ScriptedDialogs dialogs;
+  RunningApp running;
+  FeedServer server;
+};
+
+class CurrentVersion : public UpdateCheck, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(CurrentVersion, ConfirmsTheVersionWithTheLabelBehindTheBoxThenCloses) {
+  server.setPage(feed(GetParam()));
+  QString labelWhileBoxUp;
+  bool barVisibleWhileBoxUp = true;
+  dialogs.onMessageBox = [&](const QString &) {
+    labelWhileBoxUp = updateWindow().StaticText1->text();
+    barVisibleWhileBoxUp = updateWindow().ProgressBar1->isVisible();
+  };
+
+  checkAndWaitForClose();
+
+  EXPECT_EQ(dialogs.messages, QStringList{kCurrentMessage});
+  EXPECT_EQ(labelWhileBoxUp, QStringLiteral("This version is current."));
+  EXPECT_FALSE(barVisibleWhileBoxUp);
+  EXPECT_TRUE(dialogs.dialogsShown.empty());
+  EXPECT_EQ(server.requests, QStringList{QStringLiteral("GET /kelvory/kelvory.xml HTTP/1.1")});
+}
+
+// Every feed here names the application's own 1.2.3: a fourth field is ignored, a leading
+// blank is no part of the number.
+INSTANTIATE_TEST_SUITE_P(Feeds, CurrentVersion, ::testing::Values("1.2.3", "1.2.3.7", "1.2.3.0", " 1.2.3"));
+
+TEST(VersionComparison, GoesFieldByFieldOverTheFirstThree) {
+  struct Case {
+    const char *feed;
+    int major, minor, bug;
+    bool current;
+  };
+  const Case cases[] = {
+      {"1.2.3", 1, 2, 3, true},      {"1.2", 1, 2, 0, true},       {"1.2.3.7", 1, 2, 3, true},
+      {"1.2.2", 1, 2, 3, false},     {"1.2.4", 1, 2, 3, false},    {"0.9.9", 1, 2, 3, false},
+      {"2", 2, 0, 0, true},          {"", 0, 0, 0, true},          {"", 1, 2, 3, false},
+      {"1.2b.3x", 1, 2, 3, true},    {"1.beta.0", 1, 0, 0, true},  {"1..3", 1, 0, 3, true},
+      {"01.02.03", 1, 2, 3, true},   {"1.2.-3", 1, 2, -3, true},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(UpdateWindow::isCurrentVersion(QString::fromLatin1(c.feed), c.major, c.minor, c.bug), c.current)
+        << '"' << c.feed << "\" against " << c.major << '.' << c.minor << '.' << c.bug;
+}
+
+TEST(ElementExtraction, IsAPlainTextSearch) {
+  struct Case {
+    const char *content;
+    const char *value;
+  };
+  const Case cases[] = {
+      {"<CurrentVersion>1.3</CurrentVersion>", "1.3"},
+      {"<CurrentVersion>1.3</CurrentVersion><CurrentVersion>9.9</CurrentVersion>", "1.3"},
+      {"<CurrentVersion>1.3", ""},
+      {"</CurrentVersion><CurrentVersion>1.3", ""},
+      {"<CurrentVersion id=\"x\">1.3</CurrentVersion>", ""},
+      {"<CurrentVersion>\n 1.3 &amp; \n</CurrentVersion>", "\n 1.3 &amp; \n"},
+      {"<CurrentVersion></CurrentVersion>", ""},
+      {"no feed at all", ""},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(UpdateWindow::returnValue(QString::fromLatin1(c.content), QStringLiteral("CurrentVersion")),
+              QString::fromLatin1(c.value))
+        << c.content;
+}
+
+TEST_F(UpdateCheck, ALowerVersionOffersTheFreeUpgradeWordForWord) {
+  server.setPage(feed("1.2.2", "Yes"));
+  dialogs.answerDialog(DialogButton::Cancel);
+  checkAndWaitForClose();
+
+  ASSERT_EQ(dialogs.dialogsShown.size(), 1u);
+  const platform::MessageDialog &d = dialogs.dialogsShown.front();
+  EXPECT_EQ(d.title, QStringLiteral("New version available!"));
+  EXPECT_EQ(d.message, QStringLiteral("Version 1.2.2 is now available. (You are using version 1.2.3.) "
+                                      "This is a free upgrade. Would you like to automatically download "
+                                      "this update (using your web browser)?"));
+  EXPECT_EQ(d.explanation, QStringLiteral("Faster export.\nNew templates."));
+  EXPECT_TRUE(d.actionButton.visible);
+  EXPECT_TRUE(d.cancelButton.visible);
+  EXPECT_TRUE(d.alternateActionButton.visible);
+  EXPECT_EQ(d.alternateActionButton.caption, QStringLiteral("Go to Website"));
+  EXPECT_EQ(d.icon, 3);
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+class PaidWording : public UpdateCheck, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(PaidWording, AnythingButYesIsAPaidUpgrade) {
+  const QByteArray page = GetParam() ? feed("1.3.0", GetParam())
+                                     : QByteArray("<CurrentVersion>1.3.0</CurrentVersion>"); // no Free at all
+  server.setPage(page);
+  checkAndWaitForClose();
+
+  ASSERT_EQ(dialogs.dialogsShown.size(), 1u);
+  EXPECT_EQ(dialogs.dialogsShown.front().message,
+            QStringLiteral("Version 1.3.0 is now available. (You are using version 1.2.3.) "
+                           "This is a paid upgrade. Would you like to automatically download "
+                           "the trial version (using your web browser)?"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FreeTexts, PaidWording,
+                         ::testing::Values("No", "", "yes", " Yes", static_cast<const char *>(nullptr)));
+
+TEST_F(UpdateCheck, AMissingFieldCountsAsZeroSoTwoFieldsOfferTheUpgradeTo123) {
+  server.setPage(feed("1.2"));
+  checkAndWaitForClose();
+  ASSERT_EQ(dialogs.dialogsShown.size(), 1u);
+  EXPECT_TRUE(dialogs.dialogsShown.front().message.startsWith(QStringLiteral("Version 1.2 is now available. ")));
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(UpdateCheck, TheStatusIsNotExaminedAPageWithContentIsRead) {
+  server.setPage(feed("1.2.3"), 404);
+  checkAndWaitForClose();
+  EXPECT_EQ(dialogs.messages, QStringList{kCurrentMessage});
+}
+
+struct ButtonCase {
+  DialogButton button;
+  QString downloadAddress;
+  QStringList opened; // "{product}" stands for the product page
+  QStringList messages;
+};
+
+class UpgradeButtons : public UpdateCheck, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(UpgradeButtons, EachButtonOpensItsAddressAndClosesTheWindow) {
+  const ButtonCase &c = GetParam();
+  server.setPage(feed("1.3", "Yes", c.downloadAddress.toUtf8()));
+  dialogs.answerDialog(c.button);
+  checkAndWaitForClose();
+
+  QStringList expected = c.opened;
+  expected.replaceInStrings(QStringLiteral("{product}"), QStringLiteral("http://") + server.host() +
+                                                             QStringLiteral("/kelvory"));
+  EXPECT_EQ(dialogs.openedUrls, expected);
+  EXPECT_EQ(dialogs.messages, c.messages);
+}
+
+const QString kNotAWebAddress = QStringLiteral(
+    "The download address given by the website is not a web address (http or https), so it was not opened.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, UpgradeButtons,
+    ::testing::Values(
+        // The download address, exactly as the feed gives it.
+        ButtonCase{DialogButton::Action, "http://downloads.example.org/k.dmg?a=1&b=2",
+                   {"http://downloads.example.org/k.dmg?a=1&b=2"}, {}},
+        ButtonCase{DialogButton::Action, "HTTPS://downloads.example.org/k.dmg", {"HTTPS://downloads.example.org/k.dmg"}, {}},
+        // "Go to Website" opens the product page, never the download address.
+        ButtonCase{DialogButton::Alternate, "http://downloads.example.org/k.dmg", {"{product}"}, {}},
+        ButtonCase{DialogButton::Cancel, "http://downloads.example.org/k.dmg", {}, {}},
+        // Anything but a web address stays unopened, and the user hears why.
+        ButtonCase{DialogButton::Action, "file:///etc/passwd", {}, {kNotAWebAddress}},
+        ButtonCase{DialogButton::Action, "javascript:alert(1)", {}, {kNotAWebAddress}},
+        ButtonCase{DialogButton::Action, "/usr/bin/xterm", {}, {kNotAWebAddress}},
+        ButtonCase{DialogButton::Action, "", {}, {kNotAWebAddress}},
+        ButtonCase{DialogButton::Action, "http://", {}, {kNotAWebAddress}}));
+
+TEST_F(UpdateCheck, AnEmptyReplyClosesTheWindowSilently) {
+  server.setPage(QByteArray());
+  checkAndWaitForClose();
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(dialogs.dialogsShown.empty());
+  EXPECT_EQ(server.requests.size(), 1);
+}
+
+TEST_F(UpdateCheck, ARefusedConnectionReportsItsCode) {
+  setMakerHost(QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+  checkAndWaitForClose();
+  EXPECT_EQ(dialogs.messages,
+            QStringList{QStringLiteral(
+                "There was a communication error with the website. Please try again later. (Code: 102)")});
+  EXPECT_TRUE(dialogs.dialogsShown.empty());
+}
+
+TEST_F(UpdateCheck, AConnectionDroppedWithoutAnswerReportsItsCode) {
+  server.dropInsteadOfAnswering();
+  checkAndWaitForClose();
+  EXPECT_EQ(dialogs.messages,
+            QStringList{QStringLiteral(
+                "There was a communication error with the website. Please try again later. (Code: 102)")});
+}
+
+TEST_F(UpdateCheck, WhileWaitingTheWindowIsBusyAndTheCommandSendsNoSecondRequest) {
+  server.holdAnswers();
+  app()._updates_Action();
+  UpdateWindow *first = &updateWindow();
+  ASSERT_TRUE(waitFor([&] { return server.heldCount() == 1; }));
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(first->StaticText1->text(), QStringLiteral("Checking for updates ..."));
+  EXPECT_EQ(first->ProgressBar1->maximum(), 0);
+
+  app()._updates_Action();
+  settle(200);
+  EXPECT_EQ(&updateWindow(), first);
+  EXPECT_EQ(server.requests.size(), 1);
+  first->close();
+}
+
+TEST_F(UpdateCheck, CancelClosesTheWindowAndTheLateReplyChangesNothing) {
+  server.setPage(feed("1.3"));
+  server.holdAnswers();
+  app()._updates_Action();
+  QPointer<UpdateWindow> window = &updateWindow();
+  ASSERT_TRUE(waitFor([&] { return server.heldCount() == 1; }));
+
+  QTest::mouseClick(window->PushButton1, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return window.isNull(); }));
+
+  server.releaseAnswers();
+  settle(300);
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(dialogs.dialogsShown.empty());
+  EXPECT_TRUE(dialogs.openedUrls.isEmpty());
+
+  // The next command is a new window with a request of its own.
+  server.setPage(feed("1.2.3"));
+  checkAndWaitForClose();
+  EXPECT_EQ(dialogs.messages, QStringList{kCurrentMessage});
+  EXPECT_EQ(server.requests.size(), 2);
+}
+
+TEST_F(UpdateCheck, ALateFailureAfterTheCloseBoxChangesNothing) {
+  server.holdAnswers();
+  server.dropInsteadOfAnswering();
+  app()._updates_Action();
+  QPointer<UpdateWindow> window = &updateWindow();
+  ASSERT_TRUE(waitFor([&] { return server.heldCount() == 1; }));
+
+  window->close();
+  server.releaseAnswers();
+  settle(300);
+  EXPECT_TRUE(window.isNull());
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST(HTTPSocketErrors, MapToTheClassicSocketNumbersWhereOneFits) {
+  EXPECT_EQ(HTTPSocket::classicErrorCode(QNetworkReply::ConnectionRefusedError), 102);
+  EXPECT_EQ(HTTPSocket::classicErrorCode(QNetworkReply::RemoteHostClosedError), 102);
+  EXPECT_EQ(HTTPSocket::classicErrorCode(QNetworkReply::TemporaryNetworkFailureError), 102);
+  EXPECT_EQ(HTTPSocket::classicErrorCode(QNetworkReply::HostNotFoundError), 103);
+  EXPECT_EQ(HTTPSocket::classicErrorCode(QNetworkReply::TimeoutError), -4);
+  EXPECT_EQ(HTTPSocket::classicErrorCode(QNetworkReply::SslHandshakeFailedError), -6);
+}
+
+} // namespace
