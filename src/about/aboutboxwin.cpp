@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-// The people are the team's own pen names.
 const char kAppCredits[] =
     "\r"
     "<b>Engineering:</b>\r"
@@ -122,7 +121,7 @@ void AboutBoxWin::_CreateControls0() {
   auto *selectAll = new QAction(EditAppCredits);
   selectAll->setObjectName(QStringLiteral("EditSelectAll"));
   EditAppCredits->addAction(selectAll);
-  connect(selectAll, &QAction::triggered, EditAppCredits, [field = EditAppCredits] { field->_EditSelectAll_Action(); });
+  connect(selectAll, &QAction::triggered, EditAppCredits, &SAEditField::_EditSelectAll_Action);
 
   StaticTextURL = new QLabel(productPageAddress() + QLatin1Char('\r'), parent);
   StaticTextURL->setObjectName(QStringLiteral("StaticTextURL"));

@@ -6,7 +6,10 @@
 #include "support/test_support.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QTextDocument>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -280,6 +283,45 @@ TEST_F(UpdateCheck, ALateFailureAfterTheCloseBoxChangesNothing) {
   settle(300);
   EXPECT_TRUE(window.isNull());
   EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The real dialog, as the user sees it: the feed's description shows as written, even when it
+// looks like markup, and the icon is the question mark.
+TEST(UpgradeDialogOnScreen, ShowsTheFeedsTextsAsWrittenAndAnswersWithThePressedButton) {
+  platform::MessageDialog d;
+  d.title = QStringLiteral("New version available!");
+  d.message = QStringLiteral("Version <1.3> is now available.");
+  d.explanation = QStringLiteral("<b>Bold?</b> <img src=\"file:///etc/hosts\"> & more");
+  d.cancelButton = {QStringLiteral("Cancel"), true};
+  d.alternateActionButton = {QStringLiteral("Go to Website"), true};
+  d.icon = 3;
+
+  QString shownMessage, shownExplanation;
+  QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+  QTimer::singleShot(0, [&] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shownIcon = box->icon();
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+      QTextDocument rendered;
+      if (label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()))
+        rendered.setPlainText(label->text());
+      else
+        rendered.setHtml(label->text());
+      if (label->objectName() == QLatin1String("qt_msgbox_label"))
+        shownMessage = rendered.toPlainText();
+      else if (label->objectName() == QLatin1String("qt_msgbox_informativelabel"))
+        shownExplanation = rendered.toPlainText();
+    }
+    for (QAbstractButton *button : box->buttons()) {
+      if (button->text() == QLatin1String("Go to Website"))
+        button->click();
+    }
+  });
+  EXPECT_EQ(platform::dialogs().showModal(d), platform::DialogButton::Alternate);
+  EXPECT_EQ(shownMessage, d.message);
+  EXPECT_EQ(shownExplanation, d.explanation);
+  EXPECT_EQ(shownIcon, QMessageBox::Question);
 }
 
 TEST(HTTPSocketErrors, MapToTheClassicSocketNumbersWhereOneFits) {
