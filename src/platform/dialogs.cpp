@@ -66,14 +66,13 @@ public:
     if (!dialog.explanation.isEmpty())
       box.setInformativeText(Qt::convertFromPlainText(dialog.explanation));
     QPushButton *action = nullptr;
-    QPushButton *cancel = nullptr;
     QPushButton *alternate = nullptr;
     if (dialog.actionButton.visible)
       action = box.addButton(dialog.actionButton.caption, QMessageBox::AcceptRole);
     if (dialog.alternateActionButton.visible)
       alternate = box.addButton(dialog.alternateActionButton.caption, QMessageBox::ActionRole);
     if (dialog.cancelButton.visible)
-      cancel = box.addButton(dialog.cancelButton.caption, QMessageBox::RejectRole);
+      box.addButton(dialog.cancelButton.caption, QMessageBox::RejectRole);
     if (action)
       box.setDefaultButton(action);
     box.exec();
