@@ -1,0 +1,61 @@
+#pragma once
+
+#include "composer/dalvocanvas.h"
+#include "composer/mainwin.h"
+#include "composer/windowinfo.h"
+#include "support/test_support.h"
+
+#include <QColor>
+#include <QImage>
+#include <QLabel>
+
+// Puts the composer into the states the placement, overlay and option tests start from,
+// through the document state that the imports write.
+namespace composer_fixture {
+
+// A background of one colour, as an import leaves it: the composer fits itself to it at its
+// next paint.
+inline void setBackground(int width, int height, const QColor &colour = QColor(40, 120, 200)) {
+  MainWin &composer = mainWin();
+  composer.CanvasImg->pic = platform::Picture(width, height, 32);
+  composer.CanvasImg->pic.image().fill(colour);
+  composer.CanvasImg->update();
+  composer.resetwindow = true;
+}
+
+// Gives the composer's window the size it has when made, content 494 x 355.
+inline void restoreDesignSize() {
+  MainWin &composer = mainWin();
+  composer.resize(494 + composer.width() - composer.contentWidth(),
+                  355 + composer.height() - composer.contentHeight());
+  settle();
+}
+
+// Lets the composer paint, which fits it to its background when asked.
+inline void paintComposer() {
+  mainWin().content()->repaint();
+  settle();
+}
+
+// A movie recorded as loaded with the given display size; the file itself is never opened
+// by the composer's drawing, only its presence counts.
+inline void setMovie(int width, int height) {
+  mainWin().MovieSource = platform::FolderItem::fromPath(QStringLiteral(KELVORY_TEST_DATA));
+  windowInfo().FieldmovieWidth->setText(QString::number(width));
+  windowInfo().FieldmovieHeight->setText(QString::number(height));
+}
+
+// The frame's corner in window coordinates and its position on the picture as the labels show it.
+inline QPoint frameCorner() {
+  const MainWin &composer = mainWin();
+  return composer.CanvasMovie->pos() + composer.CanvasImg->pos();
+}
+
+inline QPoint labelPosition() {
+  return {Val(windowInfo().Posx->text()), Val(windowInfo().Posy->text())};
+}
+
+// The veil of level 200 in white over a background channel.
+inline int veiled(int channel) { return qRound(channel + (255 - channel) * 55 / 255.0); }
+
+} // namespace composer_fixture
