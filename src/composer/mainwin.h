@@ -110,14 +110,14 @@ public:
   void Export();
   void ExportMovie();
   void ExportImages();
-  QString BuildHTML();
+  void BuildHTML();
   void ExportHTML(const QString &html);
   void CopyFileorFolder(const platform::FolderItem &source, const platform::FolderItem &destination);
   QString CheckName(const QString &name);
-  QString BuildHTMLCSS();
+  void BuildHTMLCSS();
   void ExportImagesCSS();
-  void WiredCopyQTtrack();
-  QString BuildEmbed();
+  void WiredCopyQTtrack(const QString &templateName);
+  QString BuildEmbed(int cell);
   void CopyExternalJS();
   void BuildExportxml();
 

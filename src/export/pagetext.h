@@ -13,24 +13,24 @@ namespace exporter {
 enum EmbedMode { InternalList = 0, ExternalList = 1, ChainedMovies = 2 };
 
 struct EmbedInputs {
-    int embedMode = InternalList;
-    bool controller = false;
-    bool protect = false;
-    QString movieFileName;   // the movie's own file name, extension included
-    QString imageMovieName;  // export name + "_"
-    QString quelmMovieName;  // export name + "_KVR.mov"
-    int cellWidth = 0;
-    int cellHeight = 0;
+  int embedMode = InternalList;
+  bool controller = false;
+  bool protect = false;
+  QString movieFileName;  // the movie's own file name, extension included
+  QString imageMovieName; // export name + "_"
+  QString quelmMovieName; // export name + "_KVR.mov"
+  int cellWidth = 0;
+  int cellHeight = 0;
 };
 
 struct PageInputs {
-    QString title;            // CheckName of the movie's file name, not shortened
-    QString backgroundColor;  // RRGGBB without "#"
-    int pictureWidth = 0;
-    int pictureHeight = 0;
-    QString imageMovieName;
-    SliceTable cells;
-    QString movieCellScript;  // BuildEmbedText for the movie cell, inserted as it is
+  QString title;           // CheckName of the movie's file name, not shortened
+  QString backgroundColor; // RRGGBB without "#"
+  int pictureWidth = 0;
+  int pictureHeight = 0;
+  QString imageMovieName;
+  SliceTable cells;
+  QString movieCellScript; // BuildEmbedText for the movie cell, inserted as it is
 };
 
 // The movie cell's script; empty for an embed mode other than 0, 1 and 2.

@@ -4,38 +4,35 @@ namespace exporter {
 
 namespace {
 
-SliceRect Cell(double x, double y, double width, double height)
-{
-    return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height)};
+SliceRect Cell(double x, double y, double width, double height) {
+  return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height)};
 }
 
 } // namespace
 
-SliceTable TableSlices(double x, double y, int width, int height, int pictureWidth, int pictureHeight)
-{
-    const double w = width;
-    const double h = height;
-    const double right = pictureWidth - (x + w);
-    const double bottom = pictureHeight - (h + y);
+SliceTable TableSlices(double x, double y, int width, int height, int pictureWidth, int pictureHeight) {
+  const double w = width;
+  const double h = height;
+  const double right = pictureWidth - (x + w);
+  const double bottom = pictureHeight - (h + y);
 
-    SliceTable cells;
-    cells[1] = Cell(0, 0, x, y);
-    cells[2] = Cell(x, 0, w, y);
-    cells[3] = Cell(x + w, 0, right, y);
-    cells[4] = Cell(0, y, x, h);
-    cells[5] = Cell(x, y, w, h);
-    cells[6] = Cell(x + w, y, right, h);
-    cells[7] = Cell(0, y + h, x, bottom);
-    cells[8] = Cell(x, y + h, w, bottom);
-    cells[9] = Cell(x + w, y + h, right, bottom);
-    return cells;
+  SliceTable cells;
+  cells[1] = Cell(0, 0, x, y);
+  cells[2] = Cell(x, 0, w, y);
+  cells[3] = Cell(x + w, 0, right, y);
+  cells[4] = Cell(0, y, x, h);
+  cells[5] = Cell(x, y, w, h);
+  cells[6] = Cell(x + w, y, right, h);
+  cells[7] = Cell(0, y + h, x, bottom);
+  cells[8] = Cell(x, y + h, w, bottom);
+  cells[9] = Cell(x + w, y + h, right, bottom);
+  return cells;
 }
 
-SliceTable StyleSheetSlices(double x, double y, int width, int height)
-{
-    SliceTable cells;
-    cells[kMovieCell] = Cell(x, y, width, height);
-    return cells;
+SliceTable StyleSheetSlices(double x, double y, int width, int height) {
+  SliceTable cells;
+  cells[kMovieCell] = Cell(x, y, width, height);
+  return cells;
 }
 
 } // namespace exporter

@@ -6,15 +6,15 @@
 namespace exporter {
 
 struct SliceRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
 
-    // A cell the page and the slicer both leave out. A negative size only arises when the movie
-    // sticks out of the picture, which the composer prevents; it is skipped like a zero one.
-    bool isEmpty() const { return width <= 0 || height <= 0; }
-    friend bool operator==(const SliceRect &, const SliceRect &) = default;
+  // A cell the page and the slicer both leave out. A negative size only arises when the movie
+  // sticks out of the picture, which the composer prevents; it is skipped like a zero one.
+  bool isEmpty() const { return width <= 0 || height <= 0; }
+  friend bool operator==(const SliceRect &, const SliceRect &) = default;
 };
 
 // Cells numbered 1 to 9 row by row, as the page and the file names count them; index 0 is unused.

@@ -11,8 +11,8 @@ namespace exporter {
 inline constexpr char kStepCreateFile[] = "An error occured in line : f.MacCreator=d";
 inline constexpr char kStepWriteText[] = "An error occured in line : o.writeline htmltext.text";
 
-// Writes `text` as UTF-8 followed by one LF, replacing an existing file without a question, and
-// marks the file with a creator code of one blank. The file is replaced atomically, so a failed
+// Writes `text` as UTF-8 followed by one LF, replacing an existing file without a question. The
+// file is replaced atomically, so a failed
 // export never leaves a half page in place of the old one. Returns the step message to report
 // when the file cannot be created or written, nothing when it was written.
 std::optional<QString> WriteTextFile(const QString &path, const QString &text);

@@ -25,149 +25,151 @@ enum class Layout { Table, StyleSheet };
 
 // Grey waves: smooth enough that JPEG keeps them within a few levels, steep enough that a slice
 // out of place by a pixel or two shows.
-QImage Background()
-{
-    QImage picture(320, 240, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const int v = qRound(128 + 60 * std::sin(2 * M_PI * x / 32) + 60 * std::sin(2 * M_PI * y / 24));
-            picture.setPixel(x, y, qRgb(v, v, v));
-        }
+QImage Background() {
+  QImage picture(320, 240, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const int v = qRound(128 + 60 * std::sin(2 * M_PI * x / 32) + 60 * std::sin(2 * M_PI * y / 24));
+      picture.setPixel(x, y, qRgb(v, v, v));
     }
-    return picture;
+  }
+  return picture;
 }
 
 struct Export {
-    QString movieFile = "clip.mov";
-    int embedMode = 0;
-    bool controller = false;
-    bool protect = false;
-    exporter::SliceRect movie{80, 80, 160, 80};
+  QString movieFile = "clip.mov";
+  int embedMode = 0;
+  bool controller = false;
+  bool protect = false;
+  exporter::SliceRect movie{80, 80, 160, 80};
 };
 
 // Writes an export folder the way the export run lays it out, from the same computations.
-QString WriteExport(const QString &folder, Layout layout, const Export &e)
-{
-    const QImage background = Background();
-    const QString name = exporter::ExportName(e.movieFile);
-    const QString imageName = exporter::ImageMovieName(name);
-    const QDir media(folder + "/media");
-    QDir().mkpath(media.path());
+QString WriteExport(const QString &folder, Layout layout, const Export &e) {
+  const QImage background = Background();
+  const QString name = exporter::ExportName(e.movieFile);
+  const QString imageName = exporter::ImageMovieName(name);
+  const QDir media(folder + "/media");
+  QDir().mkpath(media.path());
 
-    exporter::PageInputs page;
-    page.title = exporter::CheckName(e.movieFile);
-    page.backgroundColor = "FFFFFF";
-    page.pictureWidth = background.width();
-    page.pictureHeight = background.height();
-    page.imageMovieName = imageName;
-    page.cells = layout == Layout::Table
-        ? exporter::TableSlices(e.movie.x, e.movie.y, e.movie.width, e.movie.height, background.width(), background.height())
-        : exporter::StyleSheetSlices(e.movie.x, e.movie.y, e.movie.width, e.movie.height);
+  exporter::PageInputs page;
+  page.title = exporter::CheckName(e.movieFile);
+  page.backgroundColor = "FFFFFF";
+  page.pictureWidth = background.width();
+  page.pictureHeight = background.height();
+  page.imageMovieName = imageName;
+  page.cells = layout == Layout::Table
+                   ? exporter::TableSlices(e.movie.x, e.movie.y, e.movie.width, e.movie.height,
+                                           background.width(), background.height())
+                   : exporter::StyleSheetSlices(e.movie.x, e.movie.y, e.movie.width, e.movie.height);
 
-    for (int cell = 1; cell <= 9; ++cell) {
-        if (page.cells[cell].isEmpty())
-            continue;
-        QImage slice = exporter::SliceOf(background, page.cells[cell]);
-        if (cell == exporter::kMovieCell)
-            slice = exporter::FadedMovieCell(slice, true);
-        exporter::SaveJpeg(slice, media.filePath(imageName + QString::number(cell) + ".jpg"), exporter::kDefaultJpegQuality);
-    }
-    if (layout == Layout::StyleSheet)
-        exporter::SaveJpeg(background, media.filePath(imageName + "trailer.jpg"), exporter::kNormalJpegQuality);
+  for (int cell = 1; cell <= 9; ++cell) {
+    if (page.cells[cell].isEmpty())
+      continue;
+    QImage slice = exporter::SliceOf(background, page.cells[cell]);
+    if (cell == exporter::kMovieCell)
+      slice = exporter::FadedMovieCell(slice, true);
+    exporter::SaveJpeg(slice, media.filePath(imageName + QString::number(cell) + ".jpg"),
+                       exporter::kDefaultJpegQuality);
+  }
+  if (layout == Layout::StyleSheet)
+    exporter::SaveJpeg(background, media.filePath(imageName + "trailer.jpg"), exporter::kNormalJpegQuality);
 
-    exporter::EmbedInputs embed;
-    embed.embedMode = e.embedMode;
-    embed.controller = e.controller;
-    embed.protect = e.protect;
-    embed.movieFileName = e.movieFile;
-    embed.imageMovieName = imageName;
-    embed.quelmMovieName = exporter::QuelmMovieName(name);
-    embed.cellWidth = e.movie.width;
-    embed.cellHeight = e.movie.height;
-    page.movieCellScript = exporter::BuildEmbedText(embed);
+  exporter::EmbedInputs embed;
+  embed.embedMode = e.embedMode;
+  embed.controller = e.controller;
+  embed.protect = e.protect;
+  embed.movieFileName = e.movieFile;
+  embed.imageMovieName = imageName;
+  embed.quelmMovieName = exporter::QuelmMovieName(name);
+  embed.cellWidth = e.movie.width;
+  embed.cellHeight = e.movie.height;
+  page.movieCellScript = exporter::BuildEmbedText(embed);
 
-    const QString text = layout == Layout::Table ? exporter::BuildTablePageText(page) : exporter::BuildStyleSheetPageText(page);
-    const QString pagePath = folder + "/" + exporter::PageFileName("index.html");
-    EXPECT_FALSE(exporter::WriteTextFile(pagePath, text).has_value());
-    EXPECT_TRUE(exporter::CopyFile(QStringLiteral(KELVORY_BINARY_DIR) + "/Wired/AC_QuickTime.js", media.filePath("AC_QuickTime.js")));
-    return pagePath;
+  const QString text =
+      layout == Layout::Table ? exporter::BuildTablePageText(page) : exporter::BuildStyleSheetPageText(page);
+  const QString pagePath = folder + "/" + exporter::PageFileName("index.html");
+  EXPECT_FALSE(exporter::WriteTextFile(pagePath, text).has_value());
+  EXPECT_TRUE(exporter::CopyFile(QStringLiteral(KELVORY_BINARY_DIR) + "/Wired/AC_QuickTime.js",
+                                 media.filePath("AC_QuickTime.js")));
+  return pagePath;
 }
 
 struct PageCase {
-    const char *label;
-    Layout layout;
-    int embedMode;
+  const char *label;
+  Layout layout;
+  int embedMode;
 };
 
 void PrintTo(const PageCase &c, std::ostream *os) { *os << c.label; }
 
 class ExportedPage : public testing::TestWithParam<PageCase> {};
 
-TEST_P(ExportedPage, ScriptWritesThePosterMovieAtTheCellSize)
-{
-    QTemporaryDir dir;
-    Export e;
-    e.embedMode = GetParam().embedMode;
-    e.controller = true;
-    const QString dom = QString::fromUtf8(HeadlessChromium::DumpDom(WriteExport(dir.path(), GetParam().layout, e)));
-    ASSERT_FALSE(dom.isEmpty()) << "Chromium produced no document";
+TEST_P(ExportedPage, ScriptWritesThePosterMovieAtTheCellSize) {
+  QTemporaryDir dir;
+  Export e;
+  e.embedMode = GetParam().embedMode;
+  e.controller = true;
+  const QString dom =
+      QString::fromUtf8(HeadlessChromium::DumpDom(WriteExport(dir.path(), GetParam().layout, e)));
+  ASSERT_FALSE(dom.isEmpty()) << "Chromium produced no document";
 
-    const QString object = pagemarkup::Object(dom);
-    ASSERT_FALSE(object.isEmpty()) << dom.toStdString();
-    EXPECT_EQ(Attribute(object, "object", "classid"), "clsid:02BF25D5-8C17-4B23-BC80-D3488ABDDC6B");
-    EXPECT_EQ(Attribute(object, "object", "width"), "160");
-    EXPECT_EQ(Attribute(object, "object", "height"), "80");
-    EXPECT_EQ(Attribute(object, "object", "codebase"), "http://www.apple.com/qtactivex/qtplugin.cab#version=6,0,2,0");
-    EXPECT_EQ(Param(object, "src"), "media/clip_KVR.mov");
-    EXPECT_EQ(Param(object, "controller"), "false");
-    EXPECT_EQ(Param(object, "autoplay"), "false");
-    EXPECT_EQ(Param(object, "cache"), "false");
-    EXPECT_EQ(Param(object, "kioskmode"), "true");
-    EXPECT_TRUE(Param(object, "href").isNull());
+  const QString object = pagemarkup::Object(dom);
+  ASSERT_FALSE(object.isEmpty()) << dom.toStdString();
+  EXPECT_EQ(Attribute(object, "object", "classid"), "clsid:02BF25D5-8C17-4B23-BC80-D3488ABDDC6B");
+  EXPECT_EQ(Attribute(object, "object", "width"), "160");
+  EXPECT_EQ(Attribute(object, "object", "height"), "80");
+  EXPECT_EQ(Attribute(object, "object", "codebase"),
+            "http://www.apple.com/qtactivex/qtplugin.cab#version=6,0,2,0");
+  EXPECT_EQ(Param(object, "src"), "media/clip_KVR.mov");
+  EXPECT_EQ(Param(object, "controller"), "false");
+  EXPECT_EQ(Param(object, "autoplay"), "false");
+  EXPECT_EQ(Param(object, "cache"), "false");
+  EXPECT_EQ(Param(object, "kioskmode"), "true");
+  EXPECT_TRUE(Param(object, "href").isNull());
 
-    EXPECT_EQ(Attribute(object, "embed", "src"), "media/clip_KVR.mov");
-    EXPECT_EQ(Attribute(object, "embed", "width"), "160");
-    EXPECT_EQ(Attribute(object, "embed", "height"), "80");
-    EXPECT_EQ(Attribute(object, "embed", "pluginspage"), "http://www.apple.com/quicktime/download/");
-    EXPECT_EQ(Attribute(object, "embed", "kioskmode"), "true");
-    EXPECT_TRUE(Attribute(object, "embed", "classid").isNull());
+  EXPECT_EQ(Attribute(object, "embed", "src"), "media/clip_KVR.mov");
+  EXPECT_EQ(Attribute(object, "embed", "width"), "160");
+  EXPECT_EQ(Attribute(object, "embed", "height"), "80");
+  EXPECT_EQ(Attribute(object, "embed", "pluginspage"), "http://www.apple.com/quicktime/download/");
+  EXPECT_EQ(Attribute(object, "embed", "kioskmode"), "true");
+  EXPECT_TRUE(Attribute(object, "embed", "classid").isNull());
 
-    switch (GetParam().embedMode) {
-    case 0:
-        EXPECT_EQ(Param(object, "movieqtlist"),
-                  "<movielist><targetmovie>clip.mov</targetmovie><controller>true</controller>"
-                  "<protectmovie>false</protectmovie></movielist> />");
-        break;
-    case 1:
-        EXPECT_EQ(Param(object, "qtnext1"), "<clip_KVR.mov>T<myself>E<controller=false autoplay=false>");
-        EXPECT_EQ(Param(object, "qtnext2"), "goto1");
-        EXPECT_EQ(Attribute(object, "embed", "allowembedtagoverrides"), "true");
-        break;
-    case 2:
-        EXPECT_EQ(Param(object, "qtnext1"), "<clip.mov>T<myself>E<controller=true autoplay=true>");
-        EXPECT_EQ(Param(object, "qtnext2"), "<clip_KVR.mov>T<myself>E<controller=false autoplay=false>");
-        EXPECT_EQ(Param(object, "qtnext3"), "goto1");
-        break;
-    }
-    EXPECT_TRUE(pagemarkup::Object(dom, 1).isEmpty()) << "one movie per cell";
+  switch (GetParam().embedMode) {
+  case 0:
+    EXPECT_EQ(Param(object, "movieqtlist"),
+              "<movielist><targetmovie>clip.mov</targetmovie><controller>true</controller>"
+              "<protectmovie>false</protectmovie></movielist> />");
+    break;
+  case 1:
+    EXPECT_EQ(Param(object, "qtnext1"), "<clip_KVR.mov>T<myself>E<controller=false autoplay=false>");
+    EXPECT_EQ(Param(object, "qtnext2"), "goto1");
+    EXPECT_EQ(Attribute(object, "embed", "allowembedtagoverrides"), "true");
+    break;
+  case 2:
+    EXPECT_EQ(Param(object, "qtnext1"), "<clip.mov>T<myself>E<controller=true autoplay=true>");
+    EXPECT_EQ(Param(object, "qtnext2"), "<clip_KVR.mov>T<myself>E<controller=false autoplay=false>");
+    EXPECT_EQ(Param(object, "qtnext3"), "goto1");
+    break;
+  }
+  EXPECT_TRUE(pagemarkup::Object(dom, 1).isEmpty()) << "one movie per cell";
 }
 
-TEST_P(ExportedPage, PhoneGetsTheMovieCellPictureLinkedToTheMovie)
-{
-    QTemporaryDir dir;
-    Export e;
-    e.embedMode = GetParam().embedMode;
-    const QString dom = QString::fromUtf8(
-        HeadlessChromium::DumpDom(WriteExport(dir.path(), GetParam().layout, e), HeadlessChromium::kPhoneUserAgent));
-    const QString object = pagemarkup::Object(dom);
-    ASSERT_FALSE(object.isEmpty()) << dom.toStdString();
-    EXPECT_EQ(Param(object, "src"), "media/clip_5.jpg");
-    EXPECT_EQ(Param(object, "href"), "clip.mov");
-    EXPECT_EQ(Param(object, "target"), "myself");
-    EXPECT_EQ(Attribute(object, "embed", "href"), "clip.mov");
-    EXPECT_EQ(Attribute(object, "object", "width"), "160");
-    EXPECT_EQ(Attribute(object, "object", "height"), "80");
-    EXPECT_TRUE(Param(object, "movieqtlist").isNull());
+TEST_P(ExportedPage, PhoneGetsTheMovieCellPictureLinkedToTheMovie) {
+  QTemporaryDir dir;
+  Export e;
+  e.embedMode = GetParam().embedMode;
+  const QString dom = QString::fromUtf8(HeadlessChromium::DumpDom(
+      WriteExport(dir.path(), GetParam().layout, e), HeadlessChromium::kPhoneUserAgent));
+  const QString object = pagemarkup::Object(dom);
+  ASSERT_FALSE(object.isEmpty()) << dom.toStdString();
+  EXPECT_EQ(Param(object, "src"), "media/clip_5.jpg");
+  EXPECT_EQ(Param(object, "href"), "clip.mov");
+  EXPECT_EQ(Param(object, "target"), "myself");
+  EXPECT_EQ(Attribute(object, "embed", "href"), "clip.mov");
+  EXPECT_EQ(Attribute(object, "object", "width"), "160");
+  EXPECT_EQ(Attribute(object, "object", "height"), "80");
+  EXPECT_TRUE(Param(object, "movieqtlist").isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ExportedPage,
@@ -176,75 +178,76 @@ INSTANTIATE_TEST_SUITE_P(Pages, ExportedPage,
                                          PageCase{"TableChainedMovies", Layout::Table, 2},
                                          PageCase{"StyleSheetInternalList", Layout::StyleSheet, 0},
                                          PageCase{"StyleSheetChainedMovies", Layout::StyleSheet, 2}),
-                         [](const testing::TestParamInfo<PageCase> &info) { return std::string(info.param.label); });
+                         [](const testing::TestParamInfo<PageCase> &info) {
+                           return std::string(info.param.label);
+                         });
 
-TEST(ExportedPage, AwkwardNamesReachThePlugInUnchanged)
-{
-    QTemporaryDir dir;
-    Export e;
-    e.movieFile = "Tom & Jerry's \"best\" <cut>.mov";
-    const QString page = WriteExport(dir.path(), Layout::Table, e);
-    const QString dom = QString::fromUtf8(HeadlessChromium::DumpDom(page));
-    const QString object = pagemarkup::Object(dom);
-    ASSERT_FALSE(object.isEmpty()) << dom.toStdString();
-    EXPECT_EQ(Param(object, "src"), "media/Tom & Jerr_KVR.mov");
-    // The inline list is XML, so the name arrives in it escaped for XML.
-    EXPECT_EQ(Param(object, "movieqtlist"),
-              "<movielist><targetmovie>Tom &amp; Jerry&#39;s &quot;best&quot; &lt;cut&gt;.mov</targetmovie>"
-              "<controller>false</controller><protectmovie>false</protectmovie></movielist> />");
-    EXPECT_TRUE(dom.contains("<title>Tom &amp; Jerry's \"best\" &lt;cut&gt;</title>"));
+TEST(ExportedPage, AwkwardNamesReachThePlugInUnchanged) {
+  QTemporaryDir dir;
+  Export e;
+  e.movieFile = "Tom & Jerry's \"best\" <cut>.mov";
+  const QString page = WriteExport(dir.path(), Layout::Table, e);
+  const QString dom = QString::fromUtf8(HeadlessChromium::DumpDom(page));
+  const QString object = pagemarkup::Object(dom);
+  ASSERT_FALSE(object.isEmpty()) << dom.toStdString();
+  EXPECT_EQ(Param(object, "src"), "media/Tom & Jerr_KVR.mov");
+  // The inline list is XML, so the name arrives in it escaped for XML.
+  EXPECT_EQ(Param(object, "movieqtlist"),
+            "<movielist><targetmovie>Tom &amp; Jerry&#39;s &quot;best&quot; &lt;cut&gt;.mov</targetmovie>"
+            "<controller>false</controller><protectmovie>false</protectmovie></movielist> />");
+  EXPECT_TRUE(dom.contains("<title>Tom &amp; Jerry's \"best\" &lt;cut&gt;</title>"));
 
-    const QString phone = pagemarkup::Object(QString::fromUtf8(HeadlessChromium::DumpDom(page, HeadlessChromium::kPhoneUserAgent)));
-    EXPECT_EQ(Param(phone, "href"), "Tom & Jerry's \"best\" <cut>.mov");
+  const QString phone = pagemarkup::Object(
+      QString::fromUtf8(HeadlessChromium::DumpDom(page, HeadlessChromium::kPhoneUserAgent)));
+  EXPECT_EQ(Param(phone, "href"), "Tom & Jerry's \"best\" <cut>.mov");
 }
 
-TEST(ExportedPage, BlankInTheNameKeepsTheStyleSheetBackground)
-{
-    QTemporaryDir dir;
-    Export e;
-    e.movieFile = "My clip.mov";
-    const QString page = WriteExport(dir.path(), Layout::StyleSheet, e);
-    const QString png = dir.filePath("shot.png");
-    ASSERT_TRUE(HeadlessChromium::Screenshot(page, png, 320, 240));
-    const QImage shot = QImage(png).convertToFormat(QImage::Format_RGB32);
-    // A dark point away from the movie: the background image shows, not the white page colour.
-    const QRgb expected = Background().pixel(24, 210);
-    ASSERT_LT(qRed(expected), 40);
-    const QRgb seen = shot.pixel(24, 210);
-    EXPECT_NEAR(qRed(seen), qRed(expected), 24);
-    EXPECT_NEAR(qGreen(seen), qGreen(expected), 24);
-    EXPECT_NEAR(qBlue(seen), qBlue(expected), 24);
+TEST(ExportedPage, BlankInTheNameKeepsTheStyleSheetBackground) {
+  QTemporaryDir dir;
+  Export e;
+  e.movieFile = "My clip.mov";
+  const QString page = WriteExport(dir.path(), Layout::StyleSheet, e);
+  const QString png = dir.filePath("shot.png");
+  ASSERT_TRUE(HeadlessChromium::Screenshot(page, png, 320, 240));
+  const QImage shot = QImage(png).convertToFormat(QImage::Format_RGB32);
+  // A dark point away from the movie: the background image shows, not the white page colour.
+  const QRgb expected = Background().pixel(24, 210);
+  ASSERT_LT(qRed(expected), 40);
+  const QRgb seen = shot.pixel(24, 210);
+  EXPECT_NEAR(qRed(seen), qRed(expected), 24);
+  EXPECT_NEAR(qGreen(seen), qGreen(expected), 24);
+  EXPECT_NEAR(qBlue(seen), qBlue(expected), 24);
 }
 
-TEST(ExportedPage, TableSlicesReassembleTheBackgroundOutsideTheMovie)
-{
-    QTemporaryDir dir;
-    Export e;
-    const QString png = dir.filePath("shot.png");
-    ASSERT_TRUE(HeadlessChromium::Screenshot(WriteExport(dir.path(), Layout::Table, e), png, 320, 240));
-    const QImage shot = QImage(png).convertToFormat(QImage::Format_RGB32);
-    const QImage background = Background();
-    ASSERT_GE(shot.width(), background.width());
-    ASSERT_GE(shot.height(), background.height());
+TEST(ExportedPage, TableSlicesReassembleTheBackgroundOutsideTheMovie) {
+  QTemporaryDir dir;
+  Export e;
+  const QString png = dir.filePath("shot.png");
+  ASSERT_TRUE(HeadlessChromium::Screenshot(WriteExport(dir.path(), Layout::Table, e), png, 320, 240));
+  const QImage shot = QImage(png).convertToFormat(QImage::Format_RGB32);
+  const QImage background = Background();
+  ASSERT_GE(shot.width(), background.width());
+  ASSERT_GE(shot.height(), background.height());
 
-    const QRect movie(e.movie.x, e.movie.y, e.movie.width, e.movie.height);
-    long compared = 0;
-    long off = 0;
-    int worst = 0;
-    for (int y = 0; y < background.height(); ++y) {
-        for (int x = 0; x < background.width(); ++x) {
-            if (movie.contains(x, y))
-                continue;
-            const QRgb a = shot.pixel(x, y);
-            const QRgb b = background.pixel(x, y);
-            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-            worst = std::max(worst, d);
-            off += d > 16;
-            ++compared;
-        }
+  const QRect movie(e.movie.x, e.movie.y, e.movie.width, e.movie.height);
+  long compared = 0;
+  long off = 0;
+  int worst = 0;
+  for (int y = 0; y < background.height(); ++y) {
+    for (int x = 0; x < background.width(); ++x) {
+      if (movie.contains(x, y))
+        continue;
+      const QRgb a = shot.pixel(x, y);
+      const QRgb b = background.pixel(x, y);
+      const int d = std::max(
+          {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      worst = std::max(worst, d);
+      off += d > 16;
+      ++compared;
     }
-    // JPEG rounding at the block edges only; a shifted or missing slice would be off everywhere.
-    EXPECT_LT(off, compared / 200) << "worst channel difference " << worst;
+  }
+  // JPEG rounding at the block edges only; a shifted or missing slice would be off everywhere.
+  EXPECT_LT(off, compared / 200) << "worst channel difference " << worst;
 }
 
 } // namespace

@@ -5,22 +5,21 @@
 namespace {
 
 struct NameCase {
-    const char *label;
-    QString movieFile;
-    QString exportName;
+  const char *label;
+  QString movieFile;
+  QString exportName;
 };
 
 void PrintTo(const NameCase &c, std::ostream *os) { *os << c.label; }
 
 class ExportNames : public testing::TestWithParam<NameCase> {};
 
-TEST_P(ExportNames, DerivesEveryNameFromTheMovieFile)
-{
-    const NameCase &c = GetParam();
-    const QString name = exporter::ExportName(c.movieFile);
-    EXPECT_EQ(name, c.exportName);
-    EXPECT_EQ(exporter::ImageMovieName(name), c.exportName + "_");
-    EXPECT_EQ(exporter::QuelmMovieName(name), c.exportName + "_KVR.mov");
+TEST_P(ExportNames, DerivesEveryNameFromTheMovieFile) {
+  const NameCase &c = GetParam();
+  const QString name = exporter::ExportName(c.movieFile);
+  EXPECT_EQ(name, c.exportName);
+  EXPECT_EQ(exporter::ImageMovieName(name), c.exportName + "_");
+  EXPECT_EQ(exporter::QuelmMovieName(name), c.exportName + "_KVR.mov");
 }
 
 const QString elevenE = QString(11, QChar(0x00E9));
@@ -36,40 +35,39 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"LeadingDotGivesEmptyName", ".mov", ""},
                     NameCase{"BlankIsKept", "My clip.mov", "My clip"},
                     // A character outside the basic plane counts once and is never split.
-                    NameCase{"SurrogatePairCountsOnce", QString::fromUtf8("\xF0\x9F\x8E\xAC" "123456789abc.mov"),
-                             QString::fromUtf8("\xF0\x9F\x8E\xAC" "123456789")}),
+                    NameCase{"SurrogatePairCountsOnce",
+                             QString::fromUtf8("\xF0\x9F\x8E\xAC"
+                                               "123456789abc.mov"),
+                             QString::fromUtf8("\xF0\x9F\x8E\xAC"
+                                               "123456789")}),
     [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.label); });
 
-TEST(ExportNames, TenEAccentsAreTwentyBytes)
-{
-    EXPECT_EQ(exporter::ExportName(elevenE + ".mov").toUtf8().size(), 20);
+TEST(ExportNames, TenEAccentsAreTwentyBytes) {
+  EXPECT_EQ(exporter::ExportName(elevenE + ".mov").toUtf8().size(), 20);
 }
 
-TEST(CheckName, TextBeforeTheFirstDot)
-{
-    EXPECT_EQ(exporter::CheckName("trip.final.mov"), "trip");
-    EXPECT_EQ(exporter::CheckName("nodot"), "nodot");
-    EXPECT_EQ(exporter::CheckName(".hidden"), "");
-    EXPECT_EQ(exporter::CheckName(""), "");
-    // The page title is not shortened, unlike the export name.
-    EXPECT_EQ(exporter::CheckName("Vacances_ete_2009.mov"), "Vacances_ete_2009");
+TEST(CheckName, TextBeforeTheFirstDot) {
+  EXPECT_EQ(exporter::CheckName("trip.final.mov"), "trip");
+  EXPECT_EQ(exporter::CheckName("nodot"), "nodot");
+  EXPECT_EQ(exporter::CheckName(".hidden"), "");
+  EXPECT_EQ(exporter::CheckName(""), "");
+  // The page title is not shortened, unlike the export name.
+  EXPECT_EQ(exporter::CheckName("Vacances_ete_2009.mov"), "Vacances_ete_2009");
 }
 
-TEST(PageFileName, ChosenNameUpToItsDotPlusHtml)
-{
-    EXPECT_EQ(exporter::PageFileName("index.html"), "index.html");
-    EXPECT_EQ(exporter::PageFileName("site.htm"), "site.html");
-    EXPECT_EQ(exporter::PageFileName("a_very_long_page_name.html"), "a_very_long_page_name.html");
-    EXPECT_EQ(exporter::PageFileName("page"), "page.html");
+TEST(PageFileName, ChosenNameUpToItsDotPlusHtml) {
+  EXPECT_EQ(exporter::PageFileName("index.html"), "index.html");
+  EXPECT_EQ(exporter::PageFileName("site.htm"), "site.html");
+  EXPECT_EQ(exporter::PageFileName("a_very_long_page_name.html"), "a_very_long_page_name.html");
+  EXPECT_EQ(exporter::PageFileName("page"), "page.html");
 }
 
-TEST(TemplateName, ByEmbedMode)
-{
-    EXPECT_EQ(exporter::TemplateName(0), "url_int");
-    EXPECT_EQ(exporter::TemplateName(1), "url_ext");
-    EXPECT_EQ(exporter::TemplateName(2), "url_start");
-    EXPECT_EQ(exporter::TemplateName(3), "");
-    EXPECT_EQ(exporter::TemplateName(-1), "");
+TEST(TemplateName, ByEmbedMode) {
+  EXPECT_EQ(exporter::TemplateName(0), "url_int");
+  EXPECT_EQ(exporter::TemplateName(1), "url_ext");
+  EXPECT_EQ(exporter::TemplateName(2), "url_start");
+  EXPECT_EQ(exporter::TemplateName(3), "");
+  EXPECT_EQ(exporter::TemplateName(-1), "");
 }
 
 } // namespace

@@ -12,26 +12,21 @@ using exporter::EmbedInputs;
 using exporter::PageInputs;
 
 // Lines joined by CR, each one ending in CR.
-QString Lines(std::initializer_list<const char *> lines)
-{
-    QString text;
-    for (const char *line : lines)
-        text += QString::fromUtf8(line) + "\r";
-    return text;
+QString Lines(std::initializer_list<const char *> lines) {
+  QString text;
+  for (const char *line : lines)
+    text += QString::fromUtf8(line) + "\r";
+  return text;
 }
 
-const char *const kDoctype =
-    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
+const char *const kDoctype = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                             "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
 
-QString HeadA(const char *title)
-{
-    return Lines({kDoctype,
-                  "<html xmlns= \"http://www.w3.org/1999/xhtml\">",
-                  "<head>",
-                  "<meta http-equiv=\"content-type\" content=\"text/html;charset=utf-8\" />",
-                  "<meta name=\"generator\" content=\"Kelvory\"/>"})
-        + "<title>" + QString::fromUtf8(title) + "</title>\r";
+QString HeadA(const char *title) {
+  return Lines({kDoctype, "<html xmlns= \"http://www.w3.org/1999/xhtml\">", "<head>",
+                "<meta http-equiv=\"content-type\" content=\"text/html;charset=utf-8\" />",
+                "<meta name=\"generator\" content=\"Kelvory\"/>"}) +
+         "<title>" + QString::fromUtf8(title) + "</title>\r";
 }
 
 const QString kHeadB = Lines({
@@ -56,150 +51,136 @@ const QString kFallback = Lines({
     ");",
 });
 
-QString Script(const QString &modeLineAndClose)
-{
-    return Lines({"<script language=\"JavaScript\" type=\"text/javascript\">",
-                  "if (!ismobile){",
-                  "QT_WriteOBJECT_XHTML(",
-                  "'media/clip_KVR.mov', '320', '256','',",
-                  "'controller', 'false', ",
-                  "'autoplay', 'false', ",
-                  "'cache', 'false', ",
-                  "'kioskmode', 'true', "})
-        + modeLineAndClose
-        + Lines({"}else{"}) + kFallback
-        + Lines({"}", "</script>", "<noscript>Please enable javascript</noscript>"});
+QString Script(const QString &modeLineAndClose) {
+  return Lines({"<script language=\"JavaScript\" type=\"text/javascript\">", "if (!ismobile){",
+                "QT_WriteOBJECT_XHTML(", "'media/clip_KVR.mov', '320', '256','',", "'controller', 'false', ",
+                "'autoplay', 'false', ", "'cache', 'false', ", "'kioskmode', 'true', "}) +
+         modeLineAndClose + Lines({"}else{"}) + kFallback +
+         Lines({"}", "</script>", "<noscript>Please enable javascript</noscript>"});
 }
 
-const QString kMode0ControllerOn = Script(Lines({
-    "'MovieQTList','<movielist><targetmovie>clip.mov</targetmovie><controller>true</controller>"
-    "<protectmovie>false</protectmovie></movielist> />'",
-    ");"}));
+const QString kMode0ControllerOn =
+    Script(Lines({"'MovieQTList','<movielist><targetmovie>clip.mov</targetmovie><controller>true</controller>"
+                  "<protectmovie>false</protectmovie></movielist> />'",
+                  ");"}));
 
-const QString kMode1 = Script(Lines({
-    "'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>','qtnext2','goto1',"
-    "'allowembedtagoverrides','true'",
-    ");"}));
+const QString kMode1 =
+    Script(Lines({"'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>','qtnext2','goto1',"
+                  "'allowembedtagoverrides','true'",
+                  ");"}));
 
-const QString kMode2ControllerOn = Script(Lines({
-    "'qtnext1','<clip.mov>T<myself>E<controller=true autoplay=true>','qtnext2','<clip_KVR.mov>T<myself>"
-    "E<controller=false autoplay=false>','qtnext3','goto1','allowembedtagoverrides','true');"}));
+const QString kMode2ControllerOn = Script(Lines(
+    {"'qtnext1','<clip.mov>T<myself>E<controller=true autoplay=true>','qtnext2','<clip_KVR.mov>T<myself>"
+     "E<controller=false autoplay=false>','qtnext3','goto1','allowembedtagoverrides','true');"}));
 
-EmbedInputs Embed(int mode, bool controller = true, bool protect = false)
-{
-    EmbedInputs in;
-    in.embedMode = mode;
-    in.controller = controller;
-    in.protect = protect;
-    in.movieFileName = "clip.mov";
-    in.imageMovieName = "clip_";
-    in.quelmMovieName = "clip_KVR.mov";
-    in.cellWidth = 320;
-    in.cellHeight = 256;
-    return in;
+EmbedInputs Embed(int mode, bool controller = true, bool protect = false) {
+  EmbedInputs in;
+  in.embedMode = mode;
+  in.controller = controller;
+  in.protect = protect;
+  in.movieFileName = "clip.mov";
+  in.imageMovieName = "clip_";
+  in.quelmMovieName = "clip_KVR.mov";
+  in.cellWidth = 320;
+  in.cellHeight = 256;
+  return in;
 }
 
-PageInputs TablePage(const QString &script)
-{
-    PageInputs in;
-    in.title = "clip";
-    in.backgroundColor = "000000";
-    in.pictureWidth = 640;
-    in.pictureHeight = 480;
-    in.imageMovieName = "clip_";
-    in.cells = exporter::TableSlices(160, 120, 320, 256, 640, 480);
-    in.movieCellScript = script;
-    return in;
+PageInputs TablePage(const QString &script) {
+  PageInputs in;
+  in.title = "clip";
+  in.backgroundColor = "000000";
+  in.pictureWidth = 640;
+  in.pictureHeight = 480;
+  in.imageMovieName = "clip_";
+  in.cells = exporter::TableSlices(160, 120, 320, 256, 640, 480);
+  in.movieCellScript = script;
+  return in;
 }
 
-QString ExpectedTablePage(const QString &script)
-{
-    return HeadA("clip") + kHeadB
-        + Lines({"<body bgcolor=\"#000000\" link=\"#cc9966\" vlink=\"#cc9966\" leftmargin=\"0\" marginheight=\"0\" "
-                 "marginwidth=\"0\" topmargin=\"0\">",
-                 "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\" height=\"100%\">",
-                 "<tr><td valign=\"middle\" align=\"center\">",
-                 "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"640\" height=\"480\">",
-                 "<tr><td><img src=\"media/clip_1.jpg\" alt=\"\" width=\"160\" height=\"120\" border=\"0\" /></td>",
-                 "<td><img src=\"media/clip_2.jpg\" alt=\"\" width=\"320\" height=\"120\" border=\"0\" /></td>",
-                 "<td><img src=\"media/clip_3.jpg\" alt=\"\" width=\"160\" height=\"120\" border=\"0\" /></td>",
-                 "</tr>",
-                 "<tr><td><img src=\"media/clip_4.jpg\" alt=\"\" width=\"160\" height=\"256\" border=\"0\" /></td>",
-                 "<td><!-- Start of movie embed -->"})
-        + script
-        + Lines({"</td><!-- End of movie embed -->",
-                 "<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"160\" height=\"256\" border=\"0\" /></td>",
-                 "</tr>",
-                 "<tr><td><img src=\"media/clip_7.jpg\" alt=\"\" width=\"160\" height=\"104\" border=\"0\" /></td>",
-                 "<td><img src=\"media/clip_8.jpg\" alt=\"\" width=\"320\" height=\"104\" border=\"0\" /></td>",
-                 "<td><img src=\"media/clip_9.jpg\" alt=\"\" width=\"160\" height=\"104\" border=\"0\" /></td>",
-                 "</tr>",
-                 "</table>",
-                 "</td></tr>",
-                 "</table>",
-                 "</body>"})
-        + "</html>";
+QString ExpectedTablePage(const QString &script) {
+  return HeadA("clip") + kHeadB +
+         Lines(
+             {"<body bgcolor=\"#000000\" link=\"#cc9966\" vlink=\"#cc9966\" leftmargin=\"0\" "
+              "marginheight=\"0\" "
+              "marginwidth=\"0\" topmargin=\"0\">",
+              "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\" height=\"100%\">",
+              "<tr><td valign=\"middle\" align=\"center\">",
+              "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"640\" height=\"480\">",
+              "<tr><td><img src=\"media/clip_1.jpg\" alt=\"\" width=\"160\" height=\"120\" border=\"0\" "
+              "/></td>",
+              "<td><img src=\"media/clip_2.jpg\" alt=\"\" width=\"320\" height=\"120\" border=\"0\" /></td>",
+              "<td><img src=\"media/clip_3.jpg\" alt=\"\" width=\"160\" height=\"120\" border=\"0\" /></td>",
+              "</tr>",
+              "<tr><td><img src=\"media/clip_4.jpg\" alt=\"\" width=\"160\" height=\"256\" border=\"0\" "
+              "/></td>",
+              "<td><!-- Start of movie embed -->"}) +
+         script +
+         Lines(
+             {"</td><!-- End of movie embed -->",
+              "<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"160\" height=\"256\" border=\"0\" /></td>",
+              "</tr>",
+              "<tr><td><img src=\"media/clip_7.jpg\" alt=\"\" width=\"160\" height=\"104\" border=\"0\" "
+              "/></td>",
+              "<td><img src=\"media/clip_8.jpg\" alt=\"\" width=\"320\" height=\"104\" border=\"0\" /></td>",
+              "<td><img src=\"media/clip_9.jpg\" alt=\"\" width=\"160\" height=\"104\" border=\"0\" /></td>",
+              "</tr>", "</table>", "</td></tr>", "</table>", "</body>"}) +
+         "</html>";
 }
 
-PageInputs StyleSheetPage(const QString &script)
-{
-    PageInputs in;
-    in.title = "clip";
-    in.backgroundColor = "1A2B3C";
-    in.pictureWidth = 800;
-    in.pictureHeight = 600;
-    in.imageMovieName = "clip_";
-    in.cells = exporter::StyleSheetSlices(0, 0, 320, 256);
-    in.movieCellScript = script;
-    return in;
+PageInputs StyleSheetPage(const QString &script) {
+  PageInputs in;
+  in.title = "clip";
+  in.backgroundColor = "1A2B3C";
+  in.pictureWidth = 800;
+  in.pictureHeight = 600;
+  in.imageMovieName = "clip_";
+  in.cells = exporter::StyleSheetSlices(0, 0, 320, 256);
+  in.movieCellScript = script;
+  return in;
 }
 
-QString ExpectedStyleSheetPage(const QString &script)
-{
-    return HeadA("clip")
-        + Lines({"<style type=\"text/css\" media=\"screen\"><!--",
-                 "body { color: #e8f1fc; font-size: 1.2em; font-family: \"Zapf Chancery\", \"Comic Sans MS\", cursive; "
-                 "background-color: #1A2B3C; background-repeat: no-repeat; background-attachment: fixed; "
-                 "background-position: center top; text-align: center; margin: 0; padding: 0; }",
-                 "#page    { background-image: url(media/clip_trailer.jpg); background-repeat: no-repeat; "
-                 "text-align: left; margin: 0 auto 0; padding: 0; width: 800px     ; height: 600px; }",
-                 "--></style>"})
-        + kHeadB
-        + Lines({"<body>",
-                 " <div id=\"page\">",
-                 "",
-                 "<!-- Start of movie embed -->",
-                 " <div style=\"width: 320px; left: 0px; top: 0px; position: relative; visibility: visible;\">"})
-        + script
-        + Lines({"  </div>", "<!-- End of movie embed -->", "", " </div>", "", "</body>"})
-        + "</html>";
+QString ExpectedStyleSheetPage(const QString &script) {
+  return HeadA("clip") +
+         Lines({"<style type=\"text/css\" media=\"screen\"><!--",
+                "body { color: #e8f1fc; font-size: 1.2em; font-family: \"Zapf Chancery\", \"Comic Sans MS\", "
+                "cursive; "
+                "background-color: #1A2B3C; background-repeat: no-repeat; background-attachment: fixed; "
+                "background-position: center top; text-align: center; margin: 0; padding: 0; }",
+                "#page    { background-image: url(media/clip_trailer.jpg); background-repeat: no-repeat; "
+                "text-align: left; margin: 0 auto 0; padding: 0; width: 800px     ; height: 600px; }",
+                "--></style>"}) +
+         kHeadB +
+         Lines({"<body>", " <div id=\"page\">", "", "<!-- Start of movie embed -->",
+                " <div style=\"width: 320px; left: 0px; top: 0px; position: relative; visibility: "
+                "visible;\">"}) +
+         script + Lines({"  </div>", "<!-- End of movie embed -->", "", " </div>", "", "</body>"}) +
+         "</html>";
 }
 
 struct ModeCase {
-    const char *label;
-    int mode;
-    QString script;
+  const char *label;
+  int mode;
+  QString script;
 };
 
 void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.label; }
 
 class EmbedModes : public testing::TestWithParam<ModeCase> {};
 
-TEST_P(EmbedModes, MovieCellScript)
-{
-    EXPECT_EQ(exporter::BuildEmbedText(Embed(GetParam().mode)), GetParam().script);
+TEST_P(EmbedModes, MovieCellScript) {
+  EXPECT_EQ(exporter::BuildEmbedText(Embed(GetParam().mode)), GetParam().script);
 }
 
-TEST_P(EmbedModes, WholeTablePage)
-{
-    const QString script = exporter::BuildEmbedText(Embed(GetParam().mode));
-    EXPECT_EQ(exporter::BuildTablePageText(TablePage(script)), ExpectedTablePage(GetParam().script));
+TEST_P(EmbedModes, WholeTablePage) {
+  const QString script = exporter::BuildEmbedText(Embed(GetParam().mode));
+  EXPECT_EQ(exporter::BuildTablePageText(TablePage(script)), ExpectedTablePage(GetParam().script));
 }
 
-TEST_P(EmbedModes, WholeStyleSheetPage)
-{
-    const QString script = exporter::BuildEmbedText(Embed(GetParam().mode));
-    EXPECT_EQ(exporter::BuildStyleSheetPageText(StyleSheetPage(script)), ExpectedStyleSheetPage(GetParam().script));
+TEST_P(EmbedModes, WholeStyleSheetPage) {
+  const QString script = exporter::BuildEmbedText(Embed(GetParam().mode));
+  EXPECT_EQ(exporter::BuildStyleSheetPageText(StyleSheetPage(script)),
+            ExpectedStyleSheetPage(GetParam().script));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EmbedModes,
@@ -207,89 +188,76 @@ INSTANTIATE_TEST_SUITE_P(Table, EmbedModes,
                                          ModeCase{"ExternalList", 1, kMode1},
                                          ModeCase{"ChainedMovies", 2, kMode2ControllerOn},
                                          ModeCase{"OutsideTheModes", 3, QString()}),
-                         [](const testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.label); });
+                         [](const testing::TestParamInfo<ModeCase> &info) {
+                           return std::string(info.param.label);
+                         });
 
-TEST(EmbedText, FlagsOffInTheInternalList)
-{
-    const QString text = exporter::BuildEmbedText(Embed(0, false, false));
-    EXPECT_TRUE(text.contains("<controller>false</controller><protectmovie>false</protectmovie>"));
-    EXPECT_TRUE(exporter::BuildEmbedText(Embed(0, false, true)).contains("<protectmovie>true</protectmovie>"));
+TEST(EmbedText, FlagsOffInTheInternalList) {
+  const QString text = exporter::BuildEmbedText(Embed(0, false, false));
+  EXPECT_TRUE(text.contains("<controller>false</controller><protectmovie>false</protectmovie>"));
+  EXPECT_TRUE(exporter::BuildEmbedText(Embed(0, false, true)).contains("<protectmovie>true</protectmovie>"));
 }
 
-TEST(EmbedText, ExternalListIgnoresBothFlags)
-{
-    EXPECT_EQ(exporter::BuildEmbedText(Embed(1, false, false)), exporter::BuildEmbedText(Embed(1, true, true)));
+TEST(EmbedText, ExternalListIgnoresBothFlags) {
+  EXPECT_EQ(exporter::BuildEmbedText(Embed(1, false, false)), exporter::BuildEmbedText(Embed(1, true, true)));
 }
 
-TEST(EmbedText, ChainedMoviesControllerOff)
-{
-    EXPECT_TRUE(exporter::BuildEmbedText(Embed(2, false)).contains("'<clip.mov>T<myself>E<controller=false autoplay=true>'"));
+TEST(EmbedText, ChainedMoviesControllerOff) {
+  EXPECT_TRUE(exporter::BuildEmbedText(Embed(2, false))
+                  .contains("'<clip.mov>T<myself>E<controller=false autoplay=true>'"));
 }
 
-TEST(TablePage, TopRowEmptyLeavesTwoRows)
-{
-    PageInputs in = TablePage("S\r");
-    in.cells = exporter::TableSlices(0, 0, 320, 256, 640, 480);
-    const QString expectedRows =
-        Lines({"<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"640\" height=\"480\">",
-               "<tr><td><!-- Start of movie embed -->",
-               "S",
-               "</td><!-- End of movie embed -->",
-               "<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"320\" height=\"256\" border=\"0\" /></td>",
-               "</tr>",
-               "<tr><td><img src=\"media/clip_8.jpg\" alt=\"\" width=\"320\" height=\"224\" border=\"0\" /></td>",
-               "<td><img src=\"media/clip_9.jpg\" alt=\"\" width=\"320\" height=\"224\" border=\"0\" /></td>",
-               "</tr>",
-               "</table>"});
-    EXPECT_TRUE(exporter::BuildTablePageText(in).contains(expectedRows));
+TEST(TablePage, TopRowEmptyLeavesTwoRows) {
+  PageInputs in = TablePage("S\r");
+  in.cells = exporter::TableSlices(0, 0, 320, 256, 640, 480);
+  const QString expectedRows = Lines(
+      {"<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"640\" height=\"480\">",
+       "<tr><td><!-- Start of movie embed -->", "S", "</td><!-- End of movie embed -->",
+       "<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"320\" height=\"256\" border=\"0\" /></td>",
+       "</tr>",
+       "<tr><td><img src=\"media/clip_8.jpg\" alt=\"\" width=\"320\" height=\"224\" border=\"0\" /></td>",
+       "<td><img src=\"media/clip_9.jpg\" alt=\"\" width=\"320\" height=\"224\" border=\"0\" /></td>",
+       "</tr>", "</table>"});
+  EXPECT_TRUE(exporter::BuildTablePageText(in).contains(expectedRows));
 }
 
-TEST(TablePage, BottomEdgeEndsWithTheMiddleRow)
-{
-    PageInputs in = TablePage("S\r");
-    in.cells = exporter::TableSlices(100, 224, 320, 256, 640, 480);
-    EXPECT_TRUE(exporter::BuildTablePageText(in).contains(
-        "<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"220\" height=\"256\" border=\"0\" /></td>\r</tr>\r</table>\r"));
+TEST(TablePage, BottomEdgeEndsWithTheMiddleRow) {
+  PageInputs in = TablePage("S\r");
+  in.cells = exporter::TableSlices(100, 224, 320, 256, 640, 480);
+  EXPECT_TRUE(
+      exporter::BuildTablePageText(in).contains("<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"220\" "
+                                                "height=\"256\" border=\"0\" /></td>\r</tr>\r</table>\r"));
 }
 
-TEST(TablePage, WholePictureIsOneRowWithTheMovie)
-{
-    PageInputs in = TablePage("S\r");
-    in.cells = exporter::TableSlices(0, 0, 640, 480, 640, 480);
-    const QString page = exporter::BuildTablePageText(in);
-    EXPECT_TRUE(page.contains("height=\"480\">\r<tr><td><!-- Start of movie embed -->\rS\r</td><!-- End of movie embed -->\r</tr>\r</table>\r"));
-    EXPECT_FALSE(page.contains("<img"));
+TEST(TablePage, WholePictureIsOneRowWithTheMovie) {
+  PageInputs in = TablePage("S\r");
+  in.cells = exporter::TableSlices(0, 0, 640, 480, 640, 480);
+  const QString page = exporter::BuildTablePageText(in);
+  EXPECT_TRUE(page.contains("height=\"480\">\r<tr><td><!-- Start of movie embed -->\rS\r</td><!-- End of "
+                            "movie embed -->\r</tr>\r</table>\r"));
+  EXPECT_FALSE(page.contains("<img"));
 }
 
-TEST(StyleSheetPage, EmptyScriptPutsTheCloseRightAfterTheBlock)
-{
-    const QString page = exporter::BuildStyleSheetPageText(StyleSheetPage(QString()));
-    EXPECT_TRUE(page.contains("visibility: visible;\">\r  </div>\r"));
+TEST(StyleSheetPage, EmptyScriptPutsTheCloseRightAfterTheBlock) {
+  const QString page = exporter::BuildStyleSheetPageText(StyleSheetPage(QString()));
+  EXPECT_TRUE(page.contains("visibility: visible;\">\r  </div>\r"));
 }
 
-TEST(Pages, ShareTheirHeadLines)
-{
-    const QString table = exporter::BuildTablePageText(TablePage("S\r"));
-    const QString css = exporter::BuildStyleSheetPageText(StyleSheetPage("S\r"));
-    EXPECT_TRUE(table.startsWith(HeadA("clip") + kHeadB));
-    EXPECT_TRUE(css.startsWith(HeadA("clip") + "<style"));
-    EXPECT_TRUE(css.contains("--></style>\r" + kHeadB));
+TEST(Pages, ShareTheirHeadLines) {
+  const QString table = exporter::BuildTablePageText(TablePage("S\r"));
+  const QString css = exporter::BuildStyleSheetPageText(StyleSheetPage("S\r"));
+  EXPECT_TRUE(table.startsWith(HeadA("clip") + kHeadB));
+  EXPECT_TRUE(css.startsWith(HeadA("clip") + "<style"));
+  EXPECT_TRUE(css.contains("--></style>\r" + kHeadB));
 }
 
-TEST(MovieList, FiveLinesEachEndingInCR)
-{
-    EXPECT_EQ(exporter::BuildMovieListText("clip.mov", true, false),
-              Lines({"<movielist>",
-                     "<targetmovie>clip.mov</targetmovie>",
-                     "<controller>true</controller>",
-                     "<protectmovie>false</protectmovie>",
-                     "</movielist>"}));
-    EXPECT_EQ(exporter::BuildMovieListText("clip.mov", false, true),
-              Lines({"<movielist>",
-                     "<targetmovie>clip.mov</targetmovie>",
-                     "<controller>false</controller>",
-                     "<protectmovie>true</protectmovie>",
-                     "</movielist>"}));
+TEST(MovieList, FiveLinesEachEndingInCR) {
+  EXPECT_EQ(exporter::BuildMovieListText("clip.mov", true, false),
+            Lines({"<movielist>", "<targetmovie>clip.mov</targetmovie>", "<controller>true</controller>",
+                   "<protectmovie>false</protectmovie>", "</movielist>"}));
+  EXPECT_EQ(exporter::BuildMovieListText("clip.mov", false, true),
+            Lines({"<movielist>", "<targetmovie>clip.mov</targetmovie>", "<controller>false</controller>",
+                   "<protectmovie>true</protectmovie>", "</movielist>"}));
 }
 
 } // namespace

@@ -9,70 +9,69 @@ namespace {
 
 const QString kAwkward = QString::fromUtf8("Tom & Jerry's \"best\" <cut> a\\b \xC3\xA9t\xC3\xA9");
 
-TEST(SafeText, MarkupUsesCharacterReferences)
-{
-    EXPECT_EQ(exporter::EscapeMarkup(kAwkward),
-              QString::fromUtf8("Tom &amp; Jerry&#39;s &quot;best&quot; &lt;cut&gt; a&#92;b \xC3\xA9t\xC3\xA9"));
+TEST(SafeText, MarkupUsesCharacterReferences) {
+  EXPECT_EQ(
+      exporter::EscapeMarkup(kAwkward),
+      QString::fromUtf8("Tom &amp; Jerry&#39;s &quot;best&quot; &lt;cut&gt; a&#92;b \xC3\xA9t\xC3\xA9"));
 }
 
-TEST(SafeText, ScriptStringsUseHexEscapes)
-{
-    EXPECT_EQ(exporter::EscapeScriptString(kAwkward),
-              QString::fromUtf8("Tom \\x26 Jerry\\x27s \\x22best\\x22 \\x3Ccut\\x3E a\\x5Cb \xC3\xA9t\xC3\xA9"));
-    EXPECT_EQ(exporter::EscapeScriptString("two\nlines"), "two\\u000alines");
+TEST(SafeText, ScriptStringsUseHexEscapes) {
+  EXPECT_EQ(
+      exporter::EscapeScriptString(kAwkward),
+      QString::fromUtf8("Tom \\x26 Jerry\\x27s \\x22best\\x22 \\x3Ccut\\x3E a\\x5Cb \xC3\xA9t\xC3\xA9"));
+  EXPECT_EQ(exporter::EscapeScriptString("two\nlines"), "two\\u000alines");
 }
 
-TEST(SafeText, CssUrlEscapesBlanksAndParentheses)
-{
-    EXPECT_EQ(exporter::EscapeCssUrl("media/My clip (1)_trailer.jpg"), "media/My\\20 clip\\20 \\28 1\\29 _trailer.jpg");
+TEST(SafeText, CssUrlEscapesBlanksAndParentheses) {
+  EXPECT_EQ(exporter::EscapeCssUrl("media/My clip (1)_trailer.jpg"),
+            "media/My\\20 clip\\20 \\28 1\\29 _trailer.jpg");
 }
 
-TEST(SafeText, PlainNamesAreUntouched)
-{
-    const QString plain = QString::fromUtf8("My clip \xC3\xA9t\xC3\xA9_2009.mov");
-    EXPECT_EQ(exporter::EscapeMarkup(plain), plain);
-    EXPECT_EQ(exporter::EscapeScriptString(plain), plain);
+TEST(SafeText, PlainNamesAreUntouched) {
+  const QString plain = QString::fromUtf8("My clip \xC3\xA9t\xC3\xA9_2009.mov");
+  EXPECT_EQ(exporter::EscapeMarkup(plain), plain);
+  EXPECT_EQ(exporter::EscapeScriptString(plain), plain);
 }
 
-exporter::EmbedInputs AwkwardEmbed(int mode)
-{
-    exporter::EmbedInputs in;
-    in.embedMode = mode;
-    in.movieFileName = kAwkward + ".mov";
-    in.imageMovieName = "Tom & Jer_";
-    in.quelmMovieName = "Tom & Jer_KVR.mov";
-    in.cellWidth = 10;
-    in.cellHeight = 10;
-    return in;
+exporter::EmbedInputs AwkwardEmbed(int mode) {
+  exporter::EmbedInputs in;
+  in.embedMode = mode;
+  in.movieFileName = kAwkward + ".mov";
+  in.imageMovieName = "Tom & Jer_";
+  in.quelmMovieName = "Tom & Jer_KVR.mov";
+  in.cellWidth = 10;
+  in.cellHeight = 10;
+  return in;
 }
 
-TEST(SafeText, EmbedScriptKeepsItsStringsClosed)
-{
-    for (int mode = 0; mode <= 2; ++mode) {
-        const QString script = exporter::BuildEmbedText(AwkwardEmbed(mode));
-        EXPECT_FALSE(script.contains("Jerry's")) << mode;
-        EXPECT_FALSE(script.contains("<cut>")) << mode;
-        EXPECT_FALSE(script.contains("&")) << mode;
-        EXPECT_TRUE(script.contains("'href','Tom \\x26 Jerry\\x27s \\x22best\\x22 \\x3Ccut\\x3E a\\x5Cb ")) << mode;
-    }
-    // Inside the inline list the name is XML first: "&" becomes "&amp;", whose "&" the script escapes.
-    EXPECT_TRUE(exporter::BuildEmbedText(AwkwardEmbed(0)).contains("<targetmovie>Tom \\x26amp; Jerry\\x26#39;s"));
+TEST(SafeText, EmbedScriptKeepsItsStringsClosed) {
+  for (int mode = 0; mode <= 2; ++mode) {
+    const QString script = exporter::BuildEmbedText(AwkwardEmbed(mode));
+    EXPECT_FALSE(script.contains("Jerry's")) << mode;
+    EXPECT_FALSE(script.contains("<cut>")) << mode;
+    EXPECT_FALSE(script.contains("&")) << mode;
+    EXPECT_TRUE(script.contains("'href','Tom \\x26 Jerry\\x27s \\x22best\\x22 \\x3Ccut\\x3E a\\x5Cb "))
+        << mode;
+  }
+  // Inside the inline list the name is XML first: "&" becomes "&amp;", whose "&" the script escapes.
+  EXPECT_TRUE(
+      exporter::BuildEmbedText(AwkwardEmbed(0)).contains("<targetmovie>Tom \\x26amp; Jerry\\x26#39;s"));
 }
 
-TEST(SafeText, PageAndListEscapeNames)
-{
-    exporter::PageInputs in;
-    in.title = "a<b>&c";
-    in.backgroundColor = "FFFFFF";
-    in.pictureWidth = 20;
-    in.pictureHeight = 20;
-    in.imageMovieName = "x\"y_";
-    in.cells = exporter::TableSlices(5, 5, 10, 10, 20, 20);
-    const QString page = exporter::BuildTablePageText(in);
-    EXPECT_TRUE(page.contains("<title>a&lt;b&gt;&amp;c</title>"));
-    EXPECT_TRUE(page.contains("<img src=\"media/x&quot;y_1.jpg\""));
+TEST(SafeText, PageAndListEscapeNames) {
+  exporter::PageInputs in;
+  in.title = "a<b>&c";
+  in.backgroundColor = "FFFFFF";
+  in.pictureWidth = 20;
+  in.pictureHeight = 20;
+  in.imageMovieName = "x\"y_";
+  in.cells = exporter::TableSlices(5, 5, 10, 10, 20, 20);
+  const QString page = exporter::BuildTablePageText(in);
+  EXPECT_TRUE(page.contains("<title>a&lt;b&gt;&amp;c</title>"));
+  EXPECT_TRUE(page.contains("<img src=\"media/x&quot;y_1.jpg\""));
 
-    EXPECT_TRUE(exporter::BuildMovieListText("a&b<c>.mov", false, false).contains("<targetmovie>a&amp;b&lt;c&gt;.mov</targetmovie>"));
+  EXPECT_TRUE(exporter::BuildMovieListText("a&b<c>.mov", false, false)
+                  .contains("<targetmovie>a&amp;b&lt;c&gt;.mov</targetmovie>"));
 }
 
 } // namespace

@@ -10,57 +10,53 @@
 
 namespace {
 
-QByteArray Contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+QByteArray Contents(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-TEST(TextFileWriter, MovieListBytesEndWithOneLineFeedAfterTheLastCR)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("Quelm.xml");
-    ASSERT_FALSE(exporter::WriteTextFile(path, exporter::BuildMovieListText("clip.mov", true, false)).has_value());
-    EXPECT_EQ(Contents(path),
-              QByteArray("<movielist>\r<targetmovie>clip.mov</targetmovie>\r<controller>true</controller>\r"
-                         "<protectmovie>false</protectmovie>\r</movielist>\r\n"));
+TEST(TextFileWriter, MovieListBytesEndWithOneLineFeedAfterTheLastCR) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Quelm.xml");
+  ASSERT_FALSE(
+      exporter::WriteTextFile(path, exporter::BuildMovieListText("clip.mov", true, false)).has_value());
+  EXPECT_EQ(Contents(path),
+            QByteArray("<movielist>\r<targetmovie>clip.mov</targetmovie>\r<controller>true</controller>\r"
+                       "<protectmovie>false</protectmovie>\r</movielist>\r\n"));
 }
 
-TEST(TextFileWriter, PageEndsInHtmlCloseThenLineFeed)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("index.html");
-    ASSERT_FALSE(exporter::WriteTextFile(path, "<html>\r</html>").has_value());
-    EXPECT_EQ(Contents(path), QByteArray("<html>\r</html>\n"));
+TEST(TextFileWriter, PageEndsInHtmlCloseThenLineFeed) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("index.html");
+  ASSERT_FALSE(exporter::WriteTextFile(path, "<html>\r</html>").has_value());
+  EXPECT_EQ(Contents(path), QByteArray("<html>\r</html>\n"));
 }
 
-TEST(TextFileWriter, WritesUtf8AndReplacesAnExistingFile)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("page.html");
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("an older and much longer page that must not leave a tail behind");
-    }
-    ASSERT_FALSE(exporter::WriteTextFile(path, QString::fromUtf8("\xC3\xA9t\xC3\xA9")).has_value());
-    EXPECT_EQ(Contents(path), QByteArray("\xC3\xA9t\xC3\xA9\n"));
+TEST(TextFileWriter, WritesUtf8AndReplacesAnExistingFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("page.html");
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older and much longer page that must not leave a tail behind");
+  }
+  ASSERT_FALSE(exporter::WriteTextFile(path, QString::fromUtf8("\xC3\xA9t\xC3\xA9")).has_value());
+  EXPECT_EQ(Contents(path), QByteArray("\xC3\xA9t\xC3\xA9\n"));
 }
 
-TEST(TextFileWriter, FolderThatRefusesNewFilesNamesTheCreateStep)
-{
-    QTemporaryDir dir;
-    UnwritableFolder::OpenToEveryone(dir.path());
-    const QString path = dir.filePath("index.html");
-    std::optional<QString> report;
-    {
-        UnwritableFolder locked(dir.path());
-        report = exporter::WriteTextFile(path, "text");
-    }
-    ASSERT_TRUE(report.has_value());
-    EXPECT_EQ(*report, "An error occured in line : f.MacCreator=d");
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 0);
+TEST(TextFileWriter, FolderThatRefusesNewFilesNamesTheCreateStep) {
+  QTemporaryDir dir;
+  UnwritableFolder::OpenToEveryone(dir.path());
+  const QString path = dir.filePath("index.html");
+  std::optional<QString> report;
+  {
+    UnwritableFolder locked(dir.path());
+    report = exporter::WriteTextFile(path, "text");
+  }
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(*report, "An error occured in line : f.MacCreator=d");
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 0);
 }
 
 } // namespace

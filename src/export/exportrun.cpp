@@ -1,0 +1,90 @@
+// The export run: the one operation that turns the composed document into a page folder.
+#include "composer/mainwin.h"
+#include "composer/windowinfo.h"
+#include "export/exportnames.h"
+#include "export/windowbusy.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "shell/aerevealinfinder.h"
+
+#include <QComboBox>
+#include <QPointer>
+
+#include <exception>
+
+namespace {
+
+// The run yields to the event loop in its long loops, so a second click on Export could start a
+// run inside the running one; it is ignored instead.
+bool exportRunning = false;
+
+class RunningFlag {
+public:
+  RunningFlag() { exportRunning = true; }
+  ~RunningFlag() { exportRunning = false; }
+  RunningFlag(const RunningFlag &) = delete;
+  RunningFlag &operator=(const RunningFlag &) = delete;
+};
+
+} // namespace
+
+QString MainWin::CheckName(const QString &name) { return exporter::CheckName(name); }
+
+void MainWin::Export() {
+  if (exportRunning)
+    return;
+  if (MovieSource.isNull()) {
+    platform::MsgBox(QStringLiteral("You have to choose a movie file."));
+    return;
+  }
+
+  const std::optional<QString> chosen = platform::dialogs().saveFile(QStringLiteral("index.html"));
+  if (!chosen) {
+    fpath = platform::FolderItem();
+    return;
+  }
+  fpath = platform::FolderItem::fromPath(*chosen);
+  const RunningFlag running;
+
+  // Held by a guarded pointer: the user may close the window while the run goes on.
+  const QPointer<WindowBusy> busy = &windowBusy();
+  busy->show();
+  platform::YieldToNextThread();
+  const auto closeBusy = [&busy] {
+    if (busy)
+      busy->close();
+  };
+
+  // A failure that escapes a step ends the run there; the progress window must not outlive it.
+  try {
+    const QString name = exporter::ExportName(MovieSource.Name());
+    ImageMovieName = exporter::ImageMovieName(name);
+    QuelmMovieName = exporter::QuelmMovieName(name);
+
+    if (windowInfo().PopupMenuPageEncodage->currentIndex() == 0) {
+      ExportImages();
+      BuildHTML();
+    } else {
+      ExportImagesCSS();
+      BuildHTMLCSS();
+    }
+
+    if (windowInfo().PopupMenuEmbedChoice->currentIndex() == 1)
+      BuildExportxml();
+
+    ExportMovie();
+    WiredCopyQTtrack(exporter::TemplateName(windowInfo().PopupMenuEmbedChoice->currentIndex()));
+
+    CopyExternalJS();
+    CopyFileorFolder(MovieSource,
+                     fpath.Parent().Child(QLatin1String(exporter::kMediaFolder)).Child(MovieSource.Name()));
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    closeBusy();
+    platform::reportUnhandledException(failure);
+    return;
+  }
+
+  closeBusy();
+  AERevealInFinder reveal(fpath.AbsolutePath());
+}

@@ -1,0 +1,100 @@
+// The page in either layout, the movie cell's script and the movie list, written beside and into
+// the folder "media".
+#include "composer/dalvocanvas.h"
+#include "composer/mainwin.h"
+#include "composer/windowinfo.h"
+#include "export/exportnames.h"
+#include "export/pagetext.h"
+#include "export/textfilewriter.h"
+#include "platform/dialogs.h"
+#include "shell/app.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+#include <stdexcept>
+
+namespace {
+
+// What the page and the list writers meet where the document lacks an object they need.
+class MissingObject : public std::runtime_error {
+public:
+  MissingObject() : std::runtime_error("a needed object is missing") {}
+};
+
+const platform::FolderItem &Required(const platform::FolderItem &item) {
+  if (item.isNull())
+    throw MissingObject();
+  return item;
+}
+
+exporter::SliceTable CellsOf(const IntArray2D &table) {
+  exporter::SliceTable cells;
+  for (int cell = 1; cell <= 9; ++cell)
+    cells[cell] = {table(cell, 1), table(cell, 2), table(cell, 3), table(cell, 4)};
+  return cells;
+}
+
+exporter::PageInputs PageInputsOf(MainWin &composer) {
+  const QImage &picture = composer.CanvasImg->pic.image();
+  exporter::PageInputs in;
+  in.title = composer.CheckName(Required(composer.MovieSource).Name());
+  in.backgroundColor = App::colorashexa(composer.BackgroundColor);
+  in.pictureWidth = picture.width();
+  in.pictureHeight = picture.height();
+  in.imageMovieName = composer.ImageMovieName;
+  in.cells = CellsOf(composer.MyImgPos);
+  in.movieCellScript = composer.BuildEmbed(exporter::kMovieCell);
+  return in;
+}
+
+// Writes a text file the way both writers do, reporting the step at which it failed; the page and
+// the list each mark their file with a creator code of one blank.
+void WriteReported(const platform::FolderItem &file, const QString &text) {
+  if (const std::optional<QString> report = exporter::WriteTextFile(file.AbsolutePath(), text)) {
+    platform::MsgBox(*report);
+    return;
+  }
+  file.setMacCreator(QStringLiteral(" "));
+}
+
+} // namespace
+
+QString MainWin::BuildEmbed(int cell) {
+  WindowInfo &inspector = windowInfo();
+  exporter::EmbedInputs in;
+  in.controller = inspector.CheckBoxController->isChecked();
+  in.protect = inspector.CheckBoxProtect->isChecked();
+  in.embedMode = inspector.PopupMenuEmbedChoice->currentIndex();
+  in.movieFileName = Required(MovieSource).Name();
+  in.imageMovieName = ImageMovieName;
+  in.quelmMovieName = QuelmMovieName;
+  in.cellWidth = MyImgPos(cell, 3);
+  in.cellHeight = MyImgPos(cell, 4);
+  return exporter::BuildEmbedText(in);
+}
+
+void MainWin::BuildHTML() { ExportHTML(exporter::BuildTablePageText(PageInputsOf(*this))); }
+
+void MainWin::BuildHTMLCSS() { ExportHTML(exporter::BuildStyleSheetPageText(PageInputsOf(*this))); }
+
+void MainWin::ExportHTML(const QString &html) {
+  if (fpath.isNull()) {
+    // No chosen file: the writer fails before its first step message, so the box is empty.
+    platform::MsgBox(QString());
+    return;
+  }
+  WriteReported(fpath.Parent().Child(exporter::PageFileName(fpath.Name())), html);
+}
+
+void MainWin::BuildExportxml() {
+  try {
+    const QString text = exporter::BuildMovieListText(Required(MovieSource).Name(),
+                                                      windowInfo().CheckBoxController->isChecked(),
+                                                      windowInfo().CheckBoxProtect->isChecked());
+    const platform::FolderItem media = Required(fpath).Parent().Child(QLatin1String(exporter::kMediaFolder));
+    WriteReported(media.Child(QStringLiteral("Quelm.xml")), text);
+  } catch (const MissingObject &) {
+    platform::MsgBox(QString());
+  }
+}

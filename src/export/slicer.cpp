@@ -1,0 +1,102 @@
+// The images of both layouts: the nine slices of the table layout, the whole background of the
+// style-sheet layout, and the movie cell with its fade, frame and message.
+#include "composer/dalvocanvas.h"
+#include "composer/mainwin.h"
+#include "composer/overlay.h"
+#include "composer/windowinfo.h"
+#include "export/exportnames.h"
+#include "export/moviecell.h"
+#include "export/slicegeometry.h"
+#include "platform/application.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include <stdexcept>
+
+namespace {
+
+const QImage &BackgroundPicture(const MainWin &composer) {
+  const QImage &picture = composer.CanvasImg->pic.image();
+  if (picture.isNull())
+    throw std::runtime_error("the background picture is missing");
+  return picture;
+}
+
+exporter::SliceTable ReadTableGeometry(const MainWin &composer) {
+  const QImage &picture = BackgroundPicture(composer);
+  return exporter::TableSlices(Val(windowInfo().Posx->text()), Val(windowInfo().Posy->text()),
+                               composer.CanvasMovie->width(), composer.CanvasMovie->height(), picture.width(),
+                               picture.height());
+}
+
+void StoreCell(IntArray2D &table, int cell, const exporter::SliceRect &r) {
+  table(cell, 1) = r.x;
+  table(cell, 2) = r.y;
+  table(cell, 3) = r.width;
+  table(cell, 4) = r.height;
+}
+
+// The folder "media" beside the page, made when missing; one that exists keeps what it holds.
+platform::FolderItem MediaFolder(const platform::FolderItem &page) {
+  const platform::FolderItem media = page.Parent().Child(QLatin1String(exporter::kMediaFolder));
+  if (!media.Exists())
+    media.CreateAsFolder();
+  return media;
+}
+
+// The movie cell as the page shows it in place of the movie: the fade and the overlay's frame
+// and message, drawn once and opaque, since a JPEG keeps no transparency.
+QImage MovieCellImage(MainWin &composer, const QImage &slice) {
+  if (slice.isNull())
+    return {};
+  WindowInfo &inspector = windowInfo();
+  platform::Picture cell =
+      platform::Picture::fromImage(exporter::FadedMovieCell(slice, inspector.CheckBoxfade->isChecked()));
+  platform::Graphics g = cell.graphics();
+  g.ForeColor = composer.TextColor;
+  drawOverlay(g, nullptr, cell.Width(), cell.Height(), inspector.CheckBoxFrame->isChecked(),
+              inspector.CheckBoxAddTEXT->isChecked(), composer.TextColor, composer.WhichFont,
+              composer.QuelmMessage);
+  return cell.image();
+}
+
+} // namespace
+
+void MainWin::ExportImages() {
+  MyImgPos.Redim(10, 5);
+  const exporter::SliceTable cells = ReadTableGeometry(*this);
+  for (int cell = 1; cell <= 9; ++cell)
+    StoreCell(MyImgPos, cell, cells[cell]);
+
+  const QImage &background = BackgroundPicture(*this);
+  for (int cell = 1; cell <= 9; ++cell) {
+    if (cells[cell].isEmpty())
+      continue;
+    QImage picture = exporter::SliceOf(background, cells[cell]);
+    if (cell == exporter::kMovieCell)
+      picture = MovieCellImage(*this, picture);
+    const platform::FolderItem media = MediaFolder(fpath);
+    const platform::FolderItem file =
+        media.Child(ImageMovieName + QString::number(cell) + QStringLiteral(".jpg"));
+    exporter::SaveJpeg(picture, file.AbsolutePath(), exporter::kDefaultJpegQuality);
+    platform::YieldToNextThread();
+  }
+}
+
+void MainWin::ExportImagesCSS() {
+  MyImgPos.Redim(10, 5);
+  const exporter::SliceTable cells =
+      exporter::StyleSheetSlices(Val(windowInfo().Posx->text()), Val(windowInfo().Posy->text()),
+                                 CanvasMovie->width(), CanvasMovie->height());
+  StoreCell(MyImgPos, exporter::kMovieCell, cells[exporter::kMovieCell]);
+
+  const QImage &background = BackgroundPicture(*this);
+  exporter::SaveJpeg(background,
+                     MediaFolder(fpath).Child(ImageMovieName + QStringLiteral("trailer.jpg")).AbsolutePath(),
+                     exporter::kNormalJpegQuality);
+
+  const QImage cell = MovieCellImage(*this, exporter::SliceOf(background, cells[exporter::kMovieCell]));
+  exporter::SaveJpeg(cell, MediaFolder(fpath).Child(ImageMovieName + QStringLiteral("5.jpg")).AbsolutePath(),
+                     exporter::kDefaultJpegQuality);
+}

@@ -1,0 +1,309 @@
+// The export as a user runs it: import a picture and a movie, drag the frame into place, choose
+// the page in the save dialog, and find the folder, the report and the file manager's reveal.
+#include "composer/dalvocanvas.h"
+#include "composer/mainwin.h"
+#include "composer/windowinfo.h"
+#include "export/exportnames.h"
+#include "export/slicegeometry.h"
+#include "export/windowbusy.h"
+#include "headlesschromium.h"
+#include "pagemarkup.h"
+#include "privatebus.h"
+#include "shell/app.h"
+#include "support/test_support.h"
+#include "unwritablefolder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kPictureWidth = 640;
+constexpr int kPictureHeight = 480;
+constexpr int kMovieWidth = 320;
+constexpr int kMovieHeight = 240;
+
+QImage Pattern() {
+  QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, qRgb(x * 255 / image.width(), y * 255 / image.height(), 40));
+  return image;
+}
+
+QByteArray Read(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList Entries(const QString &folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+int Channel(QRgb a, QRgb b) {
+  return std::max(
+      {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+bool ProgressWindowOpen() {
+  for (QWidget *w : QApplication::topLevelWidgets()) {
+    if (auto *busy = dynamic_cast<WindowBusy *>(w); busy && busy->isVisible() && !busy->isClosed())
+      return true;
+  }
+  return false;
+}
+
+class ExportRun : public testing::Test {
+protected:
+  // The bus comes first: the application reaches the session bus by this address.
+  PrivateSessionBus bus;
+  const bool busAddressSet = qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+  ScriptedDialogs dialogs;
+  RunningApp running;
+  QTemporaryDir dir;
+
+  static MainWin &composer() { return mainWin(); }
+  static WindowInfo &inspector() { return windowInfo(); }
+
+  QString moviePath() const { return dir.filePath("clip.mov"); }
+  QString exportFolder() const { return dir.filePath("site"); }
+  QString media() const { return exportFolder() + "/media"; }
+
+  void SetUp() override {
+    // What the start-up said belongs to no export.
+    dialogs.messages.clear();
+    ASSERT_TRUE(bus.isUp());
+    ASSERT_TRUE(Pattern().save(dir.filePath("background.png")));
+    runCommand("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                          QStringLiteral("testsrc=size=%1x%2:rate=25").arg(kMovieWidth).arg(kMovieHeight),
+                          "-t", "1", "-pix_fmt", "yuv420p", moviePath()});
+    QDir().mkpath(exportFolder());
+  }
+
+  // Imports both files through the File menu.
+  void Import() {
+    dialogs.answerOpen(dir.filePath("background.png"));
+    app()._FileImportImage_Action();
+    dialogs.answerOpen(moviePath());
+    app()._ImportMovie_Action();
+    settle();
+    ASSERT_EQ(composer().CanvasMovie->size(), QSize(kMovieWidth, kMovieHeight + Controller()));
+  }
+
+  // Drags the movie frame by (dx, dy) with the mouse.
+  void Drag(int dx, int dy) {
+    // Positions follow the mouse on the screen: the frame moves under it as it is dragged.
+    platform::Canvas *frame = composer().CanvasMovie;
+    const QPoint start = frame->mapToGlobal(QPoint(20, 20));
+    QTest::mousePress(frame, Qt::LeftButton, {}, frame->mapFromGlobal(start));
+    QTest::mouseMove(frame, frame->mapFromGlobal(start + QPoint(dx / 2, dy / 2)));
+    QTest::mouseMove(frame, frame->mapFromGlobal(start + QPoint(dx, dy)));
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, frame->mapFromGlobal(start + QPoint(dx, dy)));
+    settle(50);
+  }
+
+  int Controller() const { return inspector().CheckBoxController->isChecked() ? 16 : 0; }
+  int X() const { return Val(inspector().Posx->text()); }
+  int Y() const { return Val(inspector().Posy->text()); }
+
+  void Export(const QString &chosen, int layout, int embedMode) {
+    inspector().PopupMenuPageEncodage->setCurrentIndex(layout);
+    inspector().PopupMenuEmbedChoice->setCurrentIndex(embedMode);
+    dialogs.answerSave(chosen);
+    app()._Export_Action();
+    settle();
+  }
+};
+
+TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
+  Import();
+  const int x0 = X();
+  const int y0 = Y();
+  Drag(-37, 25);
+  EXPECT_EQ(X(), x0 - 37) << "the drag moves the frame";
+  EXPECT_EQ(Y(), y0 + 25);
+
+  inspector().CheckBoxfade->setChecked(true);
+  inspector().CheckBoxFrame->setChecked(true);
+  inspector().CheckBoxAddTEXT->setChecked(true);
+  inspector().CheckBoxProtect->setChecked(false);
+  composer().TextColor = Qt::black;
+  ASSERT_TRUE(bus.StartFileManager());
+  Export(exportFolder() + "/index.html", 0, 1);
+
+  EXPECT_EQ(dialogs.saveSuggestions, QStringList{"index.html"});
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  EXPECT_FALSE(ProgressWindowOpen());
+  EXPECT_EQ(composer().ImageMovieName, "clip_");
+  EXPECT_EQ(composer().QuelmMovieName, "clip_KVR.mov");
+  EXPECT_EQ(composer().QuelmMessage, "Click me to play") << "the default is stored back";
+
+  const int h = kMovieHeight + Controller();
+  const exporter::SliceTable cells =
+      exporter::TableSlices(X(), Y(), kMovieWidth, h, kPictureWidth, kPictureHeight);
+  QStringList expected{"AC_QuickTime.js", "Quelm.xml", "clip.mov"};
+  for (int cell = 1; cell <= 9; ++cell) {
+    EXPECT_EQ(composer().MyImgPos(cell, 3), cells[cell].width) << cell;
+    EXPECT_EQ(composer().MyImgPos(cell, 4), cells[cell].height) << cell;
+    if (!cells[cell].isEmpty())
+      expected << QStringLiteral("clip_%1.jpg").arg(cell);
+  }
+  expected.sort();
+  // The poster movie has tests of its own.
+  QStringList written = Entries(media());
+  written.removeAll("clip_KVR.mov");
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(Entries(exportFolder()), (QStringList{"index.html", "media"}));
+
+  // Each slice is its cell of the background; the movie cell is faded, with its frame.
+  const QImage background = Pattern();
+  const QImage corner(media() + "/clip_1.jpg");
+  ASSERT_EQ(corner.size(), QSize(cells[1].width, cells[1].height));
+  EXPECT_LE(Channel(corner.pixel(30, 30), background.pixel(30, 30)), 8);
+  const QImage movieCell(media() + "/clip_5.jpg");
+  ASSERT_EQ(movieCell.size(), QSize(kMovieWidth, h));
+  const auto faded = [&](int x, int y) {
+    const QRgb under = background.pixel(X() + x, Y() + y);
+    const auto fade = [](int v) { return v * 205 / 255 + 50; };
+    return qRgb(fade(qRed(under)), fade(qGreen(under)), fade(qBlue(under)));
+  };
+  EXPECT_LE(Channel(movieCell.pixel(12, h - 12), faded(12, h - 12)), 10);
+  // The black frame, one pixel wide and 4 pixels in, darkens its column well below the faded cell.
+  EXPECT_LT(qGray(movieCell.pixel(4, h / 2 + 20)), qGray(faded(4, h / 2 + 20)) - 60);
+
+  EXPECT_EQ(Read(media() + "/clip.mov"), Read(moviePath()));
+  EXPECT_EQ(Read(media() + "/AC_QuickTime.js"),
+            Read(QStringLiteral(KELVORY_BINARY_DIR) + "/Wired/AC_QuickTime.js"));
+  const QString flag = inspector().CheckBoxController->isChecked() ? "true" : "false";
+  EXPECT_EQ(Read(media() + "/Quelm.xml").toStdString(),
+            ("<movielist>\r<targetmovie>clip.mov</targetmovie>\r<controller>" + flag +
+             "</controller>\r"
+             "<protectmovie>false</protectmovie>\r</movielist>\r\n")
+                .toStdString());
+
+  const QString page = QString::fromUtf8(Read(exportFolder() + "/index.html"));
+  EXPECT_TRUE(page.startsWith("<!DOCTYPE html PUBLIC"));
+  EXPECT_TRUE(page.endsWith("</html>\n"));
+  EXPECT_TRUE(page.contains("<title>clip</title>\r"));
+  EXPECT_TRUE(page.contains("<body bgcolor=\"#" + App::colorashexa(composer().BackgroundColor) + "\" link="));
+  EXPECT_TRUE(
+      page.contains(QStringLiteral("'media/clip_KVR.mov', '%1', '%2','',\r").arg(kMovieWidth).arg(h)));
+  EXPECT_TRUE(page.contains("'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>'"));
+
+  const QString uri = QString::fromLatin1(QUrl::fromLocalFile(exportFolder() + "/index.html").toEncoded());
+  EXPECT_EQ(
+      bus.Calls(),
+      (QStringList{"ShowFolders " + QString::fromLatin1(QUrl::fromLocalFile(exportFolder()).toEncoded()) +
+                       " startup=",
+                   "ShowItems " + uri + " startup="}));
+
+  const QString object =
+      pagemarkup::Object(QString::fromUtf8(HeadlessChromium::DumpDom(exportFolder() + "/index.html")));
+  EXPECT_EQ(pagemarkup::Param(object, "src"), "media/clip_KVR.mov");
+  EXPECT_EQ(pagemarkup::Attribute(object, "object", "height"), QString::number(h));
+}
+
+TEST_F(ExportRun, StyleSheetLayoutStoresTheBackgroundAndTheMovieCell) {
+  Import();
+  Drag(15, -10);
+  Export(exportFolder() + "/index.html", 1, 2);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  QStringList written = Entries(media());
+  written.removeAll("clip_KVR.mov");
+  EXPECT_EQ(written, (QStringList{"AC_QuickTime.js", "clip.mov", "clip_5.jpg", "clip_trailer.jpg"}));
+  EXPECT_EQ(QImage(media() + "/clip_trailer.jpg").size(), QSize(kPictureWidth, kPictureHeight));
+  const QString page = QString::fromUtf8(Read(exportFolder() + "/index.html"));
+  EXPECT_TRUE(
+      page.contains(QStringLiteral(" <div style=\"width: %1px; left: %2px; top: %3px; position: relative;")
+                        .arg(kMovieWidth)
+                        .arg(X())
+                        .arg(Y())));
+  EXPECT_TRUE(page.contains("url(media/clip_trailer.jpg)"));
+}
+
+TEST_F(ExportRun, WithoutAMovieOnlyTheMessage) {
+  app()._Export_Action();
+  EXPECT_EQ(dialogs.messages, QStringList{"You have to choose a movie file."});
+  EXPECT_TRUE(dialogs.saveSuggestions.isEmpty());
+  EXPECT_TRUE(Entries(exportFolder()).isEmpty());
+}
+
+TEST_F(ExportRun, CancelledSaveDialogEndsSilently) {
+  Import();
+  ASSERT_TRUE(bus.StartFileManager());
+  dialogs.answerSave(std::nullopt);
+  app()._Export_Action();
+  settle();
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(composer().fpath.isNull());
+  EXPECT_TRUE(Entries(exportFolder()).isEmpty());
+  EXPECT_FALSE(ProgressWindowOpen());
+  EXPECT_TRUE(bus.Calls().isEmpty());
+}
+
+TEST_F(ExportRun, HtmPageIsWrittenAsHtmlAndTheChosenFileIsRevealed) {
+  Import();
+  ASSERT_TRUE(bus.StartFileManager());
+  Export(exportFolder() + "/site.htm", 0, 0);
+  EXPECT_TRUE(QFile::exists(exportFolder() + "/site.html"));
+  EXPECT_FALSE(QFile::exists(exportFolder() + "/site.htm"));
+  ASSERT_EQ(bus.Calls().size(), 2);
+  EXPECT_TRUE(bus.Calls()[1].contains("/site/site.htm startup="));
+}
+
+TEST_F(ExportRun, FolderRefusingNewFilesReportsThePageAndKeepsTheRest) {
+  Import();
+  // The folder refuses new files; its "media", already there, still takes them.
+  QDir().mkpath(media());
+  for (const QString &path : {dir.path(), media()})
+    UnwritableFolder::OpenToEveryone(path);
+  QStringList seenWhileReporting;
+  dialogs.onMessageBox = [&](const QString &) {
+    seenWhileReporting << (ProgressWindowOpen() ? "open" : "closed");
+  };
+  {
+    UnwritableFolder locked(exportFolder());
+    Export(exportFolder() + "/index.html", 0, 0);
+  }
+  EXPECT_EQ(dialogs.messages, QStringList{"An error occured in line : f.MacCreator=d"});
+  EXPECT_EQ(seenWhileReporting, QStringList{"open"}) << "the page writer reports inside the run";
+  EXPECT_FALSE(ProgressWindowOpen());
+  EXPECT_EQ(Entries(exportFolder()), QStringList{"media"});
+  EXPECT_TRUE(Entries(media()).contains("clip_5.jpg"));
+  EXPECT_TRUE(Entries(media()).contains("AC_QuickTime.js"));
+  EXPECT_EQ(Read(media() + "/clip.mov"), Read(moviePath()));
+}
+
+TEST_F(ExportRun, FailureInsideAStepIsReportedAndTheProgressWindowCloses) {
+  Import();
+  composer().CanvasImg->pic = platform::Picture();
+  Export(exportFolder() + "/index.html", 0, 0);
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages[0].contains("the background picture is missing"))
+      << dialogs.messages[0].toStdString();
+  EXPECT_FALSE(ProgressWindowOpen());
+  EXPECT_FALSE(QFile::exists(exportFolder() + "/index.html"));
+}
+
+TEST_F(ExportRun, EveryRunHasItsOwnProgressWindow) {
+  Import();
+  for (int run = 0; run < 2; ++run) {
+    Export(exportFolder() + "/index.html", 0, 0);
+    EXPECT_FALSE(ProgressWindowOpen()) << run;
+  }
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+} // namespace
