@@ -20,14 +20,14 @@ QFont Graphics::font() const {
 }
 
 void Graphics::FillRect(int x, int y, int width, int height) {
-  if (width <= 0 || height <= 0)
+  if (width <= 0 || height <= 0 || device_->width() <= 0 || device_->height() <= 0)
     return;
   QPainter painter(device_);
   painter.fillRect(x, y, width, height, ForeColor);
 }
 
 void Graphics::DrawRect(int x, int y, int width, int height) {
-  if (width <= 0 || height <= 0)
+  if (width <= 0 || height <= 0 || device_->width() <= 0 || device_->height() <= 0)
     return;
   // Four filled edges rather than a stroked rectangle: a pen of width 1 on QRect covers
   // (w + 1) x (h + 1) pixels, the classic outline covers exactly w x h.
@@ -40,7 +40,8 @@ void Graphics::DrawRect(int x, int y, int width, int height) {
 
 void Graphics::DrawPicture(const Picture &picture, int x, int y, int width, int height,
                            int sourceX, int sourceY, int sourceWidth, int sourceHeight) {
-  if (picture.isNull() || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
+  if (picture.isNull() || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0 ||
+      device_->width() <= 0 || device_->height() <= 0)
     return;
   QPainter painter(device_);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, sourceWidth != width || sourceHeight != height);
@@ -59,6 +60,9 @@ double Graphics::StringWidth(const QString &text) const {
 }
 
 void Graphics::DrawString(const QString &text, int x, int y) {
+  // A picture of no size has nothing to draw on (and Qt would complain of it).
+  if (device_->width() <= 0 || device_->height() <= 0)
+    return;
   QPainter painter(device_);
   painter.setFont(font());
   painter.setPen(ForeColor);
