@@ -147,7 +147,9 @@ void Window::changeEvent(QEvent *event) {
 
 void Window::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
-  if (opened_)
+  // Qt also sends a resize event when a window is first shown (no old size): that is no
+  // change of size, and the framework's Resized event reports only changes.
+  if (opened_ && event->oldSize().isValid() && event->oldSize() != event->size())
     runHandler([this] { Event_Resized(); });
 }
 

@@ -55,8 +55,9 @@ const std::vector<ControlRow> kControls = {
     {"FieldMovieName", "QLabel", "", {77, 101, 237, 20}},
     {"FieldmovieWidth", "QLabel", "x", {77, 128, 32, 20}},
     {"FieldmovieHeight", "QLabel", "x", {181, 128, 32, 20}},
-    {"Posy", "QLabel", "x", {181, 154, 32, 20}},
-    {"Posx", "QLabel", "x", {77, 154, 32, 20}},
+    // "x" until the composer first paints its movie frame, which writes the frame's position.
+    {"Posy", "QLabel", "74", {181, 154, 32, 20}},
+    {"Posx", "QLabel", "120", {77, 154, 32, 20}},
     {"CheckBoxController", "QCheckBox", "Controller", {233, 128, 91, 20}},
     {"GroupBox2", "QGroupBox", "Image infos", {10, 190, 324, 74}},
     {"StaticText6", "QLabel", "Name :", {32, 213, 39, 20}},
