@@ -13,11 +13,12 @@ QString EscapeMarkup(const QString &text);
 
 // For a single-quoted string inside a page script: \xHH escapes. They keep the string closed, and
 // leave no "&", "<" or quote in the page's bytes, so the surrounding markup stays intact whether
-// the page is read as HTML (script text is raw) or as XML (script text is parsed).
+// the page is read as HTML (script text is raw) or as XML (script text is parsed). A line break or
+// other control character in a name, which would end the string as surely, becomes \uHHHH.
 QString EscapeScriptString(const QString &text);
 
 // For an unquoted url(...) of the style block: CSS escapes of the six characters and of the
-// blank and parentheses, which would otherwise end or break the url() token.
+// blank, parentheses and control characters, which would otherwise end or break the url() token.
 QString EscapeCssUrl(const QString &text);
 
 } // namespace exporter
