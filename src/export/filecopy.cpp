@@ -1,5 +1,7 @@
 #include "export/filecopy.h"
 
+#include "buildinfo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,7 +88,9 @@ bool CopyContents(int from, int to, const YieldFunction &yield) {
 QString TemplateFolder(const QString &applicationDirPath) {
   const QDir appDir(applicationDirPath);
   if (QFileInfo(applicationDirPath).fileName() == QLatin1String("bin")) {
-    const QString resources = QDir::cleanPath(appDir.filePath(QStringLiteral("../share/kelvory")));
+    // The same resources folder the application object names for an installed layout.
+    const QString resources =
+        QDir::cleanPath(appDir.filePath(QStringLiteral("../") + QString::fromLatin1(buildinfo::kShareDir)));
     if (QFileInfo(resources).isDir())
       return QDir(resources).filePath(QStringLiteral("Wired"));
   }

@@ -1,5 +1,7 @@
 #include "export/filecopy.h"
 
+#include "buildinfo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,9 +88,10 @@ TEST(TemplateFolder, BesideTheExecutableInTheBuildFolder) {
 
 TEST(TemplateFolder, InTheSharedResourcesOfAnInstalledLayout) {
   QTemporaryDir dir;
+  const QString share = dir.filePath("usr/") + QString::fromLatin1(buildinfo::kShareDir);
   QDir().mkpath(dir.filePath("usr/bin"));
-  QDir().mkpath(dir.filePath("usr/share/kelvory/Wired"));
-  EXPECT_EQ(exporter::TemplateFolder(dir.filePath("usr/bin")), dir.filePath("usr/share/kelvory/Wired"));
+  QDir().mkpath(share + "/Wired");
+  EXPECT_EQ(exporter::TemplateFolder(dir.filePath("usr/bin")), share + "/Wired");
 }
 
 TEST(TemplateFolder, BinWithoutSharedResourcesIsNotAnInstall) {
