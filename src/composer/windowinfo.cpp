@@ -1,5 +1,6 @@
 #include "composer/windowinfo.h"
 
+#include "buildinfo.h"
 #include "shell/appresources.h"
 #include "shell/menu.h"
 
@@ -27,12 +28,23 @@ int Val(const QString &text) {
 namespace {
 
 constexpr int kTextSize = 10;
+// The layout was drawn for a narrower system font than ours: a caption that does not fit its
+// control is set a little smaller rather than cut, down to this size.
+constexpr int kSmallestTextSize = 8;
 
-QFont controlFont(int pixelSize = kTextSize, bool bold = false) {
+QFont controlFont(int pointSize = kTextSize, bool bold = false) {
   QFont font;
-  font.setPixelSize(pixelSize + 2); // the classic 10-point system font reads as 12 pixels here
+  font.setPixelSize(pointSize + 1);
   font.setBold(bold);
   return font;
+}
+
+void fitCaption(QWidget *control) {
+  QFont font = control->font();
+  while (control->sizeHint().width() > control->width() && font.pixelSize() > kSmallestTextSize) {
+    font.setPixelSize(font.pixelSize() - 1);
+    control->setFont(font);
+  }
 }
 
 void setTextColor(QWidget *widget, const QColor &colour) {
@@ -83,6 +95,7 @@ void WindowInfo::_CreateControls0() {
   const auto label = [&](const char *name, const QString &text, int left, int top, int width, int height) {
     auto *l = new QLabel(text, parent);
     place(l, name, left, top, width, height);
+    fitCaption(l);
     return l;
   };
   const auto valueLabel = [&](const char *name, const QString &text, int left, int top, int width, int height) {
@@ -94,6 +107,7 @@ void WindowInfo::_CreateControls0() {
   const auto checkBox = [&](const char *name, const QString &caption, int left, int top, int width, int height) {
     auto *box = new QCheckBox(caption, parent);
     place(box, name, left, top, width, height);
+    fitCaption(box);
     return box;
   };
   const auto button = [&](const char *name, const QString &caption, int left, int top, int width, int height) {
@@ -199,6 +213,10 @@ void WindowInfo::_CreateControls0() {
 
   version = label("version", QStringLiteral("Version:"), 154, 50, 50, 20);
   version->setFont(controlFont(kTextSize, true));
+  // Wide enough for the long version text that the start-up writes into it.
+  version->resize(std::max(version->width(), version->fontMetrics().horizontalAdvance(
+                                                 QString::fromLatin1(buildinfo::kLongVersion)) + 4),
+                  version->height());
   setTextColor(version, QColor(0xFB, 0xFF, 0xF8));
 
   GroupBox1 = groupBox("GroupBox1", QStringLiteral("Main movie infos"), 10, 76, 324, 105);
