@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/packages.sh
-bash scripts/build.sh
+bash scripts/build.sh -DKELVORY_BUILD_TESTS=OFF
 exec "${KELVORY_BUILD_DIR:-build}/kelvory"
