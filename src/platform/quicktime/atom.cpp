@@ -5,251 +5,238 @@
 
 namespace kelvory::quicktime {
 
-Atom Atom::leaf(FourCC type, Bytes payload)
-{
-    Atom atom;
-    atom.type = type;
-    atom.payload = std::move(payload);
-    return atom;
+Atom Atom::leaf(FourCC type, Bytes payload) {
+  Atom atom;
+  atom.type = type;
+  atom.payload = std::move(payload);
+  return atom;
 }
 
-Atom Atom::box(FourCC type, std::vector<Atom> children)
-{
-    Atom atom;
-    atom.type = type;
-    atom.container = true;
-    atom.children = std::move(children);
-    return atom;
+Atom Atom::box(FourCC type, std::vector<Atom> children) {
+  Atom atom;
+  atom.type = type;
+  atom.container = true;
+  atom.children = std::move(children);
+  return atom;
 }
 
-std::uint64_t Atom::payloadSize() const
-{
-    if (container) {
-        std::uint64_t size = trailer.size();
-        for (const Atom& c : children)
-            size += c.totalSize();
-        return size;
-    }
-    return stored ? stored->length : payload.size();
+std::uint64_t Atom::payloadSize() const {
+  if (container) {
+    std::uint64_t size = trailer.size();
+    for (const Atom &c : children)
+      size += c.totalSize();
+    return size;
+  }
+  return stored ? stored->length : payload.size();
 }
 
-std::uint64_t Atom::headerSize() const
-{
-    if (sizeField == SizeField::Extended)
-        return 16;
-    if (sizeField == SizeField::Compact && payloadSize() + 8 > 0xFFFFFFFFull)
-        return 16;
-    return 8;
+std::uint64_t Atom::headerSize() const {
+  if (sizeField == SizeField::Extended)
+    return 16;
+  if (sizeField == SizeField::Compact && payloadSize() + 8 > 0xFFFFFFFFull)
+    return 16;
+  return 8;
 }
 
-Atom* Atom::child(FourCC childType)
-{
-    for (Atom& c : children)
-        if (c.type == childType)
-            return &c;
-    return nullptr;
+Atom *Atom::child(FourCC childType) {
+  for (Atom &c : children)
+    if (c.type == childType)
+      return &c;
+  return nullptr;
 }
 
-const Atom* Atom::child(FourCC childType) const
-{
-    return const_cast<Atom*>(this)->child(childType);
+const Atom *Atom::child(FourCC childType) const {
+  return const_cast<Atom *>(this)->child(childType);
 }
 
-Atom* Atom::descendant(std::initializer_list<FourCC> path)
-{
-    Atom* at = this;
-    for (FourCC step : path) {
-        at = at->child(step);
-        if (!at)
-            return nullptr;
-    }
-    return at;
+Atom *Atom::descendant(std::initializer_list<FourCC> path) {
+  Atom *at = this;
+  for (FourCC step : path) {
+    at = at->child(step);
+    if (!at)
+      return nullptr;
+  }
+  return at;
 }
 
-const Atom* Atom::descendant(std::initializer_list<FourCC> path) const
-{
-    return const_cast<Atom*>(this)->descendant(path);
+const Atom *Atom::descendant(std::initializer_list<FourCC> path) const {
+  return const_cast<Atom *>(this)->descendant(path);
 }
 
-std::vector<Atom*> Atom::childrenOfType(FourCC childType)
-{
-    std::vector<Atom*> found;
-    for (Atom& c : children)
-        if (c.type == childType)
-            found.push_back(&c);
-    return found;
+std::vector<Atom *> Atom::childrenOfType(FourCC childType) {
+  std::vector<Atom *> found;
+  for (Atom &c : children)
+    if (c.type == childType)
+      found.push_back(&c);
+  return found;
 }
 
-std::vector<const Atom*> Atom::childrenOfType(FourCC childType) const
-{
-    std::vector<const Atom*> found;
-    for (const Atom& c : children)
-        if (c.type == childType)
-            found.push_back(&c);
-    return found;
+std::vector<const Atom *> Atom::childrenOfType(FourCC childType) const {
+  std::vector<const Atom *> found;
+  for (const Atom &c : children)
+    if (c.type == childType)
+      found.push_back(&c);
+  return found;
 }
 
-bool isContainerType(FourCC type)
-{
-    static constexpr std::array kContainers = {
-        fourcc("moov"), fourcc("trak"), fourcc("mdia"), fourcc("minf"), fourcc("stbl"),
-        fourcc("edts"), fourcc("dinf"), fourcc("udta"), fourcc("gmhd"), fourcc("tref"),
-        fourcc("clip"), fourcc("matt"),
-    };
-    return std::find(kContainers.begin(), kContainers.end(), type) != kContainers.end();
+bool isContainerType(FourCC type) {
+  static constexpr std::array kContainers = {
+      fourcc("moov"), fourcc("trak"), fourcc("mdia"), fourcc("minf"),
+      fourcc("stbl"), fourcc("edts"), fourcc("dinf"), fourcc("udta"),
+      fourcc("gmhd"), fourcc("tref"), fourcc("clip"), fourcc("matt"),
+  };
+  return std::find(kContainers.begin(), kContainers.end(), type) != kContainers.end();
 }
 
 namespace {
 
-std::string where(FourCC type, std::uint64_t offset)
-{
-    return "'" + fourccText(type) + "' atom at offset " + std::to_string(offset);
+std::string where(FourCC type, std::uint64_t offset) {
+  return "'" + fourccText(type) + "' atom at offset " + std::to_string(offset);
 }
 
 // A 'udta' holds user items whose layout some writers bend; when it does not parse as atoms it is
 // kept whole rather than rejecting the movie.
-bool keepsRawWhenDamaged(FourCC type)
-{
-    return type == fourcc("udta");
+bool keepsRawWhenDamaged(FourCC type) {
+  return type == fourcc("udta");
 }
 
 } // namespace
 
-Result<ParsedAtoms> parseAtoms(ByteView bytes, std::uint64_t baseOffset, int depth)
-{
-    if (depth > kMaxAtomDepth)
-        return fail("atoms nested deeper than " + std::to_string(kMaxAtomDepth) + " levels at offset "
-                    + std::to_string(baseOffset));
-    ParsedAtoms parsed;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const std::size_t remain = bytes.size() - pos;
-        const std::uint8_t* p = bytes.data() + pos;
-        const std::uint64_t offset = baseOffset + pos;
-        if (remain < 8 || readU32(p) == 0) {
-            // Not an atom: a terminator or padding at the end of the parent.
-            parsed.tail.assign(p, p + remain);
-            break;
-        }
-        Atom atom;
-        atom.type = readU32(p + 4);
-        std::uint64_t size = readU32(p);
-        std::uint64_t header = 8;
-        if (size == 1) {
-            if (remain < 16)
-                return fail("truncated 64-bit size of " + where(atom.type, offset));
-            size = readU64(p + 8);
-            header = 16;
-            atom.sizeField = Atom::SizeField::Extended;
-        }
-        if (size < header)
-            return fail("size " + std::to_string(size) + " smaller than the header of " + where(atom.type, offset));
-        if (size > remain)
-            return fail("size " + std::to_string(size) + " of " + where(atom.type, offset) + " exceeds the "
-                        + std::to_string(remain) + " bytes that remain");
-        const ByteView body = bytes.subspan(pos + header, std::size_t(size - header));
-        atom.origin = AtomOrigin{offset, header, size};
-        if (isContainerType(atom.type)) {
-            auto children = parseAtoms(body, offset + header, depth + 1);
-            if (children) {
-                atom.container = true;
-                atom.children = std::move(children->atoms);
-                atom.trailer = std::move(children->tail);
-            } else if (keepsRawWhenDamaged(atom.type)
-                       && children.error().message.find("nested deeper") == std::string::npos) {
-                atom.payload.assign(body.begin(), body.end());
-            } else {
-                return children.error();
-            }
-        } else {
-            atom.payload.assign(body.begin(), body.end());
-        }
-        parsed.atoms.push_back(std::move(atom));
-        pos += std::size_t(size);
+Result<ParsedAtoms> parseAtoms(ByteView bytes, std::uint64_t baseOffset, int depth) {
+  if (depth > kMaxAtomDepth)
+    return fail("atoms nested deeper than " + std::to_string(kMaxAtomDepth) + " levels at offset " +
+                std::to_string(baseOffset));
+  ParsedAtoms parsed;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const std::size_t remain = bytes.size() - pos;
+    const std::uint8_t *p = bytes.data() + pos;
+    const std::uint64_t offset = baseOffset + pos;
+    if (remain < 8 || readU32(p) == 0) {
+      // Not an atom: a terminator or padding at the end of the parent.
+      parsed.tail.assign(p, p + remain);
+      break;
     }
-    return parsed;
+    Atom atom;
+    atom.type = readU32(p + 4);
+    std::uint64_t size = readU32(p);
+    std::uint64_t header = 8;
+    if (size == 1) {
+      if (remain < 16)
+        return fail("truncated 64-bit size of " + where(atom.type, offset));
+      size = readU64(p + 8);
+      header = 16;
+      atom.sizeField = Atom::SizeField::Extended;
+    }
+    if (size < header)
+      return fail("size " + std::to_string(size) + " smaller than the header of " +
+                  where(atom.type, offset));
+    if (size > remain)
+      return fail("size " + std::to_string(size) + " of " + where(atom.type, offset) +
+                  " exceeds the " + std::to_string(remain) + " bytes that remain");
+    const ByteView body = bytes.subspan(pos + header, std::size_t(size - header));
+    atom.origin = AtomOrigin{offset, header, size};
+    if (isContainerType(atom.type)) {
+      auto children = parseAtoms(body, offset + header, depth + 1);
+      if (children) {
+        atom.container = true;
+        atom.children = std::move(children->atoms);
+        atom.trailer = std::move(children->tail);
+      } else if (keepsRawWhenDamaged(atom.type) &&
+                 children.error().message.find("nested deeper") == std::string::npos) {
+        atom.payload.assign(body.begin(), body.end());
+      } else {
+        return children.error();
+      }
+    } else {
+      atom.payload.assign(body.begin(), body.end());
+    }
+    parsed.atoms.push_back(std::move(atom));
+    pos += std::size_t(size);
+  }
+  return parsed;
 }
 
-Result<std::vector<Atom>> readTopLevelAtoms(const ByteSource& source)
-{
-    std::vector<Atom> atoms;
-    const std::uint64_t fileSize = source.size();
-    std::uint64_t pos = 0;
-    while (pos < fileSize) {
-        const std::uint64_t remain = fileSize - pos;
-        if (remain < 8)
-            return fail("truncated atom header at offset " + std::to_string(pos));
-        std::array<std::uint8_t, 16> head{};
-        if (auto r = source.read(pos, std::span(head).first(8)); !r)
-            return r.error();
-        Atom atom;
-        atom.type = readU32(head.data() + 4);
-        std::uint64_t size = readU32(head.data());
-        std::uint64_t header = 8;
-        if (size == 0) {
-            size = remain;
-            atom.sizeField = Atom::SizeField::ToEnd;
-        } else if (size == 1) {
-            if (remain < 16)
-                return fail("truncated 64-bit size of " + where(atom.type, pos));
-            if (auto r = source.read(pos + 8, std::span(head).subspan(8, 8)); !r)
-                return r.error();
-            size = readU64(head.data() + 8);
-            header = 16;
-            atom.sizeField = Atom::SizeField::Extended;
-        }
-        if (size < header)
-            return fail("size " + std::to_string(size) + " smaller than the header of " + where(atom.type, pos));
-        if (size > remain)
-            return fail("size " + std::to_string(size) + " of " + where(atom.type, pos) + " exceeds the "
-                        + std::to_string(remain) + " bytes that remain");
-        const std::uint64_t bodySize = size - header;
-        atom.origin = AtomOrigin{pos, header, size};
-        const bool isMedia = atom.type == fourcc("mdat") || atom.type == fourcc("free")
-            || atom.type == fourcc("skip") || atom.type == fourcc("wide");
-        if (isMedia || (!isContainerType(atom.type) && bodySize > kMaxInMemoryAtom)) {
-            atom.stored = StoredRange{pos + header, bodySize};
-        } else if (bodySize > kMaxInMemoryAtom) {
-            return fail(where(atom.type, pos) + " is too large to edit (" + std::to_string(bodySize) + " bytes)");
-        } else {
-            Bytes body(static_cast<std::size_t>(bodySize));
-            if (auto r = source.read(pos + header, body); !r)
-                return r.error();
-            if (isContainerType(atom.type)) {
-                auto children = parseAtoms(body, pos + header, 1);
-                if (!children)
-                    return children.error();
-                atom.container = true;
-                atom.children = std::move(children->atoms);
-                atom.trailer = std::move(children->tail);
-            } else {
-                atom.payload = std::move(body);
-            }
-        }
-        atoms.push_back(std::move(atom));
-        pos += size;
+Result<std::vector<Atom>> readTopLevelAtoms(const ByteSource &source) {
+  std::vector<Atom> atoms;
+  const std::uint64_t fileSize = source.size();
+  std::uint64_t pos = 0;
+  while (pos < fileSize) {
+    const std::uint64_t remain = fileSize - pos;
+    if (remain < 8)
+      return fail("truncated atom header at offset " + std::to_string(pos));
+    std::array<std::uint8_t, 16> head{};
+    if (auto r = source.read(pos, std::span(head).first(8)); !r)
+      return r.error();
+    Atom atom;
+    atom.type = readU32(head.data() + 4);
+    std::uint64_t size = readU32(head.data());
+    std::uint64_t header = 8;
+    if (size == 0) {
+      size = remain;
+      atom.sizeField = Atom::SizeField::ToEnd;
+    } else if (size == 1) {
+      if (remain < 16)
+        return fail("truncated 64-bit size of " + where(atom.type, pos));
+      if (auto r = source.read(pos + 8, std::span(head).subspan(8, 8)); !r)
+        return r.error();
+      size = readU64(head.data() + 8);
+      header = 16;
+      atom.sizeField = Atom::SizeField::Extended;
     }
-    return atoms;
+    if (size < header)
+      return fail("size " + std::to_string(size) + " smaller than the header of " +
+                  where(atom.type, pos));
+    if (size > remain)
+      return fail("size " + std::to_string(size) + " of " + where(atom.type, pos) +
+                  " exceeds the " + std::to_string(remain) + " bytes that remain");
+    const std::uint64_t bodySize = size - header;
+    atom.origin = AtomOrigin{pos, header, size};
+    const bool isMedia = atom.type == fourcc("mdat") || atom.type == fourcc("free") ||
+                         atom.type == fourcc("skip") || atom.type == fourcc("wide");
+    if (isMedia || (!isContainerType(atom.type) && bodySize > kMaxInMemoryAtom)) {
+      atom.stored = StoredRange{pos + header, bodySize};
+    } else if (bodySize > kMaxInMemoryAtom) {
+      return fail(where(atom.type, pos) + " is too large to edit (" + std::to_string(bodySize) +
+                  " bytes)");
+    } else {
+      Bytes body(static_cast<std::size_t>(bodySize));
+      if (auto r = source.read(pos + header, body); !r)
+        return r.error();
+      if (isContainerType(atom.type)) {
+        auto children = parseAtoms(body, pos + header, 1);
+        if (!children)
+          return children.error();
+        atom.container = true;
+        atom.children = std::move(children->atoms);
+        atom.trailer = std::move(children->tail);
+      } else {
+        atom.payload = std::move(body);
+      }
+    }
+    atoms.push_back(std::move(atom));
+    pos += size;
+  }
+  return atoms;
 }
 
-void serializeAtom(const Atom& atom, Bytes& out)
-{
-    const std::uint64_t total = atom.totalSize();
-    if (atom.headerSize() == 16) {
-        appendU32(out, 1);
-        appendU32(out, atom.type);
-        appendU64(out, total);
-    } else {
-        appendU32(out, atom.sizeField == Atom::SizeField::ToEnd ? 0 : std::uint32_t(total));
-        appendU32(out, atom.type);
-    }
-    if (atom.container) {
-        for (const Atom& c : atom.children)
-            serializeAtom(c, out);
-        appendBytes(out, atom.trailer);
-    } else {
-        appendBytes(out, atom.payload);
-    }
+void serializeAtom(const Atom &atom, Bytes &out) {
+  const std::uint64_t total = atom.totalSize();
+  if (atom.headerSize() == 16) {
+    appendU32(out, 1);
+    appendU32(out, atom.type);
+    appendU64(out, total);
+  } else {
+    appendU32(out, atom.sizeField == Atom::SizeField::ToEnd ? 0 : std::uint32_t(total));
+    appendU32(out, atom.type);
+  }
+  if (atom.container) {
+    for (const Atom &c : atom.children)
+      serializeAtom(c, out);
+    appendBytes(out, atom.trailer);
+  } else {
+    appendBytes(out, atom.payload);
+  }
 }
 
 } // namespace kelvory::quicktime

@@ -13,53 +13,53 @@ namespace {
 using namespace testing;
 
 // The sample movie with the first occurrence of a four-character type's atom given another payload.
-Bytes withAtomPayload(std::string_view type, const Bytes& payload)
-{
-    MovieOptions o;
-    Bytes movie = sampleMovie(o);
-    const Bytes needle = text(type);
-    auto at = std::search(movie.begin(), movie.end(), needle.begin(), needle.end());
-    EXPECT_NE(at, movie.end());
-    const std::size_t start = std::size_t(at - movie.begin()) - 4;
-    const std::uint32_t oldSize = readU32(movie.data() + start);
-    Bytes replaced(movie.begin(), movie.begin() + std::ptrdiff_t(start));
-    replaced = replaced + atom(type, payload) + Bytes(movie.begin() + std::ptrdiff_t(start + oldSize), movie.end());
-    // Containers above keep their old sizes on purpose only where the case wants that; fix them here.
-    auto fixed = Bytes(replaced);
-    const std::int64_t delta = std::int64_t(payload.size() + 8) - std::int64_t(oldSize);
-    for (const char* parent : {"moov", "trak", "mdia", "minf", "stbl", "edts", "udta"}) {
-        const Bytes p = text(parent);
-        auto found = std::search(fixed.begin(), fixed.end(), p.begin(), p.end());
-        if (found == fixed.end())
-            continue;
-        const std::size_t pos = std::size_t(found - fixed.begin()) - 4;
-        if (pos < start && pos + readU32(fixed.data() + pos) > start)
-            writeU32(fixed.data() + pos, std::uint32_t(std::int64_t(readU32(fixed.data() + pos)) + delta));
-    }
-    return fixed;
+Bytes withAtomPayload(std::string_view type, const Bytes &payload) {
+  MovieOptions o;
+  Bytes movie = sampleMovie(o);
+  const Bytes needle = text(type);
+  auto at = std::search(movie.begin(), movie.end(), needle.begin(), needle.end());
+  EXPECT_NE(at, movie.end());
+  const std::size_t start = std::size_t(at - movie.begin()) - 4;
+  const std::uint32_t oldSize = readU32(movie.data() + start);
+  Bytes replaced(movie.begin(), movie.begin() + std::ptrdiff_t(start));
+  replaced = replaced + atom(type, payload) +
+             Bytes(movie.begin() + std::ptrdiff_t(start + oldSize), movie.end());
+  // Containers above keep their old sizes on purpose only where the case wants that; fix them here.
+  auto fixed = Bytes(replaced);
+  const std::int64_t delta = std::int64_t(payload.size() + 8) - std::int64_t(oldSize);
+  for (const char *parent : {"moov", "trak", "mdia", "minf", "stbl", "edts", "udta"}) {
+    const Bytes p = text(parent);
+    auto found = std::search(fixed.begin(), fixed.end(), p.begin(), p.end());
+    if (found == fixed.end())
+      continue;
+    const std::size_t pos = std::size_t(found - fixed.begin()) - 4;
+    if (pos < start && pos + readU32(fixed.data() + pos) > start)
+      writeU32(fixed.data() + pos,
+               std::uint32_t(std::int64_t(readU32(fixed.data() + pos)) + delta));
+  }
+  return fixed;
 }
 
-Bytes nested(int depth)
-{
-    Bytes inner = atom("mvhd", Bytes(100, 0));
-    for (int i = 0; i < depth; ++i)
-        inner = atom("trak", inner);
-    return atom("moov", inner);
+Bytes nested(int depth) {
+  Bytes inner = atom("mvhd", Bytes(100, 0));
+  for (int i = 0; i < depth; ++i)
+    inner = atom("trak", inner);
+  return atom("moov", inner);
 }
 
 struct DamageCase {
-    const char* name;
-    Bytes bytes;
-    const char* expected; // a word the error names
+  const char *name;
+  Bytes bytes;
+  const char *expected; // a word the error names
 };
 
 class QuickTimeDamagedInput : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(QuickTimeDamagedInput, IsAnError)
-{
-    auto movie = Movie::fromBytes(GetParam().bytes);
-    ASSERT_FALSE(movie);
-    EXPECT_NE(movie.error().message.find(GetParam().expected), std::string::npos) << movie.error().message;
+TEST_P(QuickTimeDamagedInput, IsAnError) {
+  auto movie = Movie::fromBytes(GetParam().bytes);
+  ASSERT_FALSE(movie);
+  EXPECT_NE(movie.error().message.find(GetParam().expected), std::string::npos)
+      << movie.error().message;
 }
 
 const Bytes kMovie = sampleMovie();
@@ -70,80 +70,101 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"Empty", {}, "no movie atom"},
         DamageCase{"HalfAHeader", Bytes{0, 0, 0, 20, 'f', 't'}, "truncated atom header"},
         DamageCase{"TruncatedInMoov", Bytes(kMovie.begin(), kMovie.begin() + 100), "exceeds"},
-        DamageCase{"SizePastTheEnd", atom("moov", Bytes(4, 0)) + Bytes{0, 0, 0x10, 0, 'm', 'd', 'a', 't'}, "exceeds"},
-        DamageCase{"SizeSmallerThanHeader", Bytes{0, 0, 0, 4, 'm', 'o', 'o', 'v'}, "smaller than the header"},
-        DamageCase{"SizeOneWithoutWideSize", Bytes{0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0}, "64-bit size"},
+        DamageCase{"SizePastTheEnd",
+                   atom("moov", Bytes(4, 0)) + Bytes{0, 0, 0x10, 0, 'm', 'd', 'a', 't'}, "exceeds"},
+        DamageCase{"SizeSmallerThanHeader", Bytes{0, 0, 0, 4, 'm', 'o', 'o', 'v'},
+                   "smaller than the header"},
+        DamageCase{"SizeOneWithoutWideSize", Bytes{0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0},
+                   "64-bit size"},
         DamageCase{"WideSizePastTheEnd",
-                   join({be32(1), text("mdat"), be32(0x7FFFFFFF), be32(0xFFFFFFF0), Bytes(8, 0)}), "exceeds"},
-        DamageCase{"WideSizeTooSmall", join({be32(1), text("mdat"), be32(0), be32(8)}), "smaller than the header"},
-        DamageCase{"ChildPastItsParent", atom("moov", join({be32(500), text("mvhd"), Bytes(100, 0)})), "exceeds"},
-        DamageCase{"SizeZeroMoovWithoutHeader", Bytes{0, 0, 0, 0, 'm', 'o', 'o', 'v'}, "no movie header"},
+                   join({be32(1), text("mdat"), be32(0x7FFFFFFF), be32(0xFFFFFFF0), Bytes(8, 0)}),
+                   "exceeds"},
+        DamageCase{"WideSizeTooSmall", join({be32(1), text("mdat"), be32(0), be32(8)}),
+                   "smaller than the header"},
+        DamageCase{"ChildPastItsParent",
+                   atom("moov", join({be32(500), text("mvhd"), Bytes(100, 0)})), "exceeds"},
+        DamageCase{"SizeZeroMoovWithoutHeader", Bytes{0, 0, 0, 0, 'm', 'o', 'o', 'v'},
+                   "no movie header"},
         DamageCase{"ShortMovieHeader", atom("moov", atom("mvhd", Bytes(20, 0))), "movie header"},
         DamageCase{"TimeScaleZero", atom("moov", atom("mvhd", Bytes(100, 0))), "time scale is 0"},
         DamageCase{"DeepNesting", nested(40), "nested deeper"},
-        DamageCase{"TrackWithoutHeader", atom("moov", join({atom("mvhd", join({Bytes(12, 0), be32(600), Bytes(84, 0)})),
-                                                            atom("trak", {})})), "no track header"},
-        DamageCase{"AbsurdSampleSizeCount", withAtomPayload("stsz", join({be32(0), be32(0), be32(0xFFFFFFFF)})), "sample size"},
-        DamageCase{"AbsurdTimeToSampleCount", withAtomPayload("stts", join({be32(0), be32(0x20000000)})), "time-to-sample"},
-        DamageCase{"AbsurdChunkCount", withAtomPayload("stco", join({be32(0), be32(0x40000000), be32(8)})), "chunk offset"},
-        DamageCase{"AbsurdSampleToChunkCount", withAtomPayload("stsc", join({be32(0), be32(2), be32(1), be32(1), be32(1)})), "sample-to-chunk"},
-        DamageCase{"AbsurdEditCount", withAtomPayload("elst", join({be32(0), be32(1000)})), "edit list"},
-        DamageCase{"AbsurdDescriptionCount", withAtomPayload("stsd", join({be32(0), be32(0xFFFF)})), "sample description"},
+        DamageCase{"TrackWithoutHeader",
+                   atom("moov", join({atom("mvhd", join({Bytes(12, 0), be32(600), Bytes(84, 0)})),
+                                      atom("trak", {})})),
+                   "no track header"},
+        DamageCase{"AbsurdSampleSizeCount",
+                   withAtomPayload("stsz", join({be32(0), be32(0), be32(0xFFFFFFFF)})),
+                   "sample size"},
+        DamageCase{"AbsurdTimeToSampleCount",
+                   withAtomPayload("stts", join({be32(0), be32(0x20000000)})), "time-to-sample"},
+        DamageCase{"AbsurdChunkCount",
+                   withAtomPayload("stco", join({be32(0), be32(0x40000000), be32(8)})),
+                   "chunk offset"},
+        DamageCase{"AbsurdSampleToChunkCount",
+                   withAtomPayload("stsc", join({be32(0), be32(2), be32(1), be32(1), be32(1)})),
+                   "sample-to-chunk"},
+        DamageCase{"AbsurdEditCount", withAtomPayload("elst", join({be32(0), be32(1000)})),
+                   "edit list"},
+        DamageCase{"AbsurdDescriptionCount", withAtomPayload("stsd", join({be32(0), be32(0xFFFF)})),
+                   "sample description"},
         DamageCase{"DescriptionSizePastItsTable",
-                   withAtomPayload("stsd", join({be32(0), be32(1), be32(4000), text("jpeg"), Bytes(8, 0)})), "bad size"},
+                   withAtomPayload("stsd",
+                                   join({be32(0), be32(1), be32(4000), text("jpeg"), Bytes(8, 0)})),
+                   "bad size"},
         DamageCase{"ShortTrackHeader", withAtomPayload("tkhd", Bytes(40, 0)), "track header"},
         DamageCase{"ShortMediaHeader", withAtomPayload("mdhd", Bytes(8, 0)), "media header"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
-TEST(QuickTimeDamagedInput, EveryTruncationIsRefusedOrReadable)
-{
-    const Bytes whole = sampleMovie({.moovFirst = false});
-    for (std::size_t length = 0; length < whole.size(); ++length) {
-        auto movie = Movie::fromBytes(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
-        // A cut after the movie atom can still leave a movie whose media lies past the end.
-        if (movie)
-            EXPECT_FALSE(movie->trackSamples(0)) << "cut at " << length;
-    }
+TEST(QuickTimeDamagedInput, EveryTruncationIsRefusedOrReadable) {
+  const Bytes whole = sampleMovie({.moovFirst = false});
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    auto movie = Movie::fromBytes(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
+    // A cut after the movie atom can still leave a movie whose media lies past the end.
+    if (movie)
+      EXPECT_FALSE(movie->trackSamples(0)) << "cut at " << length;
+  }
 }
 
-TEST(QuickTimeDamagedInput, ChunksOutsideTheMediaAreRefusedOnCopy)
-{
-    // A chunk offset far past the end of the file: opening works, copying its data does not.
-    Bytes bytes = sampleMovie();
-    const Bytes stco = text("stco");
-    auto at = std::search(bytes.begin(), bytes.end(), stco.begin(), stco.end());
-    writeU32(bytes.data() + (at - bytes.begin()) + 12, 0x7FFFFFF0);
-    auto damaged = Movie::fromBytes(bytes);
-    ASSERT_TRUE(damaged);
-    auto destination = Movie::fromBytes(sampleMovie());
-    auto inserted = destination->insertTrackCopy(*damaged, 0);
-    ASSERT_FALSE(inserted);
-    EXPECT_NE(inserted.error().message.find("outside"), std::string::npos);
-    EXPECT_EQ(destination->trackCount(), 1);
-    EXPECT_FALSE(destination->insertTrackCopy(*damaged, 5));
+TEST(QuickTimeDamagedInput, ChunksOutsideTheMediaAreRefusedOnCopy) {
+  // A chunk offset far past the end of the file: opening works, copying its data does not.
+  Bytes bytes = sampleMovie();
+  const Bytes stco = text("stco");
+  auto at = std::search(bytes.begin(), bytes.end(), stco.begin(), stco.end());
+  writeU32(bytes.data() + (at - bytes.begin()) + 12, 0x7FFFFFF0);
+  auto damaged = Movie::fromBytes(bytes);
+  ASSERT_TRUE(damaged);
+  auto destination = Movie::fromBytes(sampleMovie());
+  auto inserted = destination->insertTrackCopy(*damaged, 0);
+  ASSERT_FALSE(inserted);
+  EXPECT_NE(inserted.error().message.find("outside"), std::string::npos);
+  EXPECT_EQ(destination->trackCount(), 1);
+  EXPECT_FALSE(destination->insertTrackCopy(*damaged, 5));
 }
 
-TEST(QuickTimeDamagedInput, ChunksClaimingMoreSamplesThanTheTrackHas)
-{
-    Bytes bytes = withAtomPayload("stsc", join({be32(0), be32(1), be32(1), be32(0xFFFFFFFF), be32(1)}));
-    auto movie = Movie::fromBytes(bytes);
-    ASSERT_TRUE(movie);
-    EXPECT_FALSE(movie->trackSamples(0));
+TEST(QuickTimeDamagedInput, ChunksClaimingMoreSamplesThanTheTrackHas) {
+  Bytes bytes =
+      withAtomPayload("stsc", join({be32(0), be32(1), be32(1), be32(0xFFFFFFFF), be32(1)}));
+  auto movie = Movie::fromBytes(bytes);
+  ASSERT_TRUE(movie);
+  EXPECT_FALSE(movie->trackSamples(0));
 }
 
-TEST(QuickTimeDamagedInput, DamagedAtomContainers)
-{
-    const Bytes header(12, 0);
-    EXPECT_FALSE(parseAtomContainer(Bytes(5, 0)));
-    EXPECT_FALSE(parseAtomContainer(header + join({be32(19), text("sean"), be32(1), be32(0), be32(0)})));
-    // Claims 65535 children in a 20-byte atom.
-    EXPECT_FALSE(parseAtomContainer(header + join({be32(20), text("sean"), be32(1), be16(0), be16(0xFFFF), be32(0)})));
-    Bytes deep = join({be32(20), be32(7), be32(1), be32(0), be32(0)});
-    for (int i = 0; i < 100; ++i)
-        deep = join({be32(std::uint32_t(deep.size() + 20)), be32(7), be32(1), be16(0), be16(1), be32(0)}) + deep;
-    auto parsed = parseAtomContainer(header + deep);
-    ASSERT_FALSE(parsed);
-    EXPECT_NE(parsed.error().message.find("nested deeper"), std::string::npos);
+TEST(QuickTimeDamagedInput, DamagedAtomContainers) {
+  const Bytes header(12, 0);
+  EXPECT_FALSE(parseAtomContainer(Bytes(5, 0)));
+  EXPECT_FALSE(
+      parseAtomContainer(header + join({be32(19), text("sean"), be32(1), be32(0), be32(0)})));
+  // Claims 65535 children in a 20-byte atom.
+  EXPECT_FALSE(parseAtomContainer(
+      header + join({be32(20), text("sean"), be32(1), be16(0), be16(0xFFFF), be32(0)})));
+  Bytes deep = join({be32(20), be32(7), be32(1), be32(0), be32(0)});
+  for (int i = 0; i < 100; ++i)
+    deep =
+        join({be32(std::uint32_t(deep.size() + 20)), be32(7), be32(1), be16(0), be16(1), be32(0)}) +
+        deep;
+  auto parsed = parseAtomContainer(header + deep);
+  ASSERT_FALSE(parsed);
+  EXPECT_NE(parsed.error().message.find("nested deeper"), std::string::npos);
 }
 
 } // namespace
@@ -153,31 +174,30 @@ namespace kelvory::quicktime {
 namespace {
 
 // Inputs the fuzzer once broke the library with; each must now be refused or survive every call.
-TEST(QuickTimeDamagedInput, FormerFuzzerFindings)
-{
-    const auto folder = std::filesystem::path(KELVORY_TEST_DATA) / "quicktime" / "fuzz";
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        ++files;
-        SCOPED_TRACE(entry.path().filename().string());
-        auto movie = Movie::fromBytes(testing::readFile(entry.path()));
-        if (!movie)
-            continue;
-        auto same = movie->toBytes();
-        ASSERT_TRUE(same);
-        auto reread = Movie::fromBytes(*same);
-        ASSERT_TRUE(reread) << reread.error().message;
-        EXPECT_EQ(*reread->toBytes(), *same);
-        Movie destination = Movie::create();
-        for (int i = 0; i < movie->trackCount(); ++i) {
-            (void)movie->trackSamples(i);
-            (void)destination.insertTrackCopy(*movie, i);
-        }
-        auto written = destination.toBytes();
-        ASSERT_TRUE(written);
-        EXPECT_TRUE(Movie::fromBytes(*written));
+TEST(QuickTimeDamagedInput, FormerFuzzerFindings) {
+  const auto folder = std::filesystem::path(KELVORY_TEST_DATA) / "quicktime" / "fuzz";
+  int files = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+    ++files;
+    SCOPED_TRACE(entry.path().filename().string());
+    auto movie = Movie::fromBytes(testing::readFile(entry.path()));
+    if (!movie)
+      continue;
+    auto same = movie->toBytes();
+    ASSERT_TRUE(same);
+    auto reread = Movie::fromBytes(*same);
+    ASSERT_TRUE(reread) << reread.error().message;
+    EXPECT_EQ(*reread->toBytes(), *same);
+    Movie destination = Movie::create();
+    for (int i = 0; i < movie->trackCount(); ++i) {
+      (void)movie->trackSamples(i);
+      (void)destination.insertTrackCopy(*movie, i);
     }
-    EXPECT_GT(files, 0);
+    auto written = destination.toBytes();
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(Movie::fromBytes(*written));
+  }
+  EXPECT_GT(files, 0);
 }
 
 } // namespace

@@ -15,298 +15,290 @@ namespace {
 
 using namespace testing;
 
-Movie reread(Movie& movie, const std::filesystem::path& file)
-{
-    auto saved = movie.save(file);
-    EXPECT_TRUE(saved) << (saved ? "" : saved.error().message);
-    auto again = Movie::open(file);
-    EXPECT_TRUE(again) << (again ? "" : again.error().message);
-    return std::move(*again);
+Movie reread(Movie &movie, const std::filesystem::path &file) {
+  auto saved = movie.save(file);
+  EXPECT_TRUE(saved) << (saved ? "" : saved.error().message);
+  auto again = Movie::open(file);
+  EXPECT_TRUE(again) << (again ? "" : again.error().message);
+  return std::move(*again);
 }
 
-TEST(QuickTimeEdit, DurationNameLayerAndEnabledReachTheFile)
-{
-    TempFolder folder;
-    auto movie = Movie::fromBytes(sampleMovie());
-    ASSERT_TRUE(movie);
-    movie->setDuration(4321);
-    ASSERT_TRUE(movie->setTrackName(0, "caf\xC3\xA9 \x01raw"));
-    TrackHeader header = movie->trackHeader(0);
-    header.layer = -100;
-    header.flags &= ~TrackHeader::kEnabled;
-    movie->setTrackHeader(0, header);
+TEST(QuickTimeEdit, DurationNameLayerAndEnabledReachTheFile) {
+  TempFolder folder;
+  auto movie = Movie::fromBytes(sampleMovie());
+  ASSERT_TRUE(movie);
+  movie->setDuration(4321);
+  ASSERT_TRUE(movie->setTrackName(0, "caf\xC3\xA9 \x01raw"));
+  TrackHeader header = movie->trackHeader(0);
+  header.layer = -100;
+  header.flags &= ~TrackHeader::kEnabled;
+  movie->setTrackHeader(0, header);
 
-    Movie again = reread(*movie, folder / "edited.mov");
-    EXPECT_EQ(again.duration(), 4321u);
-    EXPECT_EQ(again.trackName(0), "caf\xC3\xA9 \x01raw");
-    EXPECT_EQ(again.trackHeader(0).layer, -100);
-    EXPECT_EQ(again.trackHeader(0).flags, 0xEu);
-    // The name sits in the track's user data as raw characters, the terminator Apple wrote still after it.
-    const Atom* udta = again.atoms()[1].descendant({fourcc("trak"), fourcc("udta")});
-    ASSERT_NE(udta, nullptr);
-    EXPECT_EQ(udta->child(fourcc("name"))->payload, text("caf\xC3\xA9 \x01raw"));
-    EXPECT_EQ(udta->trailer, be32(0));
-    auto samples = again.trackSamples(0);
-    ASSERT_TRUE(samples);
+  Movie again = reread(*movie, folder / "edited.mov");
+  EXPECT_EQ(again.duration(), 4321u);
+  EXPECT_EQ(again.trackName(0), "caf\xC3\xA9 \x01raw");
+  EXPECT_EQ(again.trackHeader(0).layer, -100);
+  EXPECT_EQ(again.trackHeader(0).flags, 0xEu);
+  // The name sits in the track's user data as raw characters, the terminator Apple wrote still
+  // after it.
+  const Atom *udta = again.atoms()[1].descendant({fourcc("trak"), fourcc("udta")});
+  ASSERT_NE(udta, nullptr);
+  EXPECT_EQ(udta->child(fourcc("name"))->payload, text("caf\xC3\xA9 \x01raw"));
+  EXPECT_EQ(udta->trailer, be32(0));
+  auto samples = again.trackSamples(0);
+  ASSERT_TRUE(samples);
+  EXPECT_EQ((*samples)[0], text("AAA"));
+}
+
+TEST(QuickTimeEdit, NameGivenToATrackWithoutUserData) {
+  TempFolder folder;
+  auto still = EditableMovie::openStillImage(stillImage());
+  ASSERT_TRUE(still) << still.error().message;
+  Movie movie = still->movie();
+  EXPECT_EQ(movie.trackName(0), "");
+  ASSERT_TRUE(movie.setTrackName(0, "url_int"));
+  EXPECT_EQ(reread(movie, folder / "named.mov").trackName(0), "url_int");
+}
+
+TEST(QuickTimeEdit, DisplayMappingScalesTheBounds) {
+  TempFolder folder;
+  auto movie = Movie::fromBytes(sampleMovie());
+  ASSERT_TRUE(movie);
+  ASSERT_TRUE(movie->mapTrack(0, movie->trackBounds(0), Rect{0, 0, 400, 90}));
+  Movie again = reread(*movie, folder / "mapped.mov");
+  EXPECT_EQ(again.trackBounds(0), (Rect{0, 0, 400, 90}));
+  const Matrix m = again.trackHeader(0).matrix;
+  EXPECT_EQ(m.values[0], 0x28000); // 2.5
+  EXPECT_EQ(m.values[4], 0xC000);  // 0.75
+  EXPECT_EQ(m.values[8], 0x40000000);
+  // Offset rectangles map too: the source's corner lands on the destination's.
+  ASSERT_TRUE(again.mapTrack(0, Rect{10, 20, 160, 120}, Rect{100, 50, 80, 60}));
+  EXPECT_EQ(again.trackBounds(0), (Rect{95, 40, 80, 60}));
+  EXPECT_FALSE(again.mapTrack(0, Rect{0, 0, 0, 120}, Rect{0, 0, 10, 10}));
+}
+
+TEST(QuickTimeEdit, InsertedTrackIsACompleteCopy) {
+  TempFolder folder;
+  // Destination keeps time in thousandths, the source in 600ths: track durations must be rescaled.
+  auto destination =
+      Movie::fromBytes(sampleMovie({.movieScale = 1000, .trackDuration = 3000, .name = "Picture"}));
+  auto source =
+      Movie::fromBytes(sampleMovie({.moovFirst = false, .trackDuration = 1200, .name = "Sprites"}));
+  ASSERT_TRUE(destination && source);
+  auto added = destination->insertTrackCopy(*source, 0);
+  ASSERT_TRUE(added) << added.error().message;
+  EXPECT_EQ(*added, 1);
+
+  Movie again = reread(*destination, folder / "inserted.mov");
+  ASSERT_EQ(again.trackCount(), 2);
+  EXPECT_EQ(again.trackName(1), "Sprites");
+  EXPECT_EQ(again.trackHeader(0).trackId, 1u);
+  EXPECT_EQ(again.trackHeader(1).trackId, 3u);      // the destination's next track ID
+  EXPECT_EQ(again.trackHeader(1).duration, 2000u);  // 1200 / 600 s in 1000ths
+  EXPECT_EQ(again.mediaHeader(1).timeScale, 1000u); // media time is never rescaled
+  EXPECT_EQ(again.duration(), 3000u);
+  const Atom *elst = again.atoms()[1].childrenOfType(fourcc("trak"))[1]->descendant(
+      {fourcc("edts"), fourcc("elst")});
+  ASSERT_NE(elst, nullptr);
+  EXPECT_EQ(EditList::parse(elst->payload)->entries.at(0).trackDuration, 2000u);
+  auto next = MovieHeader::parse(again.atoms()[1].child(fourcc("mvhd"))->payload);
+  EXPECT_EQ(next->nextTrackId, 4u);
+  // Both tracks' samples are intact: the growing movie atom in front moved the old ones too.
+  for (int track = 0; track < 2; ++track) {
+    auto samples = again.trackSamples(track);
+    ASSERT_TRUE(samples) << samples.error().message;
+    ASSERT_EQ(samples->size(), 2u);
     EXPECT_EQ((*samples)[0], text("AAA"));
+    EXPECT_EQ((*samples)[1], text("BBBBB"));
+  }
+  EXPECT_EQ(again.trackHeader(1).matrix, Matrix::identity());
 }
 
-TEST(QuickTimeEdit, NameGivenToATrackWithoutUserData)
-{
-    TempFolder folder;
+TEST(QuickTimeEdit, WideChunkOffsetsAreMovedToo) {
+  TempFolder folder;
+  auto destination = Movie::fromBytes(sampleMovie({.wideOffsets = true}));
+  auto source = Movie::fromBytes(sampleMovie());
+  ASSERT_TRUE(destination && source);
+  ASSERT_TRUE(destination->insertTrackCopy(*source, 0));
+  Movie again = reread(*destination, folder / "wide.mov");
+  EXPECT_NE(again.atoms()[1].descendant(
+                {fourcc("trak"), fourcc("mdia"), fourcc("minf"), fourcc("stbl"), fourcc("co64")}),
+            nullptr);
+  EXPECT_EQ((*again.trackSamples(0))[1], text("BBBBB"));
+  EXPECT_EQ((*again.trackSamples(1))[1], text("BBBBB"));
+}
+
+TEST(QuickTimeEdit, SaveReplacesTheFileAndLeavesNothingBeside) {
+  TempFolder folder;
+  const auto file = folder / "movie.mov";
+  writeFile(file, text("an older file of the same name"));
+  auto movie = Movie::fromBytes(sampleMovie());
+  ASSERT_TRUE(movie);
+  ASSERT_TRUE(movie->save(file));
+  EXPECT_EQ(readFile(file), sampleMovie());
+  int entries = 0;
+  for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder.path()))
+    ++entries;
+  EXPECT_EQ(entries, 1);
+  EXPECT_FALSE(movie->save(folder / "no such folder" / "movie.mov"));
+  EXPECT_EQ(readFile(file), sampleMovie());
+}
+
+TEST(QuickTimeEditableMovie, StillImageIsOneJpegFrame) {
+  auto still = EditableMovie::openStillImage(stillImage());
+  ASSERT_TRUE(still) << still.error().message;
+  const Movie &movie = still->movie();
+  ASSERT_EQ(movie.trackCount(), 1);
+  EXPECT_EQ(movie.handlerType(0), fourcc("vide"));
+  EXPECT_EQ(movie.trackHeader(0).width, 64);
+  EXPECT_EQ(movie.trackHeader(0).height, 48);
+  EXPECT_DOUBLE_EQ(still->duration(), 1.0);
+  auto samples = movie.trackSamples(0);
+  ASSERT_TRUE(samples);
+  ASSERT_EQ(samples->size(), 1u);
+  EXPECT_EQ((*samples)[0], readFile(stillImage()));
+  const Atom *stsd = movie.atoms()[1].descendant(
+      {fourcc("trak"), fourcc("mdia"), fourcc("minf"), fourcc("stbl"), fourcc("stsd")});
+  const Bytes entry = SampleDescriptions::parse(stsd->payload)->entries.at(0);
+  ASSERT_EQ(entry.size(), 86u);
+  EXPECT_EQ(SampleDescriptions::format(entry), fourcc("jpeg"));
+  EXPECT_EQ(readU16(entry.data() + 32), 64);
+  EXPECT_EQ(readU16(entry.data() + 34), 48);
+}
+
+TEST(QuickTimeEditableMovie, RefusesWhatIsNoJpeg) {
+  TempFolder folder;
+  writeFile(folder / "picture.jpg", text("\x89PNG\r\n\x1a\n not a jpeg"));
+  auto still = EditableMovie::openStillImage(folder / "picture.jpg");
+  ASSERT_FALSE(still);
+  EXPECT_NE(still.error().message.find("not a JPEG"), std::string::npos);
+  EXPECT_FALSE(EditableMovie::openStillImage(folder / "missing.jpg"));
+}
+
+TEST(QuickTimeEditableMovie, PosterIsWrittenWhenReleased) {
+  TempFolder folder;
+  const auto posterFile = folder / "clip_KVR.mov";
+  {
     auto still = EditableMovie::openStillImage(stillImage());
-    ASSERT_TRUE(still) << still.error().message;
-    Movie movie = still->movie();
-    EXPECT_EQ(movie.trackName(0), "");
-    ASSERT_TRUE(movie.setTrackName(0, "url_int"));
-    EXPECT_EQ(reread(movie, folder / "named.mov").trackName(0), "url_int");
+    auto poster = EditableMovie::create(posterFile);
+    ASSERT_TRUE(still && poster);
+    poster->setSaveOnClose(true);
+    std::vector<double> progress;
+    poster->setProgressHandler([&](double f) { progress.push_back(f); });
+    ASSERT_TRUE(poster->appendMovieSegment(*still, 0, still->duration(), true));
+    EXPECT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 1.0);
+    // Until the poster is released, the file is the empty movie made at creation.
+    EXPECT_EQ(Movie::open(posterFile)->trackCount(), 0);
+  }
+  auto poster = Movie::open(posterFile);
+  ASSERT_TRUE(poster) << poster.error().message;
+  ASSERT_EQ(poster->trackCount(), 1);
+  EXPECT_EQ(poster->duration(), 600u);
+  EXPECT_EQ((*poster->trackSamples(0))[0], readFile(stillImage()));
 }
 
-TEST(QuickTimeEdit, DisplayMappingScalesTheBounds)
-{
-    TempFolder folder;
-    auto movie = Movie::fromBytes(sampleMovie());
-    ASSERT_TRUE(movie);
-    ASSERT_TRUE(movie->mapTrack(0, movie->trackBounds(0), Rect{0, 0, 400, 90}));
-    Movie again = reread(*movie, folder / "mapped.mov");
-    EXPECT_EQ(again.trackBounds(0), (Rect{0, 0, 400, 90}));
-    const Matrix m = again.trackHeader(0).matrix;
-    EXPECT_EQ(m.values[0], 0x28000); // 2.5
-    EXPECT_EQ(m.values[4], 0xC000); // 0.75
-    EXPECT_EQ(m.values[8], 0x40000000);
-    // Offset rectangles map too: the source's corner lands on the destination's.
-    ASSERT_TRUE(again.mapTrack(0, Rect{10, 20, 160, 120}, Rect{100, 50, 80, 60}));
-    EXPECT_EQ(again.trackBounds(0), (Rect{95, 40, 80, 60}));
-    EXPECT_FALSE(again.mapTrack(0, Rect{0, 0, 0, 120}, Rect{0, 0, 10, 10}));
-}
-
-TEST(QuickTimeEdit, InsertedTrackIsACompleteCopy)
-{
-    TempFolder folder;
-    // Destination keeps time in thousandths, the source in 600ths: track durations must be rescaled.
-    auto destination = Movie::fromBytes(sampleMovie({.movieScale = 1000, .trackDuration = 3000, .name = "Picture"}));
-    auto source = Movie::fromBytes(sampleMovie({.moovFirst = false, .trackDuration = 1200, .name = "Sprites"}));
-    ASSERT_TRUE(destination && source);
-    auto added = destination->insertTrackCopy(*source, 0);
-    ASSERT_TRUE(added) << added.error().message;
-    EXPECT_EQ(*added, 1);
-
-    Movie again = reread(*destination, folder / "inserted.mov");
-    ASSERT_EQ(again.trackCount(), 2);
-    EXPECT_EQ(again.trackName(1), "Sprites");
-    EXPECT_EQ(again.trackHeader(0).trackId, 1u);
-    EXPECT_EQ(again.trackHeader(1).trackId, 3u); // the destination's next track ID
-    EXPECT_EQ(again.trackHeader(1).duration, 2000u); // 1200 / 600 s in 1000ths
-    EXPECT_EQ(again.mediaHeader(1).timeScale, 1000u); // media time is never rescaled
-    EXPECT_EQ(again.duration(), 3000u);
-    const Atom* elst = again.atoms()[1].childrenOfType(fourcc("trak"))[1]->descendant({fourcc("edts"), fourcc("elst")});
-    ASSERT_NE(elst, nullptr);
-    EXPECT_EQ(EditList::parse(elst->payload)->entries.at(0).trackDuration, 2000u);
-    auto next = MovieHeader::parse(again.atoms()[1].child(fourcc("mvhd"))->payload);
-    EXPECT_EQ(next->nextTrackId, 4u);
-    // Both tracks' samples are intact: the growing movie atom in front moved the old ones too.
-    for (int track = 0; track < 2; ++track) {
-        auto samples = again.trackSamples(track);
-        ASSERT_TRUE(samples) << samples.error().message;
-        ASSERT_EQ(samples->size(), 2u);
-        EXPECT_EQ((*samples)[0], text("AAA"));
-        EXPECT_EQ((*samples)[1], text("BBBBB"));
-    }
-    EXPECT_EQ(again.trackHeader(1).matrix, Matrix::identity());
-}
-
-TEST(QuickTimeEdit, WideChunkOffsetsAreMovedToo)
-{
-    TempFolder folder;
-    auto destination = Movie::fromBytes(sampleMovie({.wideOffsets = true}));
-    auto source = Movie::fromBytes(sampleMovie());
-    ASSERT_TRUE(destination && source);
-    ASSERT_TRUE(destination->insertTrackCopy(*source, 0));
-    Movie again = reread(*destination, folder / "wide.mov");
-    EXPECT_NE(again.atoms()[1].descendant({fourcc("trak"), fourcc("mdia"), fourcc("minf"), fourcc("stbl"), fourcc("co64")}), nullptr);
-    EXPECT_EQ((*again.trackSamples(0))[1], text("BBBBB"));
-    EXPECT_EQ((*again.trackSamples(1))[1], text("BBBBB"));
-}
-
-TEST(QuickTimeEdit, SaveReplacesTheFileAndLeavesNothingBeside)
-{
-    TempFolder folder;
-    const auto file = folder / "movie.mov";
-    writeFile(file, text("an older file of the same name"));
-    auto movie = Movie::fromBytes(sampleMovie());
-    ASSERT_TRUE(movie);
-    ASSERT_TRUE(movie->save(file));
-    EXPECT_EQ(readFile(file), sampleMovie());
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        ++entries;
-    EXPECT_EQ(entries, 1);
-    EXPECT_FALSE(movie->save(folder / "no such folder" / "movie.mov"));
-    EXPECT_EQ(readFile(file), sampleMovie());
-}
-
-TEST(QuickTimeEditableMovie, StillImageIsOneJpegFrame)
-{
-    auto still = EditableMovie::openStillImage(stillImage());
-    ASSERT_TRUE(still) << still.error().message;
-    const Movie& movie = still->movie();
-    ASSERT_EQ(movie.trackCount(), 1);
-    EXPECT_EQ(movie.handlerType(0), fourcc("vide"));
-    EXPECT_EQ(movie.trackHeader(0).width, 64);
-    EXPECT_EQ(movie.trackHeader(0).height, 48);
-    EXPECT_DOUBLE_EQ(still->duration(), 1.0);
-    auto samples = movie.trackSamples(0);
-    ASSERT_TRUE(samples);
-    ASSERT_EQ(samples->size(), 1u);
-    EXPECT_EQ((*samples)[0], readFile(stillImage()));
-    const Atom* stsd = movie.atoms()[1].descendant(
-        {fourcc("trak"), fourcc("mdia"), fourcc("minf"), fourcc("stbl"), fourcc("stsd")});
-    const Bytes entry = SampleDescriptions::parse(stsd->payload)->entries.at(0);
-    ASSERT_EQ(entry.size(), 86u);
-    EXPECT_EQ(SampleDescriptions::format(entry), fourcc("jpeg"));
-    EXPECT_EQ(readU16(entry.data() + 32), 64);
-    EXPECT_EQ(readU16(entry.data() + 34), 48);
-}
-
-TEST(QuickTimeEditableMovie, RefusesWhatIsNoJpeg)
-{
-    TempFolder folder;
-    writeFile(folder / "picture.jpg", text("\x89PNG\r\n\x1a\n not a jpeg"));
-    auto still = EditableMovie::openStillImage(folder / "picture.jpg");
-    ASSERT_FALSE(still);
-    EXPECT_NE(still.error().message.find("not a JPEG"), std::string::npos);
-    EXPECT_FALSE(EditableMovie::openStillImage(folder / "missing.jpg"));
-}
-
-TEST(QuickTimeEditableMovie, PosterIsWrittenWhenReleased)
-{
-    TempFolder folder;
-    const auto posterFile = folder / "clip_KVR.mov";
-    {
-        auto still = EditableMovie::openStillImage(stillImage());
-        auto poster = EditableMovie::create(posterFile);
-        ASSERT_TRUE(still && poster);
-        poster->setSaveOnClose(true);
-        std::vector<double> progress;
-        poster->setProgressHandler([&](double f) { progress.push_back(f); });
-        ASSERT_TRUE(poster->appendMovieSegment(*still, 0, still->duration(), true));
-        EXPECT_FALSE(progress.empty());
-        EXPECT_EQ(progress.back(), 1.0);
-        // Until the poster is released, the file is the empty movie made at creation.
-        EXPECT_EQ(Movie::open(posterFile)->trackCount(), 0);
-    }
-    auto poster = Movie::open(posterFile);
-    ASSERT_TRUE(poster) << poster.error().message;
-    ASSERT_EQ(poster->trackCount(), 1);
-    EXPECT_EQ(poster->duration(), 600u);
-    EXPECT_EQ((*poster->trackSamples(0))[0], readFile(stillImage()));
-}
-
-TEST(QuickTimeEditableMovie, SecondSegmentStartsWhereTheFirstEnded)
-{
-    TempFolder folder;
-    auto still = EditableMovie::openStillImage(stillImage());
-    auto movie = EditableMovie::create(folder / "two.mov");
-    ASSERT_TRUE(still && movie);
-    ASSERT_TRUE(movie->appendMovieSegment(*still, 0, 1.0, false));
-    ASSERT_TRUE(movie->appendMovieSegment(*still, 0, 0.5, false));
-    EXPECT_DOUBLE_EQ(movie->duration(), 1.5);
-    const Atom* second = movie->movie().atoms()[1].childrenOfType(fourcc("trak"))[1];
-    const auto edits = EditList::parse(second->descendant({fourcc("edts"), fourcc("elst")})->payload);
-    ASSERT_EQ(edits->entries.size(), 2u);
-    EXPECT_EQ(edits->entries[0].mediaTime, -1);
-    EXPECT_EQ(edits->entries[0].trackDuration, 600u);
-    EXPECT_EQ(edits->entries[1].trackDuration, 300u);
-    // Without SaveOnClose nothing is written at release.
-    ASSERT_TRUE(movie->close());
-    EXPECT_EQ(Movie::open(folder / "two.mov")->trackCount(), 0);
+TEST(QuickTimeEditableMovie, SecondSegmentStartsWhereTheFirstEnded) {
+  TempFolder folder;
+  auto still = EditableMovie::openStillImage(stillImage());
+  auto movie = EditableMovie::create(folder / "two.mov");
+  ASSERT_TRUE(still && movie);
+  ASSERT_TRUE(movie->appendMovieSegment(*still, 0, 1.0, false));
+  ASSERT_TRUE(movie->appendMovieSegment(*still, 0, 0.5, false));
+  EXPECT_DOUBLE_EQ(movie->duration(), 1.5);
+  const Atom *second = movie->movie().atoms()[1].childrenOfType(fourcc("trak"))[1];
+  const auto edits = EditList::parse(second->descendant({fourcc("edts"), fourcc("elst")})->payload);
+  ASSERT_EQ(edits->entries.size(), 2u);
+  EXPECT_EQ(edits->entries[0].mediaTime, -1);
+  EXPECT_EQ(edits->entries[0].trackDuration, 600u);
+  EXPECT_EQ(edits->entries[1].trackDuration, 300u);
+  // Without SaveOnClose nothing is written at release.
+  ASSERT_TRUE(movie->close());
+  EXPECT_EQ(Movie::open(folder / "two.mov")->trackCount(), 0);
 }
 
 // The sprite-track step of the export, call by call, on a real poster and a real template.
-TEST(QuickTimeVantel, SpriteTrackStepOnAPoster)
-{
-    TempFolder folder;
-    const auto posterFile = folder / "clip_KVR.mov";
-    {
-        auto still = EditableMovie::openStillImage(stillImage());
-        auto poster = EditableMovie::create(posterFile);
-        ASSERT_TRUE(still && poster);
-        poster->setSaveOnClose(true);
-        ASSERT_TRUE(poster->appendMovieSegment(*still, 0, still->duration(), true));
-    }
-    VantelMovie movie(posterFile, false);
-    VantelMovie sprite(wiredTemplate("url_int"), false);
-    ASSERT_TRUE(movie.isOpen() && sprite.isOpen());
-    VantelGraphicsContext gc;
-    VantelRect cell;
-    cell.width = 320;
-    cell.height = 256;
-    movie.setQtDuration(sprite.qtDuration());
-    gc.srcBounds = sprite.qtTrack(sprite.qtTracksCount() - 1).qtBounds();
-    gc.dstBounds = cell;
-    VantelTrack last = sprite.qtTrack(sprite.qtTracksCount() - 1);
-    last.qtDisplayProperties(gc);
-    for (int i = 0; i < movie.qtTracksCount(); ++i)
-        ASSERT_NE(movie.qtTrack(i).qtTrackName(), "url_int");
-    movie.qtInsertTrack(sprite.qtTrack(0), std::nullopt, true);
-    movie.qtTrack(movie.qtTracksCount() - 1).setQtTrackLayer(-100);
-    movie.qtTrack(movie.qtTracksCount() - 1).setQtTrackName(sprite.qtTrack(0).qtTrackName());
-    movie.qtTrack(movie.qtTracksCount() - 1).setEnabled(true);
-    movie.qtFlush();
-    EXPECT_FALSE(movie.lastError().has_value()) << movie.lastError()->message;
+TEST(QuickTimeVantel, SpriteTrackStepOnAPoster) {
+  TempFolder folder;
+  const auto posterFile = folder / "clip_KVR.mov";
+  {
+    auto still = EditableMovie::openStillImage(stillImage());
+    auto poster = EditableMovie::create(posterFile);
+    ASSERT_TRUE(still && poster);
+    poster->setSaveOnClose(true);
+    ASSERT_TRUE(poster->appendMovieSegment(*still, 0, still->duration(), true));
+  }
+  VantelMovie movie(posterFile, false);
+  VantelMovie sprite(wiredTemplate("url_int"), false);
+  ASSERT_TRUE(movie.isOpen() && sprite.isOpen());
+  VantelGraphicsContext gc;
+  VantelRect cell;
+  cell.width = 320;
+  cell.height = 256;
+  movie.setQtDuration(sprite.qtDuration());
+  gc.srcBounds = sprite.qtTrack(sprite.qtTracksCount() - 1).qtBounds();
+  gc.dstBounds = cell;
+  VantelTrack last = sprite.qtTrack(sprite.qtTracksCount() - 1);
+  last.qtDisplayProperties(gc);
+  for (int i = 0; i < movie.qtTracksCount(); ++i)
+    ASSERT_NE(movie.qtTrack(i).qtTrackName(), "url_int");
+  movie.qtInsertTrack(sprite.qtTrack(0), std::nullopt, true);
+  movie.qtTrack(movie.qtTracksCount() - 1).setQtTrackLayer(-100);
+  movie.qtTrack(movie.qtTracksCount() - 1).setQtTrackName(sprite.qtTrack(0).qtTrackName());
+  movie.qtTrack(movie.qtTracksCount() - 1).setEnabled(true);
+  movie.qtFlush();
+  EXPECT_FALSE(movie.lastError().has_value()) << movie.lastError()->message;
 
-    auto written = Movie::open(posterFile);
-    ASSERT_TRUE(written) << written.error().message;
-    ASSERT_EQ(written->trackCount(), 2);
-    EXPECT_EQ(written->handlerType(1), fourcc("sprt"));
-    EXPECT_EQ(written->trackName(1), "url_int");
-    EXPECT_EQ(written->trackHeader(1).layer, -100);
-    EXPECT_TRUE(written->trackHeader(1).flags & TrackHeader::kEnabled);
-    EXPECT_EQ(written->trackBounds(1), (Rect{0, 0, 320, 256}));
-    EXPECT_EQ(written->duration(), std::uint64_t(sprite.qtDuration()));
-    // The template file itself is not written back.
-    auto original = Movie::open(wiredTemplate("url_int"));
-    EXPECT_EQ(original->trackBounds(0), (Rect{0, 0, 320, 240}));
-    EXPECT_EQ(*written->trackSamples(1), *original->trackSamples(0));
-    EXPECT_EQ((*written->trackSamples(0))[0], readFile(stillImage()));
+  auto written = Movie::open(posterFile);
+  ASSERT_TRUE(written) << written.error().message;
+  ASSERT_EQ(written->trackCount(), 2);
+  EXPECT_EQ(written->handlerType(1), fourcc("sprt"));
+  EXPECT_EQ(written->trackName(1), "url_int");
+  EXPECT_EQ(written->trackHeader(1).layer, -100);
+  EXPECT_TRUE(written->trackHeader(1).flags & TrackHeader::kEnabled);
+  EXPECT_EQ(written->trackBounds(1), (Rect{0, 0, 320, 256}));
+  EXPECT_EQ(written->duration(), std::uint64_t(sprite.qtDuration()));
+  // The template file itself is not written back.
+  auto original = Movie::open(wiredTemplate("url_int"));
+  EXPECT_EQ(original->trackBounds(0), (Rect{0, 0, 320, 240}));
+  EXPECT_EQ(*written->trackSamples(1), *original->trackSamples(0));
+  EXPECT_EQ((*written->trackSamples(0))[0], readFile(stillImage()));
 }
 
-TEST(QuickTimeVantel, MissingThingsDoNothingAndAreReported)
-{
-    TempFolder folder;
-    VantelMovie missing(folder / "none.mov", false);
-    EXPECT_FALSE(missing.isOpen());
-    ASSERT_TRUE(missing.lastError().has_value());
-    EXPECT_EQ(missing.qtTracksCount(), 0);
-    EXPECT_EQ(missing.qtDuration(), 0);
-    VantelTrack nothing = missing.qtTrack(-1);
-    EXPECT_FALSE(nothing.isValid());
-    nothing.setQtTrackName("x");
-    nothing.setEnabled(true);
-    nothing.qtDisplayProperties({});
-    EXPECT_EQ(nothing.qtBounds(), VantelRect{});
-    missing.qtFlush();
-    EXPECT_FALSE(std::filesystem::exists(folder / "none.mov"));
+TEST(QuickTimeVantel, MissingThingsDoNothingAndAreReported) {
+  TempFolder folder;
+  VantelMovie missing(folder / "none.mov", false);
+  EXPECT_FALSE(missing.isOpen());
+  ASSERT_TRUE(missing.lastError().has_value());
+  EXPECT_EQ(missing.qtTracksCount(), 0);
+  EXPECT_EQ(missing.qtDuration(), 0);
+  VantelTrack nothing = missing.qtTrack(-1);
+  EXPECT_FALSE(nothing.isValid());
+  nothing.setQtTrackName("x");
+  nothing.setEnabled(true);
+  nothing.qtDisplayProperties({});
+  EXPECT_EQ(nothing.qtBounds(), VantelRect{});
+  missing.qtFlush();
+  EXPECT_FALSE(std::filesystem::exists(folder / "none.mov"));
 
-    VantelMovie created(folder / "new.mov", true);
-    ASSERT_TRUE(created.isOpen());
-    EXPECT_EQ(created.qtTracksCount(), 0);
-    created.qtInsertTrack(created.qtTrack(0), std::nullopt, true);
-    EXPECT_TRUE(created.lastError().has_value());
-    EXPECT_EQ(created.qtTracksCount(), 0);
+  VantelMovie created(folder / "new.mov", true);
+  ASSERT_TRUE(created.isOpen());
+  EXPECT_EQ(created.qtTracksCount(), 0);
+  created.qtInsertTrack(created.qtTrack(0), std::nullopt, true);
+  EXPECT_TRUE(created.lastError().has_value());
+  EXPECT_EQ(created.qtTracksCount(), 0);
 }
 
-TEST(QuickTimeVantel, InsertingFromTheSameMovie)
-{
-    TempFolder folder;
-    writeFile(folder / "self.mov", sampleMovie());
-    VantelMovie movie(folder / "self.mov", false);
-    movie.qtInsertTrack(movie.qtTrack(0), std::nullopt, true);
-    movie.qtFlush();
-    EXPECT_FALSE(movie.lastError().has_value());
-    auto again = Movie::open(folder / "self.mov");
-    ASSERT_EQ(again->trackCount(), 2);
-    EXPECT_EQ(*again->trackSamples(0), *again->trackSamples(1));
+TEST(QuickTimeVantel, InsertingFromTheSameMovie) {
+  TempFolder folder;
+  writeFile(folder / "self.mov", sampleMovie());
+  VantelMovie movie(folder / "self.mov", false);
+  movie.qtInsertTrack(movie.qtTrack(0), std::nullopt, true);
+  movie.qtFlush();
+  EXPECT_FALSE(movie.lastError().has_value());
+  auto again = Movie::open(folder / "self.mov");
+  ASSERT_EQ(again->trackCount(), 2);
+  EXPECT_EQ(*again->trackSamples(0), *again->trackSamples(1));
 }
 
 } // namespace

@@ -15,48 +15,43 @@ namespace kelvory::quicktime::testing {
 // A fresh folder per test, removed afterwards.
 class TempFolder {
 public:
-    TempFolder()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("kelvory-qt-") + info->test_suite_name() + "-" + info->name() + "-"
-            + std::to_string(std::random_device{}());
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        m_path = std::filesystem::temp_directory_path() / name;
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+  TempFolder() {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("kelvory-qt-") + info->test_suite_name() + "-" + info->name() +
+                       "-" + std::to_string(std::random_device{}());
+    for (char &c : name)
+      if (c == '/')
+        c = '_';
+    m_path = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directories(m_path);
+  }
+  ~TempFolder() { std::filesystem::remove_all(m_path); }
+  TempFolder(const TempFolder &) = delete;
+  TempFolder &operator=(const TempFolder &) = delete;
 
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-    const std::filesystem::path& path() const { return m_path; }
+  std::filesystem::path operator/(const std::string &name) const { return m_path / name; }
+  const std::filesystem::path &path() const { return m_path; }
 
 private:
-    std::filesystem::path m_path;
+  std::filesystem::path m_path;
 };
 
-inline Bytes readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+inline Bytes readFile(const std::filesystem::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline void writeFile(const std::filesystem::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+inline void writeFile(const std::filesystem::path &path, const Bytes &bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-inline std::filesystem::path stillImage()
-{
-    return std::filesystem::path(KELVORY_TEST_DATA) / "quicktime" / "still_64x48.jpg";
+inline std::filesystem::path stillImage() {
+  return std::filesystem::path(KELVORY_TEST_DATA) / "quicktime" / "still_64x48.jpg";
 }
 
-inline std::filesystem::path wiredTemplate(const std::string& name)
-{
-    return std::filesystem::path(KELVORY_BINARY_DIR) / "Wired" / (name + ".mov");
+inline std::filesystem::path wiredTemplate(const std::string &name) {
+  return std::filesystem::path(KELVORY_BINARY_DIR) / "Wired" / (name + ".mov");
 }
 
 } // namespace kelvory::quicktime::testing
