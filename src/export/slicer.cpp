@@ -92,9 +92,12 @@ void MainWin::ExportImagesCSS() {
   StoreCell(MyImgPos, exporter::kMovieCell, cells[exporter::kMovieCell]);
 
   const QImage &background = BackgroundPicture(*this);
-  exporter::SaveJpeg(background,
-                     MediaFolder(fpath).Child(ImageMovieName + QStringLiteral("trailer.jpg")).AbsolutePath(),
-                     exporter::kNormalJpegQuality);
+  const platform::FolderItem whole =
+      MediaFolder(fpath).Child(ImageMovieName + QStringLiteral("trailer.jpg"));
+  exporter::SaveJpeg(background, whole.AbsolutePath(), exporter::kNormalJpegQuality);
+  // The whole background goes out as a typed JPEG file, as a graphics exporter leaves it; the
+  // slices and the movie cell are plain saves and carry no type.
+  whole.setMacType(QStringLiteral("JPEG"));
 
   const QImage cell = MovieCellImage(*this, exporter::SliceOf(background, cells[exporter::kMovieCell]));
   exporter::SaveJpeg(cell, MediaFolder(fpath).Child(ImageMovieName + QStringLiteral("5.jpg")).AbsolutePath(),

@@ -224,6 +224,8 @@ TEST_F(ExportRun, StyleSheetLayoutStoresTheBackgroundAndTheMovieCell) {
   written.removeAll("clip_KVR.mov");
   EXPECT_EQ(written, (QStringList{"AC_QuickTime.js", "clip.mov", "clip_5.jpg", "clip_trailer.jpg"}));
   EXPECT_EQ(QImage(media() + "/clip_trailer.jpg").size(), QSize(kPictureWidth, kPictureHeight));
+  EXPECT_EQ(platform::FolderItem::fromPath(media() + "/clip_trailer.jpg").MacType(), "JPEG");
+  EXPECT_EQ(platform::FolderItem::fromPath(media() + "/clip_5.jpg").MacType(), "");
   const QString page = QString::fromUtf8(Read(exportFolder() + "/index.html"));
   EXPECT_TRUE(
       page.contains(QStringLiteral(" <div style=\"width: %1px; left: %2px; top: %3px; position: relative;")
