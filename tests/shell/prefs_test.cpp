@@ -1,3 +1,4 @@
+#include "platform/folderitem.h"
 #include "shell/crypt.h"
 #include "shell/norveasyprefs.h"
 #include "support/test_support.h"
@@ -98,6 +99,9 @@ TEST_F(PrefsStore, NoFileCreatesAnEmptyOneAndWritesEveryEntrySetAtClose) {
   SetPrefNumber(QStringLiteral("code"), 1);
   WritePrefsFile();
   EXPECT_EQ(readPlainLines(), (QStringList{"fade", "false", "code", "1"}));
+  const platform::FolderItem file = platform::FolderItem::fromPath(preferencesPath(kFile));
+  EXPECT_EQ(file.MacType(), "pref");
+  EXPECT_EQ(file.MacCreator(), "") << "the store sets no creator code";
 }
 
 TEST_F(PrefsStore, SetReplacesTheFirstEntryInPlaceAndAppendsNewNames) {
