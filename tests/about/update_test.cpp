@@ -238,6 +238,7 @@ TEST_F(UpdateCheck, WhileWaitingTheWindowIsBusyAndTheCommandSendsNoSecondRequest
   UpdateWindow *first = &updateWindow();
   ASSERT_TRUE(waitFor([&] { return server.heldCount() == 1; }));
   EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(first->windowTitle(), QStringLiteral("Check for updates ..."));
   EXPECT_EQ(first->StaticText1->text(), QStringLiteral("Checking for updates ..."));
   EXPECT_EQ(first->ProgressBar1->maximum(), 0);
 

@@ -28,6 +28,7 @@ protected:
 TEST_F(MessageEditor, FirstOpeningShowsTheDefaultMessageAndNoFont) {
   WindowQuelmMessage &editor = open();
   EXPECT_EQ(editor.windowTitle(), "Message");
+  EXPECT_EQ(editor.StaticText1->text(), "Enter your custom message");
   EXPECT_EQ(composer().QuelmMessage, "Click me to play");
   EXPECT_EQ(editor.EditFieldMessage->text(), "Click me to play");
   EXPECT_TRUE(editor.ListBoxFonts->selectedItems().isEmpty());

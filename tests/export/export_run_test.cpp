@@ -193,6 +193,11 @@ TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
              "<protectmovie>false</protectmovie>\r</movielist>\r\n")
                 .toStdString());
 
+  // The page and the list are marked with a creator code of one blank; the slices carry no type.
+  EXPECT_EQ(platform::FolderItem::fromPath(exportFolder() + "/index.html").MacCreator(), " ");
+  EXPECT_EQ(platform::FolderItem::fromPath(media() + "/Quelm.xml").MacCreator(), " ");
+  EXPECT_EQ(platform::FolderItem::fromPath(media() + "/clip_5.jpg").MacType(), "");
+
   const QString page = QString::fromUtf8(Read(exportFolder() + "/index.html"));
   EXPECT_TRUE(page.startsWith("<!DOCTYPE html PUBLIC"));
   EXPECT_TRUE(page.endsWith("</html>\n"));
@@ -306,6 +311,13 @@ TEST_F(ExportRun, EveryRunHasItsOwnProgressWindow) {
     EXPECT_FALSE(ProgressWindowOpen()) << run;
   }
   EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(ExportRun, ProgressWindowSaysTheExportIsWorking) {
+  WindowBusy &busy = windowBusy();
+  EXPECT_EQ(busy.windowTitle(), "Untitled");
+  EXPECT_EQ(busy.StaticText1->text(), "Kelvory : Work in progress");
+  busy.close();
 }
 
 } // namespace
