@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Kelvory needs to build and run; with --test, also what the tests use.
+# Installs the Debian packages Kelvory needs to build and run; with --test, also what the
+# tests use; with --bench, what the tests and the benchmarks use.
 # Packages already present are skipped, so a second run costs nothing.
 set -euo pipefail
 
@@ -9,13 +10,18 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   ffmpeg fonts-dejavu-core
 )
+# The benchmarks compare with cjpeg; they are run by hand, not by the tests.
+bench_packages=(
+  libjpeg-turbo-progs
+)
 test_packages=(
-  libgtest-dev xvfb xauth dbus libjpeg-turbo-progs chromium
+  libgtest-dev dbus chromium
 )
 
-if [[ "${1:-}" == "--test" ]]; then
-  packages+=("${test_packages[@]}")
-fi
+case "${1:-}" in
+  --test) packages+=("${test_packages[@]}") ;;
+  --bench) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
