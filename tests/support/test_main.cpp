@@ -4,7 +4,6 @@
 
 #include <QTemporaryDir>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
@@ -17,6 +16,6 @@ int main(int argc, char **argv) {
   qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
 
   platform::Application application(argc, argv);
-  ::testing::InitGoogleMock(&argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
