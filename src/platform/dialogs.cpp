@@ -31,6 +31,8 @@ public:
   void messageBox(const QString &text) override {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, dialogParent());
+    // Messages quote file names; Qt would take a name that looks like markup for rich text.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
   }
 
