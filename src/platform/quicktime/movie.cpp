@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -457,14 +458,14 @@ Result<int> Movie::insertTrackCopy(const Movie &from, int index) {
   return trackCount() - 1;
 }
 
-int Movie::addTrack(const NewTrack &spec) {
+int Movie::addTrack(const NewTrack &track) {
   Bytes media;
   std::vector<std::uint32_t> sizes;
   TimeToSample stts;
   std::vector<std::uint32_t> syncSamples;
   std::uint64_t mediaDuration = 0;
-  for (std::size_t i = 0; i < spec.samples.size(); ++i) {
-    const NewTrack::Sample &s = spec.samples[i];
+  for (std::size_t i = 0; i < track.samples.size(); ++i) {
+    const NewTrack::Sample &s = track.samples[i];
     appendBytes(media, s.data);
     sizes.push_back(std::uint32_t(s.data.size()));
     if (!stts.entries.empty() && stts.entries.back().duration == s.duration)
@@ -475,14 +476,14 @@ int Movie::addTrack(const NewTrack &spec) {
       syncSamples.push_back(std::uint32_t(i + 1));
     mediaDuration += s.duration;
   }
-  const std::uint64_t trackDuration = rescale(mediaDuration, timeScale(), spec.mediaTimeScale);
+  const std::uint64_t trackDuration = rescale(mediaDuration, timeScale(), track.mediaTimeScale);
 
   std::vector<Atom> stblChildren;
   SampleDescriptions stsd;
-  stsd.entries.push_back(spec.sampleDescription);
+  stsd.entries.push_back(track.sampleDescription);
   stblChildren.push_back(Atom::leaf(fourcc("stsd"), stsd.serialize()));
   stblChildren.push_back(Atom::leaf(fourcc("stts"), stts.serialize()));
-  if (syncSamples.size() != spec.samples.size()) {
+  if (syncSamples.size() != track.samples.size()) {
     Bytes stss;
     appendU32(stss, 0);
     appendU32(stss, std::uint32_t(syncSamples.size()));
@@ -491,8 +492,8 @@ int Movie::addTrack(const NewTrack &spec) {
     stblChildren.push_back(Atom::leaf(fourcc("stss"), std::move(stss)));
   }
   SampleToChunk stsc;
-  if (!spec.samples.empty())
-    stsc.entries.push_back({1, std::uint32_t(spec.samples.size()), 1});
+  if (!track.samples.empty())
+    stsc.entries.push_back({1, std::uint32_t(track.samples.size()), 1});
   stblChildren.push_back(Atom::leaf(fourcc("stsc"), stsc.serialize()));
   SampleSizes stsz;
   const bool uniform = !sizes.empty() && std::all_of(sizes.begin(), sizes.end(),
@@ -505,13 +506,13 @@ int Movie::addTrack(const NewTrack &spec) {
   }
   stblChildren.push_back(Atom::leaf(fourcc("stsz"), stsz.serialize()));
   ChunkOffsets stco;
-  if (!spec.samples.empty())
+  if (!track.samples.empty())
     stco.offsets.push_back(appendMediaData(std::move(media)));
   stco.wide = stco.needsWide();
   stblChildren.push_back(Atom::leaf(stco.type(), stco.serialize()));
 
   std::vector<Atom> minfChildren;
-  if (spec.handler == fourcc("vide")) {
+  if (track.handler == fourcc("vide")) {
     Bytes vmhd;
     appendU32(vmhd, 0x00000001); // "no lean ahead", always set
     appendU16(vmhd, 0x0040);     // dither copy
@@ -534,14 +535,14 @@ int Movie::addTrack(const NewTrack &spec) {
   minfChildren.push_back(
       Atom::box(fourcc("dinf"), {Atom::leaf(fourcc("dref"), DataReferences::makeSelfReference())}));
   minfChildren.push_back(Atom::box(kStbl, std::move(stblChildren)));
-  if (spec.mediaProperties)
-    minfChildren.push_back(Atom::leaf(fourcc("code"), *spec.mediaProperties));
+  if (track.mediaProperties)
+    minfChildren.push_back(Atom::leaf(fourcc("code"), *track.mediaProperties));
 
   std::vector<Atom> mdiaChildren;
   mdiaChildren.push_back(
-      Atom::leaf(fourcc("mdhd"), MediaHeader::make(spec.mediaTimeScale, mediaDuration)));
+      Atom::leaf(fourcc("mdhd"), MediaHeader::make(track.mediaTimeScale, mediaDuration)));
   mdiaChildren.push_back(Atom::leaf(
-      fourcc("hdlr"), HandlerReference::make(fourcc("mhlr"), spec.handler, spec.handlerName)));
+      fourcc("hdlr"), HandlerReference::make(fourcc("mhlr"), track.handler, track.handlerName)));
   mdiaChildren.push_back(Atom::box(kMinf, std::move(minfChildren)));
 
   TrackHeader tkhd;
@@ -549,9 +550,9 @@ int Movie::addTrack(const NewTrack &spec) {
                TrackHeader::kInPoster;
   tkhd.trackId = takeTrackId();
   tkhd.duration = trackDuration;
-  tkhd.layer = spec.layer;
-  tkhd.width = spec.width;
-  tkhd.height = spec.height;
+  tkhd.layer = track.layer;
+  tkhd.width = track.width;
+  tkhd.height = track.height;
 
   EditList elst;
   elst.entries.push_back({trackDuration, 0, 0x10000});
@@ -560,9 +561,9 @@ int Movie::addTrack(const NewTrack &spec) {
   trakChildren.push_back(Atom::leaf(fourcc("tkhd"), TrackHeader::make(tkhd, 0)));
   trakChildren.push_back(Atom::box(fourcc("edts"), {Atom::leaf(fourcc("elst"), elst.serialize())}));
   trakChildren.push_back(Atom::box(kMdia, std::move(mdiaChildren)));
-  if (!spec.name.empty())
+  if (!track.name.empty())
     trakChildren.push_back(
-        Atom::box(kUdta, {Atom::leaf(kName, Bytes(spec.name.begin(), spec.name.end()))}));
+        Atom::box(kUdta, {Atom::leaf(kName, Bytes(track.name.begin(), track.name.end()))}));
 
   Atom &movieAtom = *moov();
   auto last = std::find_if(movieAtom.children.rbegin(), movieAtom.children.rend(),
@@ -725,6 +726,22 @@ Result<Bytes> Movie::toBytes() const {
   return out;
 }
 
+namespace {
+
+// The process's file creation mask, read without umask(), which would change it for every
+// thread for a moment.
+mode_t creationMask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  }
+  return 022;
+}
+
+} // namespace
+
 Status Movie::save(const std::filesystem::path &path) {
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
@@ -736,7 +753,8 @@ Status Movie::save(const std::filesystem::path &path) {
   std::FILE *file = fdopen(fd, "wb");
   if (!file) {
     ::close(fd);
-    std::filesystem::remove(temporary);
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
     return fail("cannot write " + temporary.string());
   }
   auto written = write([file](ByteView bytes) -> Status {
@@ -746,12 +764,10 @@ Status Movie::save(const std::filesystem::path &path) {
   });
   const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
   const bool closed = std::fclose(file) == 0;
-  // A movie file is an ordinary document: the same permissions a new file would get.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  std::filesystem::permissions(temporary, std::filesystem::perms(0666 & ~mask),
-                               std::filesystem::perm_options::replace);
   std::error_code error;
+  // A movie file is an ordinary document: the same permissions a new file would get.
+  std::filesystem::permissions(temporary, std::filesystem::perms(0666 & ~creationMask()),
+                               std::filesystem::perm_options::replace, error);
   if (!written || !flushed || !closed) {
     std::filesystem::remove(temporary, error);
     return written ? fail("cannot finish writing " + path.string()) : written;
