@@ -34,7 +34,8 @@ public:
 
   // 102 (lost connection) for a refused, dropped or broken connection, 103 (name resolution
   // failed) for an unknown host; any other failure gives minus Qt's own error number, which
-  // keeps it apart from the classic numbers.
+  // keeps it apart from the classic numbers. An answer larger than any feed (1 MiB) is cut
+  // off and reported as cancelled (-5); a transfer that stalls for 30 s times out (-4).
   static int classicErrorCode(QNetworkReply::NetworkError error);
 
 private:
@@ -42,4 +43,6 @@ private:
 
   QNetworkAccessManager *manager_;
   QPointer<QNetworkReply> reply_;
+  // The answer under way outgrew any feed and was abandoned.
+  bool tooLarge_ = false;
 };

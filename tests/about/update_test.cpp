@@ -232,6 +232,15 @@ TEST_F(UpdateCheck, AConnectionDroppedWithoutAnswerReportsItsCode) {
                 "There was a communication error with the website. Please try again later. (Code: 102)")});
 }
 
+TEST_F(UpdateCheck, AnAnswerLargerThanAnyFeedIsCutOffAndReported) {
+  server.setPage(QByteArray(3 << 20, 'x'));
+  checkAndWaitForClose();
+  EXPECT_EQ(dialogs.messages,
+            QStringList{QStringLiteral(
+                "There was a communication error with the website. Please try again later. (Code: -5)")});
+  EXPECT_TRUE(dialogs.dialogsShown.empty());
+}
+
 TEST_F(UpdateCheck, WhileWaitingTheWindowIsBusyAndTheCommandSendsNoSecondRequest) {
   server.holdAnswers();
   app()._updates_Action();
