@@ -116,12 +116,14 @@ TEST_F(MoviePlayerTest, PlayingAndPausingKeepsAFramePosition) {
   player.setMovie(movie.get());
   player.show();
   player.play();
-  QTest::qWait(400);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return player.position() > 0.0; }, 10000)) << "playing never moved";
   player.pause();
   EXPECT_FALSE(player.isPlaying());
-  EXPECT_GE(player.position(), 0.0);
-  EXPECT_LE(player.position(), 3.0);
+  const double paused = player.position();
+  EXPECT_LE(paused, 3.0);
   EXPECT_GE(frameAtPlayer(player, path), 0);
+  QTest::qWait(200);
+  EXPECT_DOUBLE_EQ(player.position(), paused);
 }
 
 TEST_F(MoviePlayerTest, WithoutAMovieTheControllerDoesNothing) {
@@ -151,7 +153,9 @@ TEST_F(MoviePlayerTest, DamagedMovieDoesNotBringThePlayerDown) {
   player.setPosition(2.5);
   QTest::qWait(200);
   player.pause();
-  SUCCEED();
+  // Still a working controller after decoding ran into the cut.
+  player.setPosition(0.5);
+  EXPECT_DOUBLE_EQ(player.position(), 0.5);
 }
 
 } // namespace
