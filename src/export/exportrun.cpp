@@ -2,6 +2,7 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "export/exportnames.h"
+#include "export/runguard.h"
 #include "export/windowbusy.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -12,26 +13,12 @@
 
 #include <exception>
 
-namespace {
-
-// The run yields to the event loop in its long loops, so a second click on Export could start a
-// run inside the running one; it is ignored instead.
-bool exportRunning = false;
-
-class RunningFlag {
-public:
-  RunningFlag() { exportRunning = true; }
-  ~RunningFlag() { exportRunning = false; }
-  RunningFlag(const RunningFlag &) = delete;
-  RunningFlag &operator=(const RunningFlag &) = delete;
-};
-
-} // namespace
-
 QString MainWin::CheckName(const QString &name) { return exporter::CheckName(name); }
 
 void MainWin::Export() {
-  if (exportRunning)
+  // The run yields to the event loop in its long loops, so a second click on Export could start a
+  // run inside the running one; it is ignored instead.
+  if (exporter::RunGuard::running())
     return;
   if (MovieSource.isNull()) {
     platform::MsgBox(QStringLiteral("You have to choose a movie file."));
@@ -44,19 +31,22 @@ void MainWin::Export() {
     return;
   }
   fpath = platform::FolderItem::fromPath(*chosen);
-  const RunningFlag running;
+  const exporter::RunGuard running(this);
 
-  // Held by a guarded pointer: the user may close the window while the run goes on.
+  // The progress window holds every other window up while it shows, so that no click, drag or
+  // menu changes the document midway; it is still held by a guarded pointer, as the application
+  // may be quitting under it.
   const QPointer<WindowBusy> busy = &windowBusy();
+  busy->startRun();
   busy->show();
-  platform::YieldToNextThread();
   const auto closeBusy = [&busy] {
     if (busy)
-      busy->close();
+      busy->endRun();
   };
 
   // A failure that escapes a step ends the run there; the progress window must not outlive it.
   try {
+    exporter::YieldDuringRun();
     const QString name = exporter::ExportName(MovieSource.Name());
     ImageMovieName = exporter::ImageMovieName(name);
     QuelmMovieName = exporter::QuelmMovieName(name);
@@ -78,6 +68,10 @@ void MainWin::Export() {
     CopyExternalJS();
     CopyFileorFolder(MovieSource,
                      fpath.Parent().Child(QLatin1String(exporter::kMediaFolder)).Child(MovieSource.Name()));
+  } catch (const exporter::RunAbandoned &) {
+    // The composer is gone, and this object with it: nothing of it may be touched any more.
+    closeBusy();
+    return;
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
     closeBusy();

@@ -8,6 +8,7 @@
 #include "composer/mainwin.h"
 #include "export/exportnames.h"
 #include "export/filecopy.h"
+#include "export/runguard.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/quicktime/quicktime.h"
@@ -86,13 +87,19 @@ void MainWin::ExportMovie() {
   poster->setSaveOnClose(true);
   poster->setProgressHandler([](double) { platform::YieldToNextThread(); });
 
-  if (const auto appended = poster->appendMovieSegment(*source, 0, source->duration(), true); !appended)
+  // The library's progress calls yield but are not the place to end the run: it is ended once the
+  // library has returned.
+  const auto appended = poster->appendMovieSegment(*source, 0, source->duration(), true);
+  exporter::CheckComposer();
+  if (!appended)
     PosterFailure(QStringLiteral("the poster movie %1 cannot be made").arg(posterFile.Name()),
                   appended.error());
 
   // Released here rather than at the end of scope, so that a failed write is heard: the sprite
   // step opens the poster by its file.
-  if (const auto written = poster->close(); !written)
+  const auto written = poster->close();
+  exporter::CheckComposer();
+  if (!written)
     PosterFailure(QStringLiteral("the poster movie %1 cannot be written").arg(posterFile.Name()),
                   written.error());
 }
@@ -155,7 +162,7 @@ void MainWin::WiredCopyQTtrack(const QString &templateName) {
       name.clear();
       break;
     }
-    platform::YieldToNextThread();
+    exporter::YieldDuringRun();
   }
 
   if (!name.isEmpty()) {

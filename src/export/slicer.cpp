@@ -6,8 +6,8 @@
 #include "composer/windowinfo.h"
 #include "export/exportnames.h"
 #include "export/moviecell.h"
+#include "export/runguard.h"
 #include "export/slicegeometry.h"
-#include "platform/application.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -58,6 +58,8 @@ QImage MovieCellImage(MainWin &composer, const QImage &slice) {
   drawOverlay(g, nullptr, cell.Width(), cell.Height(), inspector.CheckBoxFrame->isChecked(),
               inspector.CheckBoxAddTEXT->isChecked(), composer.TextColor, composer.WhichFont,
               composer.QuelmMessage);
+  // Fitting the message yields to the event loop, which may have closed the composer.
+  exporter::CheckComposer();
   return cell.image();
 }
 
@@ -80,7 +82,7 @@ void MainWin::ExportImages() {
     const platform::FolderItem file =
         media.Child(ImageMovieName + QString::number(cell) + QStringLiteral(".jpg"));
     exporter::SaveJpeg(picture, file.AbsolutePath(), exporter::kDefaultJpegQuality);
-    platform::YieldToNextThread();
+    exporter::YieldDuringRun();
   }
 }
 

@@ -2,7 +2,7 @@
 #include "composer/mainwin.h"
 #include "export/exportnames.h"
 #include "export/filecopy.h"
-#include "platform/application.h"
+#include "export/runguard.h"
 
 #include <QCoreApplication>
 
@@ -17,5 +17,5 @@ void MainWin::CopyExternalJS() {
 void MainWin::CopyFileorFolder(const platform::FolderItem &source, const platform::FolderItem &destination) {
   // A copy that fails is not reported: the run goes on, as with every other file of the folder.
   exporter::CopyFileorFolder(source.AbsolutePath(), destination.AbsolutePath(),
-                             [] { platform::YieldToNextThread(); });
+                             [] { exporter::YieldDuringRun(); });
 }

@@ -1,5 +1,6 @@
 #include "export/windowbusy.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -17,6 +18,20 @@ void WindowBusy::Layout() {
   setContentSize(388, 82);
   setContentMinimumSize(64, 64);
   setContentMaximumSize(32000, 32000);
+  setWindowModality(Qt::ApplicationModal);
+}
+
+void WindowBusy::endRun() {
+  running_ = false;
+  close();
+}
+
+void WindowBusy::closeEvent(QCloseEvent *event) {
+  if (running_) {
+    event->ignore();
+    return;
+  }
+  platform::Window::closeEvent(event);
 }
 
 void WindowBusy::CreateControls() { _CreateControls0(); }

@@ -20,9 +20,13 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +315,77 @@ TEST_F(ExportRun, EveryRunHasItsOwnProgressWindow) {
     EXPECT_FALSE(ProgressWindowOpen()) << run;
   }
   EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(ExportRun, ClosingTheComposerDuringTheRunStopsItCleanly) {
+  Import();
+  // Held by a guarded pointer: composer() would build a new window once this one is gone.
+  const QPointer<MainWin> window = &composer();
+  bool closeAsked = false;
+  // Runs at the run's first yield, as a close the window system delivered then would.
+  QTimer::singleShot(0, [&] {
+    closeAsked = true;
+    window->close();
+  });
+  Export(exportFolder() + "/index.html", 0, 0);
+  EXPECT_TRUE(closeAsked);
+  EXPECT_TRUE(window.isNull()) << "the close went through";
+  EXPECT_FALSE(ProgressWindowOpen());
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
+TEST_F(ExportRun, ProgressWindowClosesOnlyWithItsRun) {
+  Import();
+  bool stillOpen = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      if (auto *busy = dynamic_cast<WindowBusy *>(w)) {
+        busy->close();
+        stillOpen = busy->isVisible() && !busy->isClosed();
+      }
+    }
+  });
+  Export(exportFolder() + "/index.html", 0, 0);
+  EXPECT_TRUE(stillOpen) << "a close from outside the run is refused";
+  EXPECT_FALSE(ProgressWindowOpen());
+  EXPECT_TRUE(QFile::exists(exportFolder() + "/index.html"));
+}
+
+TEST_F(ExportRun, DragAndMenuClickDuringTheRunAreHeldUp) {
+  Import();
+  const int x0 = X();
+  const int y0 = Y();
+  const qsizetype opened = dialogs.openFilters.size();
+  bool modalIsProgress = false;
+  bool popupOpened = false;
+  QTimer::singleShot(0, [&] {
+    modalIsProgress = dynamic_cast<WindowBusy *>(QApplication::activeModalWidget()) != nullptr;
+    // Input as the window system delivers it, to the composer's own window.
+    QWindow *window = composer().windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint start = composer().CanvasMovie->mapTo(&composer(), QPoint(20, 20));
+    QTest::mousePress(window, Qt::LeftButton, {}, start);
+    QTest::mouseMove(window, start + QPoint(15, 15));
+    QTest::mouseMove(window, start + QPoint(30, 30));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(30, 30));
+    auto *bar = composer().findChild<QMenuBar *>();
+    ASSERT_NE(bar, nullptr);
+    const QPoint file = bar->mapTo(&composer(), bar->actionGeometry(bar->actions().value(0)).center());
+    QTest::mouseClick(window, Qt::LeftButton, {}, file);
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+      popupOpened = true;
+      popup->close();
+    }
+  });
+  Export(exportFolder() + "/index.html", 0, 0);
+  EXPECT_TRUE(modalIsProgress);
+  EXPECT_EQ(X(), x0) << "the frame stays where the run found it";
+  EXPECT_EQ(Y(), y0);
+  EXPECT_FALSE(popupOpened);
+  EXPECT_EQ(dialogs.openFilters.size(), opened);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  EXPECT_TRUE(QFile::exists(exportFolder() + "/index.html"));
+  EXPECT_FALSE(ProgressWindowOpen());
 }
 
 TEST_F(ExportRun, ProgressWindowSaysTheExportIsWorking) {
