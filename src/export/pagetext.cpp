@@ -13,9 +13,9 @@ QString Flag(bool on) { return on ? QStringLiteral("true") : QStringLiteral("fal
 
 QString Number(int value) { return QString::number(value); }
 
-// "media/" + a file name, as a page reference.
+// "media/" + a file name, as a page reference: a URL, whose name is encoded as one.
 QString MediaPath(const QString &fileName) {
-  return QLatin1String(kMediaFolder) + QLatin1Char('/') + fileName;
+  return QLatin1String(kMediaFolder) + QLatin1Char('/') + EncodeUrlName(fileName);
 }
 
 QString HeadPartA(const QString &title) {
@@ -44,7 +44,8 @@ QString PhoneFallback(const EmbedInputs &in) {
   return QStringLiteral("QT_WriteOBJECT_XHTML(") + CR + QLatin1Char('\'') +
          EscapeScriptString(MediaPath(in.imageMovieName + QStringLiteral("5.jpg"))) + QStringLiteral("', '") +
          Number(in.cellWidth) + QStringLiteral("', '") + Number(in.cellHeight) + QStringLiteral("','',") +
-         CR + QStringLiteral("'href','") + EscapeScriptString(in.movieFileName) + QStringLiteral("',") + CR +
+         CR + QStringLiteral("'href','") + EscapeScriptString(EncodeUrlName(in.movieFileName)) +
+         QStringLiteral("',") + CR +
          QStringLiteral("'target', 'myself', ") + CR + QStringLiteral("'controller', 'false', ") + CR +
          QStringLiteral("'autoplay', 'false', ") + CR + QStringLiteral("'cache', 'false', ") + CR +
          QStringLiteral("'kioskmode', 'true' ") + CR + QStringLiteral(");") + CR;
@@ -53,13 +54,16 @@ QString PhoneFallback(const EmbedInputs &in) {
 // The line that tells the poster movie where the real movie is; mode 2's line carries the call's
 // closing parenthesis itself, so it has no line end of its own.
 QString ModeLine(const EmbedInputs &in) {
-  const QString movie = EscapeScriptString(in.movieFileName);
-  const QString poster = EscapeScriptString(in.quelmMovieName);
+  // Names the plug-in loads by URL, as every name of the list does.
+  const QString movie = EscapeScriptString(EncodeUrlName(in.movieFileName));
+  const QString poster = EscapeScriptString(EncodeUrlName(in.quelmMovieName));
   switch (in.embedMode) {
   case InternalList:
-    // The list is XML inside a script string: the name is escaped for the XML, then for the script.
+    // The list is XML inside a script string: the name, a URL the sprite track loads, is escaped for
+    // the XML, then for the script.
     return QStringLiteral("'MovieQTList','<movielist><targetmovie>") +
-           EscapeScriptString(EscapeMarkup(in.movieFileName)) + QStringLiteral("</targetmovie><controller>") +
+           EscapeScriptString(EscapeMarkup(EncodeUrlName(in.movieFileName))) +
+           QStringLiteral("</targetmovie><controller>") +
            Flag(in.controller) + QStringLiteral("</controller><protectmovie>") + Flag(in.protect) +
            QStringLiteral("</protectmovie></movielist>") + QStringLiteral(" />'") + CR;
   case ExternalList:
@@ -162,8 +166,9 @@ QString BuildStyleSheetPageText(const PageInputs &in) {
          QStringLiteral("</body>") + CR + QStringLiteral("</html>");
 }
 
+// The target movie is a URL the sprite track loads, relative to the list.
 QString BuildMovieListText(const QString &movieFileName, bool controller, bool protect) {
-  return QStringLiteral("<movielist>") + CR + QStringLiteral("<targetmovie>") + EscapeMarkup(movieFileName) +
+  return QStringLiteral("<movielist>") + CR + QStringLiteral("<targetmovie>") + EscapeMarkup(EncodeUrlName(movieFileName)) +
          QStringLiteral("</targetmovie>") + CR + QStringLiteral("<controller>") + Flag(controller) +
          QStringLiteral("</controller>") + CR + QStringLiteral("<protectmovie>") + Flag(protect) +
          QStringLiteral("</protectmovie>") + CR + QStringLiteral("</movielist>") + CR;

@@ -6,7 +6,8 @@
 
 // The texts an export writes: the page in either layout, the script that embeds the movie, and
 // the movie list. Lines end in CR (the last line of the page has none); the writer adds the
-// file's own line delimiter once, after the whole text. Names are passed in raw and escaped here.
+// file's own line delimiter once, after the whole text. Names are passed in raw and encoded and
+// escaped here.
 namespace exporter {
 
 // The embed modes, by the index of the inspector's embed pop-up.

@@ -95,4 +95,19 @@ QString EscapeCssUrl(const QString &text) {
   });
 }
 
+QString EncodeUrlName(const QString &fileName) {
+  return EscapeEach(fileName, [](char16_t c) -> QString {
+    switch (c) {
+    case u'%':
+      return "%25";
+    case u'#':
+      return "%23";
+    case u'?':
+      return "%3F";
+    default:
+      return {};
+    }
+  });
+}
+
 } // namespace exporter

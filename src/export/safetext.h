@@ -21,4 +21,10 @@ QString EscapeScriptString(const QString &text);
 // blank, parentheses and control characters, which would otherwise end or break the url() token.
 QString EscapeCssUrl(const QString &text);
 
+// For a file name inside a relative URL: "%", "#" and "?" as %25, %23 and %3F, which would
+// otherwise start an escape, a fragment or a query and cut the name short. Everything else (blanks,
+// non-ASCII letters) stays, as browsers take those in a URL as they are. Applied before the
+// escaping of the context the URL stands in; the file on disk keeps its name.
+QString EncodeUrlName(const QString &fileName);
+
 } // namespace exporter

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,30 @@ TEST(ExportedPage, AwkwardNamesReachThePlugInUnchanged) {
   const QString phone = pagemarkup::Object(
       QString::fromUtf8(HeadlessChromium::DumpDom(page, HeadlessChromium::kPhoneUserAgent)));
   EXPECT_EQ(Param(phone, "href"), "Tom & Jerry's \"best\" <cut>.mov");
+}
+
+// What a reference in the page resolves to, as a file beside the page.
+QString Resolved(const QString &page, const QString &reference) {
+  return QUrl::fromLocalFile(page).resolved(QUrl(reference)).toLocalFile();
+}
+
+TEST(ExportedPage, HashInTheNameResolvesToTheRealFiles) {
+  QTemporaryDir dir;
+  Export e;
+  e.movieFile = "Take#1.mov";
+  const QString page = WriteExport(dir.path(), Layout::Table, e);
+  const QString dom = QString::fromUtf8(HeadlessChromium::DumpDom(page));
+  const QString slice = Attribute(dom, "img", "src");
+  ASSERT_FALSE(slice.isEmpty()) << dom.toStdString();
+  EXPECT_EQ(Resolved(page, slice), dir.filePath("media/Take#1_1.jpg"));
+  EXPECT_TRUE(QFile::exists(Resolved(page, slice)));
+  EXPECT_EQ(Resolved(page, Param(pagemarkup::Object(dom), "src")), dir.filePath("media/Take#1_KVR.mov"));
+
+  const QString phone = pagemarkup::Object(
+      QString::fromUtf8(HeadlessChromium::DumpDom(page, HeadlessChromium::kPhoneUserAgent)));
+  ASSERT_FALSE(phone.isEmpty());
+  EXPECT_EQ(Resolved(page, Param(phone, "src")), dir.filePath("media/Take#1_5.jpg"));
+  EXPECT_TRUE(Resolved(page, Param(phone, "href")).endsWith("/Take#1.mov"));
 }
 
 TEST(ExportedPage, BlankInTheNameKeepsTheStyleSheetBackground) {

@@ -260,4 +260,45 @@ TEST(MovieList, FiveLinesEachEndingInCR) {
                    "<protectmovie>true</protectmovie>", "</movielist>"}));
 }
 
+// "#", "?" and "%" would cut a name short in a URL (a fragment, a query, an escape); they are
+// encoded in every place the page or the list names a file by URL, and nowhere else.
+TEST(UrlNames, HashQuestionMarkAndPercentAreEncodedWhereANameIsAUrl) {
+  EmbedInputs embed;
+  embed.movieFileName = QString::fromUtf8("Take#1 50%? \xC3\xA9.mov");
+  embed.imageMovieName = "Take#1 5_";
+  embed.quelmMovieName = "Take#1 5_KVR.mov";
+  embed.cellWidth = 10;
+  embed.cellHeight = 10;
+  const QString movie = QString::fromUtf8("Take%231 50%25%3F \xC3\xA9.mov");
+
+  embed.embedMode = exporter::InternalList;
+  const QString internal = exporter::BuildEmbedText(embed);
+  EXPECT_TRUE(internal.contains("\r'media/Take%231 5_KVR.mov', '10', '10',"));
+  EXPECT_TRUE(internal.contains("<targetmovie>" + movie + "</targetmovie>"));
+  EXPECT_TRUE(internal.contains("\r'media/Take%231 5_5.jpg', '10', '10',"));
+  EXPECT_TRUE(internal.contains("'href','" + movie + "',"));
+
+  embed.embedMode = exporter::ExternalList;
+  EXPECT_TRUE(exporter::BuildEmbedText(embed).contains("'qtnext1','<Take%231 5_KVR.mov>T<myself>"));
+  embed.embedMode = exporter::ChainedMovies;
+  const QString chained = exporter::BuildEmbedText(embed);
+  EXPECT_TRUE(chained.contains("'qtnext1','<" + movie + ">T<myself>"));
+  EXPECT_TRUE(chained.contains("'qtnext2','<Take%231 5_KVR.mov>T<myself>"));
+
+  PageInputs page;
+  page.title = "Take#1 50%?";
+  page.backgroundColor = "FFFFFF";
+  page.pictureWidth = 20;
+  page.pictureHeight = 20;
+  page.imageMovieName = "Take#1 5_";
+  page.cells = exporter::TableSlices(5, 5, 10, 10, 20, 20);
+  const QString table = exporter::BuildTablePageText(page);
+  EXPECT_TRUE(table.contains("<img src=\"media/Take%231 5_1.jpg\""));
+  EXPECT_TRUE(table.contains("<title>Take#1 50%?</title>")) << "the title is no URL";
+  EXPECT_TRUE(exporter::BuildStyleSheetPageText(page).contains("url(media/Take%231\\20 5_trailer.jpg)"));
+
+  EXPECT_TRUE(exporter::BuildMovieListText("Take#1?%.mov", false, false)
+                  .contains("<targetmovie>Take%231%3F%25.mov</targetmovie>"));
+}
+
 } // namespace

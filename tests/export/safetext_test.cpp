@@ -27,10 +27,16 @@ TEST(SafeText, CssUrlEscapesBlanksAndParentheses) {
             "media/My\\20 clip\\20 \\28 1\\29 _trailer.jpg");
 }
 
+TEST(SafeText, UrlNamesEncodeOnlyPercentHashAndQuestionMark) {
+  EXPECT_EQ(exporter::EncodeUrlName("%23#?"), "%2523%23%3F") << "an existing escape is not taken as one";
+  EXPECT_EQ(exporter::EncodeUrlName(kAwkward), kAwkward);
+}
+
 TEST(SafeText, PlainNamesAreUntouched) {
   const QString plain = QString::fromUtf8("My clip \xC3\xA9t\xC3\xA9_2009.mov");
   EXPECT_EQ(exporter::EscapeMarkup(plain), plain);
   EXPECT_EQ(exporter::EscapeScriptString(plain), plain);
+  EXPECT_EQ(exporter::EncodeUrlName(plain), plain);
 }
 
 exporter::EmbedInputs AwkwardEmbed(int mode) {
