@@ -4,7 +4,6 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "export/exportnames.h"
-#include "export/slicegeometry.h"
 #include "export/windowbusy.h"
 #include "headlesschromium.h"
 #include "pagemarkup.h"
@@ -31,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -138,6 +138,10 @@ TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
   Drag(-37, 25);
   EXPECT_EQ(X(), x0 - 37) << "the drag moves the frame";
   EXPECT_EQ(Y(), y0 + 25);
+  // The frame starts centred on the picture; the cells below follow from where the drag leaves it.
+  ASSERT_EQ(X(), 163);
+  ASSERT_EQ(Y(), 167);
+  ASSERT_EQ(Controller(), 16);
 
   inspector().CheckBoxfade->setChecked(true);
   inspector().CheckBoxFrame->setChecked(true);
@@ -155,14 +159,14 @@ TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
   EXPECT_EQ(composer().QuelmMessage, "Click me to play") << "the default is stored back";
 
   const int h = kMovieHeight + Controller();
-  const exporter::SliceTable cells =
-      exporter::TableSlices(X(), Y(), kMovieWidth, h, kPictureWidth, kPictureHeight);
+  // Widths and heights of the nine cells: 163 | 320 | 157 across, 167 | 256 | 57 down.
+  constexpr int kCellWidth[] = {0, 163, 320, 157, 163, 320, 157, 163, 320, 157};
+  constexpr int kCellHeight[] = {0, 167, 167, 167, 256, 256, 256, 57, 57, 57};
   QStringList expected{"AC_QuickTime.js", "Quelm.xml", "clip.mov"};
   for (int cell = 1; cell <= 9; ++cell) {
-    EXPECT_EQ(composer().MyImgPos(cell, 3), cells[cell].width) << cell;
-    EXPECT_EQ(composer().MyImgPos(cell, 4), cells[cell].height) << cell;
-    if (!cells[cell].isEmpty())
-      expected << QStringLiteral("clip_%1.jpg").arg(cell);
+    EXPECT_EQ(composer().MyImgPos(cell, 3), kCellWidth[cell]) << cell;
+    EXPECT_EQ(composer().MyImgPos(cell, 4), kCellHeight[cell]) << cell;
+    expected << QStringLiteral("clip_%1.jpg").arg(cell);
   }
   expected.sort();
   // The poster movie has tests of its own.
@@ -174,7 +178,7 @@ TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
   // Each slice is its cell of the background; the movie cell is faded, with its frame.
   const QImage background = Pattern();
   const QImage corner(media() + "/clip_1.jpg");
-  ASSERT_EQ(corner.size(), QSize(cells[1].width, cells[1].height));
+  ASSERT_EQ(corner.size(), QSize(163, 167));
   EXPECT_LE(Channel(corner.pixel(30, 30), background.pixel(30, 30)), 8);
   const QImage movieCell(media() + "/clip_5.jpg");
   ASSERT_EQ(movieCell.size(), QSize(kMovieWidth, h));
@@ -308,13 +312,46 @@ TEST_F(ExportRun, FailureInsideAStepIsReportedAndTheProgressWindowCloses) {
   EXPECT_FALSE(QFile::exists(exportFolder() + "/index.html"));
 }
 
+// The window of the run, as the run itself shows it.
+QPointer<WindowBusy> ShownProgressWindow() {
+  return dynamic_cast<WindowBusy *>(QApplication::activeModalWidget());
+}
+
 TEST_F(ExportRun, EveryRunHasItsOwnProgressWindow) {
   Import();
+  // A window merely hidden and shown again would outlive its run; each one must be gone before
+  // the next run, so that no run can meet the one before's.
   for (int run = 0; run < 2; ++run) {
+    QPointer<WindowBusy> shown;
+    bool seenDuringTheRun = false;
+    QTimer::singleShot(0, [&] {
+      shown = ShownProgressWindow();
+      seenDuringTheRun = !shown.isNull();
+    });
     Export(exportFolder() + "/index.html", 0, 0);
     EXPECT_FALSE(ProgressWindowOpen()) << run;
+    EXPECT_TRUE(seenDuringTheRun) << run;
+    settle();
+    EXPECT_TRUE(shown.isNull()) << run;
   }
   EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(ExportRun, SecondExportDuringTheRunIsIgnored) {
+  Import();
+  bool asked = false;
+  QTimer::singleShot(0, [&] {
+    asked = true;
+    // Were the click taken, this is where its page would go.
+    dialogs.answerSave(exportFolder() + "/second.html");
+    app()._Export_Action();
+  });
+  Export(exportFolder() + "/index.html", 0, 0);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(dialogs.saveSuggestions.size(), 1) << "no second save dialog";
+  EXPECT_EQ(Entries(exportFolder()), (QStringList{"index.html", "media"}));
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  EXPECT_FALSE(ProgressWindowOpen());
 }
 
 TEST_F(ExportRun, ClosingTheComposerDuringTheRunStopsItCleanly) {
