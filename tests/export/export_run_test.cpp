@@ -4,12 +4,11 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "export/exportnames.h"
+#include "export_fixture.h"
 #include "export/windowbusy.h"
 #include "headlesschromium.h"
 #include "pagemarkup.h"
-#include "privatebus.h"
 #include "shell/app.h"
-#include "support/test_support.h"
 #include "unwritablefolder.h"
 
 #include <QApplication>
@@ -34,23 +33,11 @@
 
 namespace {
 
-constexpr int kPictureWidth = 640;
-constexpr int kPictureHeight = 480;
-constexpr int kMovieWidth = 320;
-constexpr int kMovieHeight = 240;
-
-QImage Pattern() {
-  QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      image.setPixel(x, y, qRgb(x * 255 / image.width(), y * 255 / image.height(), 40));
-  return image;
-}
-
-QByteArray Read(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using exporttest::kMovieHeight;
+using exporttest::kMovieWidth;
+using exporttest::kPictureHeight;
+using exporttest::kPictureWidth;
+using exporttest::Read;
 
 QStringList Entries(const QString &folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
@@ -69,42 +56,9 @@ bool ProgressWindowOpen() {
   return false;
 }
 
-class ExportRun : public testing::Test {
+class ExportRun : public exporttest::ExportFixture {
 protected:
-  // The bus comes first: the application reaches the session bus by this address.
-  PrivateSessionBus bus;
-  const bool busAddressSet = qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-  ScriptedDialogs dialogs;
-  RunningApp running;
-  QTemporaryDir dir;
-
-  static MainWin &composer() { return mainWin(); }
-  static WindowInfo &inspector() { return windowInfo(); }
-
-  QString moviePath() const { return dir.filePath("clip.mov"); }
-  QString exportFolder() const { return dir.filePath("site"); }
-  QString media() const { return exportFolder() + "/media"; }
-
-  void SetUp() override {
-    // What the start-up said belongs to no export.
-    dialogs.messages.clear();
-    ASSERT_TRUE(bus.isUp());
-    ASSERT_TRUE(Pattern().save(dir.filePath("background.png")));
-    runCommand("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                          QStringLiteral("testsrc=size=%1x%2:rate=25").arg(kMovieWidth).arg(kMovieHeight),
-                          "-t", "1", "-pix_fmt", "yuv420p", moviePath()});
-    QDir().mkpath(exportFolder());
-  }
-
-  // Imports both files through the File menu.
-  void Import() {
-    dialogs.answerOpen(dir.filePath("background.png"));
-    app()._FileImportImage_Action();
-    dialogs.answerOpen(moviePath());
-    app()._ImportMovie_Action();
-    settle();
-    ASSERT_EQ(composer().CanvasMovie->size(), QSize(kMovieWidth, kMovieHeight + Controller()));
-  }
+  ExportRun() : ExportFixture(40) {}
 
   // Drags the movie frame by (dx, dy) with the mouse.
   void Drag(int dx, int dy) {
@@ -118,17 +72,8 @@ protected:
     settle(50);
   }
 
-  int Controller() const { return inspector().CheckBoxController->isChecked() ? 16 : 0; }
   int X() const { return Val(inspector().Posx->text()); }
   int Y() const { return Val(inspector().Posy->text()); }
-
-  void Export(const QString &chosen, int layout, int embedMode) {
-    inspector().PopupMenuPageEncodage->setCurrentIndex(layout);
-    inspector().PopupMenuEmbedChoice->setCurrentIndex(embedMode);
-    dialogs.answerSave(chosen);
-    app()._Export_Action();
-    settle();
-  }
 };
 
 TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
@@ -176,14 +121,14 @@ TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
   EXPECT_EQ(Entries(exportFolder()), (QStringList{"index.html", "media"}));
 
   // Each slice is its cell of the background; the movie cell is faded, with its frame.
-  const QImage background = Pattern();
+  const QImage picture = background();
   const QImage corner(media() + "/clip_1.jpg");
   ASSERT_EQ(corner.size(), QSize(163, 167));
-  EXPECT_LE(Channel(corner.pixel(30, 30), background.pixel(30, 30)), 8);
+  EXPECT_LE(Channel(corner.pixel(30, 30), picture.pixel(30, 30)), 8);
   const QImage movieCell(media() + "/clip_5.jpg");
   ASSERT_EQ(movieCell.size(), QSize(kMovieWidth, h));
   const auto faded = [&](int x, int y) {
-    const QRgb under = background.pixel(X() + x, Y() + y);
+    const QRgb under = picture.pixel(X() + x, Y() + y);
     const auto fade = [](int v) { return v * 205 / 255 + 50; };
     return qRgb(fade(qRed(under)), fade(qGreen(under)), fade(qBlue(under)));
   };

@@ -1,10 +1,6 @@
 // The poster movie as the export leaves it: a user's composition exported through the real
 // windows, then read back by our QuickTime library and by FFmpeg, which shares no code with it.
-#include "composer/mainwin.h"
-#include "composer/windowinfo.h"
-#include "privatebus.h"
-#include "shell/app.h"
-#include "support/test_support.h"
+#include "export_fixture.h"
 
 #include "quicktime/movie.h"
 
@@ -30,15 +26,12 @@ namespace qt = kelvory::quicktime;
 
 namespace {
 
-constexpr int kMovieWidth = 320;
-constexpr int kMovieHeight = 240;
+using exporttest::kMovieHeight;
+using exporttest::kMovieWidth;
+using exporttest::Read;
+
 constexpr int kCellWidth = kMovieWidth;
 constexpr int kCellHeight = kMovieHeight; // the controller bar is switched off
-
-QByteArray Read(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray Bytes(const std::vector<std::uint8_t> &bytes) {
   return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
@@ -75,41 +68,18 @@ QJsonObject Probe(const QString &file) {
       .object();
 }
 
-class PosterExport : public testing::Test {
+class PosterExport : public exporttest::ExportFixture {
 protected:
-  PrivateSessionBus bus;
-  const bool busAddressSet = qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-  ScriptedDialogs dialogs;
-  RunningApp running;
-  QTemporaryDir dir;
+  PosterExport() : ExportFixture(90) {}
+
   // Templates this test adds to the template folder, removed when it ends.
   QStringList added;
 
-  static MainWin &composer() { return mainWin(); }
-  static WindowInfo &inspector() { return windowInfo(); }
-
-  QString exportFolder() const { return dir.filePath("site"); }
-  QString media() const { return exportFolder() + "/media"; }
   QString poster() const { return media() + "/clip_KVR.mov"; }
 
   void SetUp() override {
-    dialogs.messages.clear();
-    ASSERT_TRUE(bus.isUp());
-    QImage background(640, 480, QImage::Format_RGB32);
-    for (int y = 0; y < background.height(); ++y)
-      for (int x = 0; x < background.width(); ++x)
-        background.setPixel(x, y, qRgb(x * 255 / 640, y * 255 / 480, 90));
-    ASSERT_TRUE(background.save(dir.filePath("background.png")));
-    runCommand("ffmpeg",
-               {"-v", "error", "-y", "-f", "lavfi", "-i",
-                QStringLiteral("testsrc=size=%1x%2:rate=25").arg(kMovieWidth).arg(kMovieHeight),
-                "-t", "1", "-pix_fmt", "yuv420p", dir.filePath("clip.mov")});
-    QDir().mkpath(exportFolder());
-
-    dialogs.answerOpen(dir.filePath("background.png"));
-    app()._FileImportImage_Action();
-    dialogs.answerOpen(dir.filePath("clip.mov"));
-    app()._ImportMovie_Action();
+    ASSERT_NO_FATAL_FAILURE(ExportFixture::SetUp());
+    ASSERT_NO_FATAL_FAILURE(Import());
     if (inspector().CheckBoxController->isChecked())
       inspector().CheckBoxController->click();
     settle();
@@ -118,14 +88,6 @@ protected:
   void TearDown() override {
     for (const QString &name : added)
       QFile::remove(Wired() + "/" + name + ".mov");
-  }
-
-  void Export(int layout, int embedMode) {
-    inspector().PopupMenuPageEncodage->setCurrentIndex(layout);
-    inspector().PopupMenuEmbedChoice->setCurrentIndex(embedMode);
-    dialogs.answerSave(exportFolder() + "/index.html");
-    app()._Export_Action();
-    settle();
   }
 
   // A template of this test's own beside the real ones, under a name no other test uses.
