@@ -2,6 +2,7 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "export/exportnames.h"
+#include "export/mediafolder.h"
 #include "export/runguard.h"
 #include "export/windowbusy.h"
 #include "platform/application.h"
@@ -66,8 +67,7 @@ void MainWin::Export() {
     WiredCopyQTtrack(exporter::TemplateName(windowInfo().PopupMenuEmbedChoice->currentIndex()));
 
     CopyExternalJS();
-    CopyFileorFolder(MovieSource,
-                     fpath.Parent().Child(QLatin1String(exporter::kMediaFolder)).Child(MovieSource.Name()));
+    CopyFileorFolder(MovieSource, exporter::MediaFolderOf(fpath).Child(MovieSource.Name()));
   } catch (const exporter::RunAbandoned &) {
     // The composer is gone, and this object with it: nothing of it may be touched any more.
     closeBusy();

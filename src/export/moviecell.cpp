@@ -25,10 +25,10 @@ QImage FadedMovieCell(const QImage &slice, bool fade) {
     return cell;
 
   constexpr int opacity = 255 - kFadeMaskLevel;
+  const auto over = [](int v) { return (v * opacity + 127) / 255 + kFadeMaskLevel; };
   for (int y = 0; y < cell.height(); ++y) {
     auto *line = reinterpret_cast<QRgb *>(cell.scanLine(y));
     for (int x = 0; x < cell.width(); ++x) {
-      const auto over = [](int v) { return (v * opacity + 127) / 255 + kFadeMaskLevel; };
       line[x] = qRgb(over(qRed(line[x])), over(qGreen(line[x])), over(qBlue(line[x])));
     }
   }

@@ -4,6 +4,7 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "export/exportnames.h"
+#include "export/mediafolder.h"
 #include "export/pagetext.h"
 #include "export/textfilewriter.h"
 #include "platform/dialogs.h"
@@ -79,11 +80,7 @@ void MainWin::BuildHTML() { ExportHTML(exporter::BuildTablePageText(PageInputsOf
 void MainWin::BuildHTMLCSS() { ExportHTML(exporter::BuildStyleSheetPageText(PageInputsOf(*this))); }
 
 void MainWin::ExportHTML(const QString &html) {
-  if (fpath.isNull()) {
-    // No chosen file: the writer fails before its first step message, so the box is empty.
-    platform::MsgBox(QString());
-    return;
-  }
+  // The run sets fpath from the save dialog before any step, so there is always a page to write.
   WriteReported(fpath.Parent().Child(exporter::PageFileName(fpath.Name())), html);
 }
 
@@ -92,7 +89,7 @@ void MainWin::BuildExportxml() {
     const QString text = exporter::BuildMovieListText(Required(MovieSource).Name(),
                                                       windowInfo().CheckBoxController->isChecked(),
                                                       windowInfo().CheckBoxProtect->isChecked());
-    const platform::FolderItem media = Required(fpath).Parent().Child(QLatin1String(exporter::kMediaFolder));
+    const platform::FolderItem media = Required(exporter::MediaFolderOf(fpath));
     WriteReported(media.Child(QStringLiteral("Quelm.xml")), text);
   } catch (const MissingObject &) {
     platform::MsgBox(QString());

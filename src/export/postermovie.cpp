@@ -8,6 +8,7 @@
 #include "composer/mainwin.h"
 #include "export/exportnames.h"
 #include "export/filecopy.h"
+#include "export/mediafolder.h"
 #include "export/runguard.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -24,12 +25,6 @@
 namespace qt = kelvory::quicktime;
 
 namespace {
-
-platform::FolderItem MediaFolder(const platform::FolderItem &page) {
-  if (page.isNull())
-    return {};
-  return page.Parent().Child(QLatin1String(exporter::kMediaFolder));
-}
 
 // Thrown for the run's own handler, which reports it and ends the run.
 [[noreturn]] void PosterFailure(const QString &what, const std::optional<qt::Error> &error) {
@@ -67,7 +62,7 @@ platform::FolderItem TemplateFile(const QString &templateName) {
 } // namespace
 
 void MainWin::ExportMovie() {
-  const platform::FolderItem media = MediaFolder(fpath);
+  const platform::FolderItem media = exporter::MediaFolderOf(fpath);
   if (media.isNull())
     return;
   const platform::FolderItem image = media.Child(ImageMovieName + QStringLiteral("5.jpg"));
@@ -113,7 +108,7 @@ void MainWin::WiredCopyQTtrack(const QString &templateName) {
     return;
   }
 
-  const platform::FolderItem posterFile = MediaFolder(fpath).Child(QuelmMovieName);
+  const platform::FolderItem posterFile = exporter::MediaFolderOf(fpath).Child(QuelmMovieName);
   qt::VantelMovie movie(posterFile.path(), false);
   if (!movie.isOpen())
     PosterFailure(

@@ -4,17 +4,15 @@ namespace exporter {
 
 namespace {
 
-SliceRect Cell(double x, double y, double width, double height) {
-  return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height)};
-}
+SliceRect Cell(int x, int y, int width, int height) { return {x, y, width, height}; }
 
 } // namespace
 
-SliceTable TableSlices(double x, double y, int width, int height, int pictureWidth, int pictureHeight) {
-  const double w = width;
-  const double h = height;
-  const double right = pictureWidth - (x + w);
-  const double bottom = pictureHeight - (h + y);
+SliceTable TableSlices(int x, int y, int width, int height, int pictureWidth, int pictureHeight) {
+  const int w = width;
+  const int h = height;
+  const int right = pictureWidth - (x + w);
+  const int bottom = pictureHeight - (h + y);
 
   SliceTable cells;
   cells[1] = Cell(0, 0, x, y);
@@ -29,7 +27,7 @@ SliceTable TableSlices(double x, double y, int width, int height, int pictureWid
   return cells;
 }
 
-SliceTable StyleSheetSlices(double x, double y, int width, int height) {
+SliceTable StyleSheetSlices(int x, int y, int width, int height) {
   SliceTable cells;
   cells[kMovieCell] = Cell(x, y, width, height);
   return cells;

@@ -22,10 +22,10 @@ using SliceTable = std::array<SliceRect, 10>;
 
 inline constexpr int kMovieCell = 5;
 
-// X and Y come from the inspector's labels, which may hold fractions; the cells are whole pixels.
-SliceTable TableSlices(double x, double y, int width, int height, int pictureWidth, int pictureHeight);
+// X and Y are the movie's place on the picture, as the inspector shows it.
+SliceTable TableSlices(int x, int y, int width, int height, int pictureWidth, int pictureHeight);
 
 // The style-sheet layout needs the movie cell only; every other cell stays empty.
-SliceTable StyleSheetSlices(double x, double y, int width, int height);
+SliceTable StyleSheetSlices(int x, int y, int width, int height);
 
 } // namespace exporter

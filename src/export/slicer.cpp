@@ -5,6 +5,7 @@
 #include "composer/overlay.h"
 #include "composer/windowinfo.h"
 #include "export/exportnames.h"
+#include "export/mediafolder.h"
 #include "export/moviecell.h"
 #include "export/runguard.h"
 #include "export/slicegeometry.h"
@@ -37,14 +38,6 @@ void StoreCell(IntArray2D &table, int cell, const exporter::SliceRect &r) {
   table(cell, 4) = r.height;
 }
 
-// The folder "media" beside the page, made when missing; one that exists keeps what it holds.
-platform::FolderItem MediaFolder(const platform::FolderItem &page) {
-  const platform::FolderItem media = page.Parent().Child(QLatin1String(exporter::kMediaFolder));
-  if (!media.Exists())
-    media.CreateAsFolder();
-  return media;
-}
-
 // The movie cell as the page shows it in place of the movie: the fade and the overlay's frame
 // and message, drawn once and opaque, since a JPEG keeps no transparency.
 QImage MovieCellImage(MainWin &composer, const QImage &slice) {
@@ -54,7 +47,6 @@ QImage MovieCellImage(MainWin &composer, const QImage &slice) {
   platform::Picture cell =
       platform::Picture::fromImage(exporter::FadedMovieCell(slice, inspector.CheckBoxfade->isChecked()));
   platform::Graphics g = cell.graphics();
-  g.ForeColor = composer.TextColor;
   drawOverlay(g, nullptr, cell.Width(), cell.Height(), inspector.CheckBoxFrame->isChecked(),
               inspector.CheckBoxAddTEXT->isChecked(), composer.TextColor, composer.WhichFont,
               composer.QuelmMessage);
@@ -78,7 +70,7 @@ void MainWin::ExportImages() {
     QImage picture = exporter::SliceOf(background, cells[cell]);
     if (cell == exporter::kMovieCell)
       picture = MovieCellImage(*this, picture);
-    const platform::FolderItem media = MediaFolder(fpath);
+    const platform::FolderItem media = exporter::EnsureMediaFolder(fpath);
     const platform::FolderItem file =
         media.Child(ImageMovieName + QString::number(cell) + QStringLiteral(".jpg"));
     exporter::SaveJpeg(picture, file.AbsolutePath(), exporter::kDefaultJpegQuality);
@@ -95,13 +87,13 @@ void MainWin::ExportImagesCSS() {
 
   const QImage &background = BackgroundPicture(*this);
   const platform::FolderItem whole =
-      MediaFolder(fpath).Child(ImageMovieName + QStringLiteral("trailer.jpg"));
+      exporter::EnsureMediaFolder(fpath).Child(ImageMovieName + QStringLiteral("trailer.jpg"));
   exporter::SaveJpeg(background, whole.AbsolutePath(), exporter::kNormalJpegQuality);
   // The whole background goes out as a typed JPEG file, as a graphics exporter leaves it; the
   // slices and the movie cell are plain saves and carry no type.
   whole.setMacType(QStringLiteral("JPEG"));
 
   const QImage cell = MovieCellImage(*this, exporter::SliceOf(background, cells[exporter::kMovieCell]));
-  exporter::SaveJpeg(cell, MediaFolder(fpath).Child(ImageMovieName + QStringLiteral("5.jpg")).AbsolutePath(),
+  exporter::SaveJpeg(cell, exporter::EnsureMediaFolder(fpath).Child(ImageMovieName + QStringLiteral("5.jpg")).AbsolutePath(),
                      exporter::kDefaultJpegQuality);
 }

@@ -2,6 +2,7 @@
 #include "composer/mainwin.h"
 #include "export/exportnames.h"
 #include "export/filecopy.h"
+#include "export/mediafolder.h"
 #include "export/runguard.h"
 
 #include <QCoreApplication>
@@ -10,8 +11,7 @@ void MainWin::CopyExternalJS() {
   const platform::FolderItem wired =
       platform::FolderItem::fromPath(exporter::TemplateFolder(QCoreApplication::applicationDirPath()));
   const QString script = QStringLiteral("AC_QuickTime.js");
-  CopyFileorFolder(wired.Child(script),
-                   fpath.Parent().Child(QLatin1String(exporter::kMediaFolder)).Child(script));
+  CopyFileorFolder(wired.Child(script), exporter::MediaFolderOf(fpath).Child(script));
 }
 
 void MainWin::CopyFileorFolder(const platform::FolderItem &source, const platform::FolderItem &destination) {

@@ -10,7 +10,7 @@ using exporter::SliceRect;
 
 struct GeometryCase {
   const char *label;
-  double x, y;
+  int x, y;
   int width, height, pictureWidth, pictureHeight;
   std::vector<SliceRect> cells; // cells 1 to 9
   std::vector<int> nonEmpty;
