@@ -1,6 +1,6 @@
 #include "export/filecopy.h"
 
-#include "buildinfo.h"
+#include "shell/app.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,15 +86,12 @@ bool CopyContents(int from, int to, const YieldFunction &yield) {
 } // namespace
 
 QString TemplateFolder(const QString &applicationDirPath) {
-  const QDir appDir(applicationDirPath);
-  if (QFileInfo(applicationDirPath).fileName() == QLatin1String("bin")) {
-    // The same resources folder the application object names for an installed layout.
-    const QString resources =
-        QDir::cleanPath(appDir.filePath(QStringLiteral("../") + QString::fromLatin1(buildinfo::kShareDir)));
-    if (QFileInfo(resources).isDir())
-      return QDir(resources).filePath(QStringLiteral("Wired"));
-  }
-  return appDir.filePath(QStringLiteral("Wired"));
+  // The application object's own rule for an installed layout, so that the two never disagree on
+  // where the resources are; in the build folder the templates lie beside the executable.
+  const QString base = App::IsBundleAt(applicationDirPath)
+                           ? App::BundleResourceFolderAt(applicationDirPath).AbsolutePath()
+                           : applicationDirPath;
+  return QDir(base).filePath(QStringLiteral("Wired"));
 }
 
 bool CopyFile(const QString &source, const QString &destination, const YieldFunction &yield) {

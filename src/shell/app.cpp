@@ -100,15 +100,18 @@ void App::setMouseCursor(std::optional<QCursor> cursor) {
     QApplication::setOverrideCursor(*mouseCursor_);
 }
 
-bool App::IsBundleMBS() const {
-  const QDir executableFolder(QCoreApplication::applicationDirPath());
-  return executableFolder.dirName() == QStringLiteral("bin") &&
-         QDir(executableFolder.filePath(QStringLiteral("../") + QString::fromLatin1(buildinfo::kShareDir)))
-             .exists();
-}
+bool App::IsBundleMBS() const { return IsBundleAt(QCoreApplication::applicationDirPath()); }
 
 platform::FolderItem App::BundleResourceFolderMBS() const {
-  const QDir executableFolder(QCoreApplication::applicationDirPath());
+  return BundleResourceFolderAt(QCoreApplication::applicationDirPath());
+}
+
+bool App::IsBundleAt(const QString &executableFolder) {
+  return QDir(executableFolder).dirName() == QStringLiteral("bin") &&
+         BundleResourceFolderAt(executableFolder).Directory();
+}
+
+platform::FolderItem App::BundleResourceFolderAt(const QString &executableFolder) {
   return platform::FolderItem::fromPath(QDir::cleanPath(
-      executableFolder.filePath(QStringLiteral("../") + QString::fromLatin1(buildinfo::kShareDir))));
+      QDir(executableFolder).filePath(QStringLiteral("../") + QString::fromLatin1(buildinfo::kShareDir))));
 }

@@ -48,6 +48,10 @@ public:
   // counts as a bundle; its resources folder is <prefix>/share/kelvory.
   bool IsBundleMBS() const;
   platform::FolderItem BundleResourceFolderMBS() const;
+  // The same rule for an executable in the given folder, for whoever must find the resources of
+  // a layout other than the running one.
+  static bool IsBundleAt(const QString &executableFolder);
+  static platform::FolderItem BundleResourceFolderAt(const QString &executableFolder);
 
 private:
   std::optional<QCursor> mouseCursor_;
