@@ -20,7 +20,7 @@
 namespace {
 
 const QString kFfmpeg = QStringLiteral(KELVORY_FFMPEG);
-constexpr double kMiddle = 5.0;  // of a 10-second movie
+constexpr double kMiddle = 5.0; // of a 10-second movie
 constexpr int kRounds = 7;
 
 bool runFfmpeg(const QStringList &arguments) {
@@ -66,8 +66,8 @@ int main(int argc, char **argv) {
     }
 
     timer.restart();
-    if (!runFfmpeg({"-ss", QString::number(kMiddle), "-i", movie, "-frames:v", "1", "-f", "rawvideo",
-                    "-pix_fmt", "bgra", raw})) {
+    if (!runFfmpeg({"-ss", QString::number(kMiddle), "-i", movie, "-frames:v", "1", "-f",
+                    "rawvideo", "-pix_fmt", "bgra", raw})) {
       std::fprintf(stderr, "ffmpeg could not take the frame\n");
       return 1;
     }
@@ -82,7 +82,8 @@ int main(int argc, char **argv) {
   if (bytes.size() == qsizetype(frame.width()) * frame.height() * 4) {
     for (int y = 0; y < frame.height(); ++y) {
       const auto *row = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
-      const auto *theirs = reinterpret_cast<const QRgb *>(bytes.constData()) + qsizetype(y) * frame.width();
+      const auto *theirs =
+          reinterpret_cast<const QRgb *>(bytes.constData()) + qsizetype(y) * frame.width();
       for (int x = 0; x < frame.width(); ++x)
         largest = std::max({largest, std::abs(qRed(row[x]) - qRed(theirs[x])),
                             std::abs(qGreen(row[x]) - qGreen(theirs[x])),

@@ -47,7 +47,9 @@ public:
   void messageBox(const QString &text) override { messages << text; }
   std::optional<QString> openFile(const QString &) override { return std::nullopt; }
   std::optional<QString> saveFile(const QString &) override { return page; }
-  std::optional<QColor> selectColor(const QColor &, const QString &) override { return std::nullopt; }
+  std::optional<QColor> selectColor(const QColor &, const QString &) override {
+    return std::nullopt;
+  }
   platform::DialogButton showModal(const platform::MessageDialog &) override {
     return platform::DialogButton::Cancel;
   }
@@ -74,7 +76,8 @@ bool WriteMovie(const QString &path, qint64 mebibytes) {
   for (qint64 written = 0; written < mebibytes; written += 8) {
     for (quint64 &word : chunk)
       word = random();
-    if (file.write(reinterpret_cast<const char *>(chunk.data()), qint64(chunk.size() * sizeof(quint64))) < 0)
+    if (file.write(reinterpret_cast<const char *>(chunk.data()),
+                   qint64(chunk.size() * sizeof(quint64))) < 0)
       return false;
   }
   return true;
@@ -127,8 +130,8 @@ double TimeCommandLine(const QString &movie, const QStringList &slices, const QS
   timer.start();
   bool ok = Run("cp", {movie, folder + "/movie.mov"});
   for (int i = 0; i < slices.size(); ++i)
-    ok = Run("cjpeg",
-             {"-quality", "75", "-outfile", QStringLiteral("%1/%2.jpg").arg(folder).arg(i), slices[i]}) &&
+    ok = Run("cjpeg", {"-quality", "75", "-outfile", QStringLiteral("%1/%2.jpg").arg(folder).arg(i),
+                       slices[i]}) &&
          ok;
   const double seconds = timer.nsecsElapsed() / 1e9;
   if (!ok)
@@ -145,7 +148,8 @@ long PeakKiB() {
 } // namespace
 
 int main(int argc, char **argv) {
-  // No file manager for the reveal at the end of each run: it fails at once, as on a desktop without one.
+  // No file manager for the reveal at the end of each run: it fails at once, as on a desktop
+  // without one.
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelvory-bench-bus");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -196,7 +200,8 @@ int main(int argc, char **argv) {
   for (int round = 0; round < kRounds; ++round) {
     exports.push_back(TimeExport(dialogs, work.filePath("export")));
     commands.push_back(TimeCommandLine(movie, slices, work.filePath("command")));
-    std::printf("round %d: export %.2f s, cp + cjpeg %.2f s\n", round + 1, exports.back(), commands.back());
+    std::printf("round %d: export %.2f s, cp + cjpeg %.2f s\n", round + 1, exports.back(),
+                commands.back());
   }
   QDir(work.filePath("export")).removeRecursively();
   QDir(work.filePath("command")).removeRecursively();
@@ -220,7 +225,8 @@ int main(int argc, char **argv) {
   step("WiredCopyQTtrack", [&] { composer.WiredCopyQTtrack(QStringLiteral("url_int")); });
   step("CopyExternalJS", [&] { composer.CopyExternalJS(); });
   step("movie copy", [&] {
-    composer.CopyFileorFolder(composer.MovieSource, composer.fpath.Parent().Child("media").Child("movie.mov"));
+    composer.CopyFileorFolder(composer.MovieSource,
+                              composer.fpath.Parent().Child("media").Child("movie.mov"));
   });
   QDir(work.filePath("export")).removeRecursively();
 
@@ -228,7 +234,8 @@ int main(int argc, char **argv) {
     QProcess child;
     child.start(application.applicationFilePath(), {"--peak", mib});
     child.waitForFinished(600000);
-    const QStringList kib = QString::fromUtf8(child.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+    const QStringList kib =
+        QString::fromUtf8(child.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
     if (kib.size() == 2)
       std::printf("peak memory with a %s MiB movie: %.0f MiB (%.0f MiB before the export)\n", mib,
                   kib[1].toDouble() / 1024, kib[0].toDouble() / 1024);

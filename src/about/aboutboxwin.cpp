@@ -69,7 +69,8 @@ AboutBoxWin::AboutBoxWin() {
 
 void AboutBoxWin::Layout() {
   // A dialog-like window of its own: title and close box, a fixed size.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("About KELVORY"));
   setFixedContentSize(344, 395);
 }
@@ -214,19 +215,14 @@ void AboutBoxWin::StaticTextURL_MouseExit() {
 bool AboutBoxWin::eventFilter(QObject *watched, QEvent *event) {
   if (watched == StaticTextURL) {
     switch (event->type()) {
-    case QEvent::Enter:
-      StaticTextURL_MouseEnter();
-      break;
-    case QEvent::Leave:
-      StaticTextURL_MouseExit();
-      break;
+    case QEvent::Enter: StaticTextURL_MouseEnter(); break;
+    case QEvent::Leave: StaticTextURL_MouseExit(); break;
     case QEvent::MouseButtonPress: {
       const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
       StaticTextURL_MouseDown(at.x(), at.y());
       break;
     }
-    default:
-      break;
+    default: break;
     }
   }
   return platform::Window::eventFilter(watched, event);

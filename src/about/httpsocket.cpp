@@ -14,7 +14,8 @@ constexpr qint64 kLargestPage = 1 << 20;
 
 } // namespace
 
-HTTPSocket::HTTPSocket(QObject *parent) : QObject(parent), manager_(new QNetworkAccessManager(this)) {}
+HTTPSocket::HTTPSocket(QObject *parent)
+    : QObject(parent), manager_(new QNetworkAccessManager(this)) {}
 
 HTTPSocket::~HTTPSocket() { Close(); }
 
@@ -70,11 +71,8 @@ int HTTPSocket::classicErrorCode(QNetworkReply::NetworkError error) {
   switch (error) {
   case QNetworkReply::ConnectionRefusedError:
   case QNetworkReply::RemoteHostClosedError:
-  case QNetworkReply::TemporaryNetworkFailureError:
-    return 102;
-  case QNetworkReply::HostNotFoundError:
-    return 103;
-  default:
-    return -static_cast<int>(error);
+  case QNetworkReply::TemporaryNetworkFailureError: return 102;
+  case QNetworkReply::HostNotFoundError: return 103;
+  default: return -static_cast<int>(error);
   }
 }

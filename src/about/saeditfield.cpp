@@ -41,7 +41,9 @@ SAEditField::SAEditField(QWidget *parent) : QTextEdit(parent) {
   setTabChangesFocus(true);
 }
 
-QString SAEditField::Text() const { return toPlainText().replace(QLatin1Char('\n'), QLatin1Char('\r')); }
+QString SAEditField::Text() const {
+  return toPlainText().replace(QLatin1Char('\n'), QLatin1Char('\r'));
+}
 
 void SAEditField::setText(const QString &text) {
   // A new text starts plain: neither the styles of the old one nor the style last typed
@@ -72,7 +74,8 @@ void SAEditField::setSelLength(int selectionLength) {
   QTextCursor cursor = textCursor();
   const int start = cursor.selectionStart();
   cursor.setPosition(start);
-  cursor.setPosition(std::clamp(start + std::max(selectionLength, 0), 0, length()), QTextCursor::KeepAnchor);
+  cursor.setPosition(std::clamp(start + std::max(selectionLength, 0), 0, length()),
+                     QTextCursor::KeepAnchor);
   setTextCursor(cursor);
 }
 
@@ -126,7 +129,8 @@ void SAEditField::setSelItalic(bool italic) {
 
 int SAEditField::defaultTextSize() const {
   const qreal points = document()->defaultFont().pointSizeF();
-  return points > 0 ? static_cast<int>(std::lround(points)) : QFontInfo(document()->defaultFont()).pointSize();
+  return points > 0 ? static_cast<int>(std::lround(points))
+                    : QFontInfo(document()->defaultFont()).pointSize();
 }
 
 int SAEditField::SelTextSize() const {
@@ -242,8 +246,7 @@ bool SAEditField::Event_KeyDown(const QString &key) {
     m = n;
     scrollTo = LineNumAtCharPos(n + 1);
     break;
-  default:
-    break;
+  default: break;
   }
 
   if (platform::AsyncShiftKey()) {

@@ -34,7 +34,9 @@ bool isWebAddress(const QString &address) {
 
 } // namespace
 
-UpdateWindow::hpSocket::hpSocket(platform::Window *window) : HTTPSocket(window) { _SetWindow(window); }
+UpdateWindow::hpSocket::hpSocket(platform::Window *window) : HTTPSocket(window) {
+  _SetWindow(window);
+}
 
 UpdateWindow::UpdateWindow() {
   setObjectName(QStringLiteral("UpdateWindow"));
@@ -44,7 +46,8 @@ UpdateWindow::UpdateWindow() {
 }
 
 void UpdateWindow::Layout() {
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Check for updates ..."));
   setFixedContentSize(383, 114);
 }
@@ -81,8 +84,10 @@ void UpdateWindow::_CreateControls0() {
   hp->setObjectName(QStringLiteral("hp"));
 
   connect(PushButton1, &QPushButton::clicked, this, &UpdateWindow::PushButton1_Action);
-  hp->PageReceived = [this](const QString &url, int httpStatus, const HTTPSocket::InternetHeaders &headers,
-                            const QString &content) { hp_PageReceived(url, httpStatus, headers, content); };
+  hp->PageReceived = [this](const QString &url, int httpStatus,
+                            const HTTPSocket::InternetHeaders &headers, const QString &content) {
+    hp_PageReceived(url, httpStatus, headers, content);
+  };
   hp->Error = [this](int code) { hp_Error(code); };
 }
 
@@ -132,14 +137,20 @@ void UpdateWindow::hp_Error(int code) {
   if (isClosed())
     return;
   QApplication::beep();
-  platform::MsgBox(QStringLiteral("There was a communication error with the website. Please try again later. (Code: ") +
-                   QString::number(code) + QStringLiteral(")"));
+  platform::MsgBox(
+      QStringLiteral(
+          "There was a communication error with the website. Please try again later. (Code: ") +
+      QString::number(code) + QStringLiteral(")"));
   close();
 }
 
-QString UpdateWindow::startTag(const QString &name) { return QStringLiteral("<") + name + QStringLiteral(">"); }
+QString UpdateWindow::startTag(const QString &name) {
+  return QStringLiteral("<") + name + QStringLiteral(">");
+}
 
-QString UpdateWindow::endTag(const QString &name) { return QStringLiteral("</") + name + QStringLiteral(">"); }
+QString UpdateWindow::endTag(const QString &name) {
+  return QStringLiteral("</") + name + QStringLiteral(">");
+}
 
 QString UpdateWindow::returnValue(const QString &content, const QString &name) {
   const QString opening = startTag(name);
@@ -160,12 +171,15 @@ bool UpdateWindow::isCurrentVersion(const QString &version, int major, int minor
   return field(0) == major && field(1) == minor && field(2) == bug;
 }
 
-void UpdateWindow::askUpgrade(const QString &version, const QString &description, const QString &url, bool free) {
+void UpdateWindow::askUpgrade(const QString &version, const QString &description,
+                              const QString &url, bool free) {
   platform::MessageDialog d;
   d.title = QStringLiteral("New version available!");
   d.message = QStringLiteral("Version ") + version + QStringLiteral(" is now available. ") +
-              QStringLiteral("(You are using version ") + app().ShortVersion() + QStringLiteral(".) ") +
-              (free ? QStringLiteral("This is a free upgrade. ") : QStringLiteral("This is a paid upgrade. ")) +
+              QStringLiteral("(You are using version ") + app().ShortVersion() +
+              QStringLiteral(".) ") +
+              (free ? QStringLiteral("This is a free upgrade. ")
+                    : QStringLiteral("This is a paid upgrade. ")) +
               QStringLiteral("Would you like to automatically download ") +
               (free ? QStringLiteral("this update (using your web browser)?")
                     : QStringLiteral("the trial version (using your web browser)?"));
@@ -179,14 +193,14 @@ void UpdateWindow::askUpgrade(const QString &version, const QString &description
     if (isWebAddress(url))
       platform::dialogs().openUrl(url);
     else
-      platform::MsgBox(QStringLiteral("The download address given by the website is not a web address "
-                                      "(http or https), so it was not opened."));
+      platform::MsgBox(
+          QStringLiteral("The download address given by the website is not a web address "
+                         "(http or https), so it was not opened."));
     break;
   case platform::DialogButton::Alternate:
     platform::dialogs().openUrl(makerAddress(QStringLiteral("/kelvory")));
     break;
-  case platform::DialogButton::Cancel:
-    break;
+  case platform::DialogButton::Cancel: break;
   }
   close();
 }

@@ -40,14 +40,15 @@ public:
   void CreateControls();
   void _CreateControls0();
   void PushButton1_Action();
-  void hp_PageReceived(const QString &url, int httpStatus, const HTTPSocket::InternetHeaders &headers,
-                       const QString &content);
+  void hp_PageReceived(const QString &url, int httpStatus,
+                       const HTTPSocket::InternetHeaders &headers, const QString &content);
   void hp_Error(int code);
   void AddMenuHandlers();
 
   static QString startTag(const QString &name);
   static QString endTag(const QString &name);
-  void askUpgrade(const QString &version, const QString &description, const QString &url, bool free);
+  void askUpgrade(const QString &version, const QString &description, const QString &url,
+                  bool free);
   static QString returnValue(const QString &content, const QString &name);
 
   // Whether a feed version names this application's version: its first three dot-separated

@@ -42,7 +42,8 @@ void MainWin::AfficheImage(const platform::FolderItem &f) {
   if (inspector.CheckBoxImgFromMovie->isChecked())
     return;
   if (!read.ok()) {
-    platform::MsgBox(QStringLiteral("The image \"%1\" can't be used: %2.").arg(f.Name(), read.error));
+    platform::MsgBox(
+        QStringLiteral("The image \"%1\" can't be used: %2.").arg(f.Name(), read.error));
     return;
   }
   const QImage &loaded = read.picture;
@@ -51,8 +52,9 @@ void MainWin::AfficheImage(const platform::FolderItem &f) {
   const int frameWidth = CanvasMovie->width();
   const int frameHeight = CanvasMovie->height();
   if (width < frameWidth || height < frameHeight) {
-    platform::MsgBox(QStringLiteral("Choose a bigger image ! minimum size required for this movie : ") +
-                     QString::number(frameWidth) + QStringLiteral(" x ") + QString::number(frameHeight));
+    platform::MsgBox(
+        QStringLiteral("Choose a bigger image ! minimum size required for this movie : ") +
+        QString::number(frameWidth) + QStringLiteral(" x ") + QString::number(frameHeight));
     return;
   }
   if (width < kMinimumWidth || height < kMinimumHeight) {

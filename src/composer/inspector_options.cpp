@@ -60,9 +60,13 @@ void WindowInfo::BevelButton1_Action() {
   windowQT().Show();
 }
 
-void WindowInfo::CheckBoxImgFromMovie_Open() { CheckBoxImgFromMovie->setChecked(app().MyImgfromMovie); }
+void WindowInfo::CheckBoxImgFromMovie_Open() {
+  CheckBoxImgFromMovie->setChecked(app().MyImgfromMovie);
+}
 
-void WindowInfo::CheckBoxImgFromMovie_Action() { app().MyImgfromMovie = CheckBoxImgFromMovie->isChecked(); }
+void WindowInfo::CheckBoxImgFromMovie_Action() {
+  app().MyImgfromMovie = CheckBoxImgFromMovie->isChecked();
+}
 
 void WindowInfo::CheckBoxImgFromMovie_Close() {
   NorvEasyPrefs::SetPrefBoolean(QStringLiteral("imgfromMovie"), app().MyImgfromMovie);
@@ -98,7 +102,8 @@ void WindowInfo::Rectangle2_Open() {
 
 bool WindowInfo::CanvasBackColor_MouseDown(int, int) {
   MainWin &composer = mainWin();
-  if (const auto chosen = platform::dialogs().selectColor(composer.BackgroundColor, kPickColourPrompt)) {
+  if (const auto chosen =
+          platform::dialogs().selectColor(composer.BackgroundColor, kPickColourPrompt)) {
     composer.BackgroundColor = opaque(*chosen);
     setFillColor(Rectangle1, composer.BackgroundColor);
     // Only the exported page uses the back colour: the preview stays as it is.
@@ -135,7 +140,9 @@ void WindowInfo::CheckBoxAddTEXT_Action() {
 
 void WindowInfo::CheckBoxAddTEXT_Open() { loadOption(CheckBoxAddTEXT, QStringLiteral("message")); }
 
-void WindowInfo::CheckBoxAddTEXT_Close() { storeOption(CheckBoxAddTEXT, QStringLiteral("message")); }
+void WindowInfo::CheckBoxAddTEXT_Close() {
+  storeOption(CheckBoxAddTEXT, QStringLiteral("message"));
+}
 
 void WindowInfo::BevelButtonEditMessage_Action() {
   WindowQuelmMessage &editor = windowQuelmMessage();
@@ -152,7 +159,9 @@ void WindowInfo::CheckBoxfade_Close() { storeOption(CheckBoxfade, QStringLiteral
 
 void WindowInfo::CheckBoxProtect_Open() { loadOption(CheckBoxProtect, QStringLiteral("protect")); }
 
-void WindowInfo::CheckBoxProtect_Close() { storeOption(CheckBoxProtect, QStringLiteral("protect")); }
+void WindowInfo::CheckBoxProtect_Close() {
+  storeOption(CheckBoxProtect, QStringLiteral("protect"));
+}
 
 // Connected to the box's clicked signal, which only the user raises: the Open handler and
 // the refusal below set the box without moving the height label, which is what the movie
@@ -171,14 +180,19 @@ void WindowInfo::CheckBoxController_Action() {
     redrawOverlay();
     return;
   }
-  platform::MsgBox(QStringLiteral("Choose a bigger image ! minimum size required for this movie : ") +
-                   QString::number(composer.CanvasMovie->width()) + QStringLiteral(" x ") +
-                   QString::number(composer.CanvasMovie->height() + kControllerHeight));
+  platform::MsgBox(
+      QStringLiteral("Choose a bigger image ! minimum size required for this movie : ") +
+      QString::number(composer.CanvasMovie->width()) + QStringLiteral(" x ") +
+      QString::number(composer.CanvasMovie->height() + kControllerHeight));
   CheckBoxController->setChecked(false);
 }
 
-void WindowInfo::CheckBoxController_Open() { loadOption(CheckBoxController, QStringLiteral("controller")); }
+void WindowInfo::CheckBoxController_Open() {
+  loadOption(CheckBoxController, QStringLiteral("controller"));
+}
 
-void WindowInfo::CheckBoxController_Close() { storeOption(CheckBoxController, QStringLiteral("controller")); }
+void WindowInfo::CheckBoxController_Close() {
+  storeOption(CheckBoxController, QStringLiteral("controller"));
+}
 
 void WindowInfo::BevelButtonExport_Action() { mainWin().Export(); }

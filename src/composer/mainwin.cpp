@@ -123,5 +123,7 @@ platform::MenuItem *MainWin::UntitledMenu3() const { return item(QStringLiteral(
 platform::MenuItem *MainWin::ExportMenuItem() const { return item(QStringLiteral("Export")); }
 platform::MenuItem *MainWin::UntitledMenu4() const { return item(QStringLiteral("UntitledMenu4")); }
 platform::MenuItem *MainWin::ImportMovie() const { return item(QStringLiteral("ImportMovie")); }
-platform::MenuItem *MainWin::FileImportImage() const { return item(QStringLiteral("FileImportImage")); }
+platform::MenuItem *MainWin::FileImportImage() const {
+  return item(QStringLiteral("FileImportImage"));
+}
 platform::MenuItem *MainWin::UntitledMenu5() const { return item(QStringLiteral("UntitledMenu5")); }

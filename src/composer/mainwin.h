@@ -112,7 +112,8 @@ public:
   void ExportImages();
   void BuildHTML();
   void ExportHTML(const QString &html);
-  void CopyFileorFolder(const platform::FolderItem &source, const platform::FolderItem &destination);
+  void CopyFileorFolder(const platform::FolderItem &source,
+                        const platform::FolderItem &destination);
   QString CheckName(const QString &name);
   void BuildHTMLCSS();
   void ExportImagesCSS();

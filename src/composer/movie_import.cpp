@@ -14,8 +14,8 @@
 
 namespace {
 
-bool fitsBackground(const platform::Movie &movie, int allowance, const platform::Picture &background,
-                    MovieSizeTest test) {
+bool fitsBackground(const platform::Movie &movie, int allowance,
+                    const platform::Picture &background, MovieSizeTest test) {
   const int width = movie.movieWidth();
   const int height = movie.movieHeight();
   if (height <= 0)
@@ -27,7 +27,8 @@ bool fitsBackground(const platform::Movie &movie, int allowance, const platform:
 
 } // namespace
 
-void ImportMovieFile(const platform::FolderItem &file, int controllerAllowance, MovieSizeTest test) {
+void ImportMovieFile(const platform::FolderItem &file, int controllerAllowance,
+                     MovieSizeTest test) {
   MainWin &composer = mainWin();
   WindowInfo &inspector = windowInfo();
   composer.MovieSource = file;
@@ -38,7 +39,8 @@ void ImportMovieFile(const platform::FolderItem &file, int controllerAllowance, 
     return;
   }
   if (!movie) {
-    platform::MsgBox(QStringLiteral("The file \"%1\" can't be opened as a movie.").arg(file.Name()));
+    platform::MsgBox(
+        QStringLiteral("The file \"%1\" can't be opened as a movie.").arg(file.Name()));
     return;
   }
   if (!fitsBackground(*movie, controllerAllowance, composer.CanvasImg->pic, test)) {

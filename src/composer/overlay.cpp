@@ -36,8 +36,7 @@ int overlayGeneration = 0;
 } // namespace
 
 void drawOverlay(platform::Graphics &colour, platform::Graphics *mask, int width, int height,
-                 bool frame, bool message, const QColor &textColor, QString &font,
-                 QString &text) {
+                 bool frame, bool message, const QColor &textColor, QString &font, QString &text) {
   colour.ForeColor = textColor;
   if (mask)
     mask->ForeColor = level(kOpaqueLevel);
@@ -61,8 +60,7 @@ void drawOverlay(platform::Graphics &colour, platform::Graphics *mask, int width
     if (text.isEmpty())
       text = QStringLiteral("Click me to play");
     colour.TextSize = kStartTextSize;
-    while (width < colour.StringWidth(text) + kMessageRoom &&
-           colour.TextSize > kSmallestTextSize) {
+    while (width < colour.StringWidth(text) + kMessageRoom && colour.TextSize > kSmallestTextSize) {
       colour.TextSize -= 1;
       platform::YieldToNextThread();
     }

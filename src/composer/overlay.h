@@ -17,5 +17,4 @@ class Graphics;
 // message is drawn and either is empty, its default ("verdana", "Click me to play") is stored
 // back into it.
 void drawOverlay(platform::Graphics &colour, platform::Graphics *mask, int width, int height,
-                 bool frame, bool message, const QColor &textColor, QString &font,
-                 QString &text);
+                 bool frame, bool message, const QColor &textColor, QString &font, QString &text);

@@ -130,7 +130,9 @@ void MainWin::CanvasMovie_Paint(platform::Graphics &) {
   inspector.Posy->setText(QString::number(corner.y() - jTop - CanvasImg->y()));
 }
 
-void MainWin::ScrollBarVert_ValueChanged() { CanvasImg->Scrollmeto(jLeft, -ScrollBarVert->value()); }
+void MainWin::ScrollBarVert_ValueChanged() {
+  CanvasImg->Scrollmeto(jLeft, -ScrollBarVert->value());
+}
 
 void MainWin::ScrollBarHor_ValueChanged() { CanvasImg->Scrollmeto(-ScrollBarHor->value(), jTop); }
 
@@ -149,8 +151,8 @@ void MainWin::Event_Paint(platform::Graphics &) {
     const int W = contentWidth();
     if (pw < W - kScrollBarRoom) {
       cw = pw;
-      const int fitted = pw + kScrollBarRoom < kNarrowestFittedWidth ? kNarrowestFittedWidth
-                                                                      : pw + kScrollBarRoom;
+      const int fitted =
+          pw + kScrollBarRoom < kNarrowestFittedWidth ? kNarrowestFittedWidth : pw + kScrollBarRoom;
       // Qt keeps the window within its minimum size, so a narrower request stops there.
       resize(fitted + frameWidth, height());
     } else {

@@ -86,42 +86,49 @@ void WindowInfo::CreateControls() { _CreateControls0(); }
 
 void WindowInfo::_CreateControls0() {
   QWidget *parent = content();
-  const auto place = [](QWidget *control, const char *name, int left, int top, int width, int height) {
+  const auto place = [](QWidget *control, const char *name, int left, int top, int width,
+                        int height) {
     control->setObjectName(QString::fromLatin1(name));
     control->setGeometry(left, top, width, height);
     if (!control->font().bold())
       control->setFont(controlFont());
   };
-  const auto label = [&](const char *name, const QString &text, int left, int top, int width, int height) {
+  const auto label = [&](const char *name, const QString &text, int left, int top, int width,
+                         int height) {
     auto *l = new QLabel(text, parent);
     place(l, name, left, top, width, height);
     fitCaption(l);
     return l;
   };
-  const auto valueLabel = [&](const char *name, const QString &text, int left, int top, int width, int height) {
+  const auto valueLabel = [&](const char *name, const QString &text, int left, int top, int width,
+                              int height) {
     QLabel *l = label(name, text, left, top, width, height);
     l->setFont(controlFont(kTextSize, true));
     setTextColor(l, QColor(0x36, 0x4F, 0x64));
     return l;
   };
-  const auto checkBox = [&](const char *name, const QString &caption, int left, int top, int width, int height) {
+  const auto checkBox = [&](const char *name, const QString &caption, int left, int top, int width,
+                            int height) {
     auto *box = new QCheckBox(caption, parent);
     place(box, name, left, top, width, height);
     fitCaption(box);
     return box;
   };
-  const auto button = [&](const char *name, const QString &caption, int left, int top, int width, int height) {
+  const auto button = [&](const char *name, const QString &caption, int left, int top, int width,
+                          int height) {
     auto *b = new QPushButton(caption, parent);
     place(b, name, left, top, width, height);
     return b;
   };
-  const auto groupBox = [&](const char *name, const QString &caption, int left, int top, int width, int height) {
+  const auto groupBox = [&](const char *name, const QString &caption, int left, int top, int width,
+                            int height) {
     auto *g = new QGroupBox(caption, parent);
     place(g, name, left, top, width, height);
     g->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
     return g;
   };
-  const auto popup = [&](const char *name, const QStringList &items, int left, int top, int width, int height) {
+  const auto popup = [&](const char *name, const QStringList &items, int left, int top, int width,
+                         int height) {
     auto *p = new QComboBox(parent);
     p->addItems(items);
     place(p, name, left, top, width, height);
@@ -149,7 +156,8 @@ void WindowInfo::_CreateControls0() {
   connect(BevelButton1, &QPushButton::clicked, this, [this] { BevelButton1_Action(); });
 
   CheckBoxImgFromMovie = checkBox("CheckBoxImgFromMovie", QString(), 10, 535, 19, 20);
-  connect(CheckBoxImgFromMovie, &QCheckBox::clicked, this, [this] { CheckBoxImgFromMovie_Action(); });
+  connect(CheckBoxImgFromMovie, &QCheckBox::clicked, this,
+          [this] { CheckBoxImgFromMovie_Action(); });
   onControlOpen([this] { CheckBoxImgFromMovie_Open(); });
   onControlClose([this] { CheckBoxImgFromMovie_Close(); });
 
@@ -160,9 +168,10 @@ void WindowInfo::_CreateControls0() {
   StaticText1 = label("StaticText1", QStringLiteral("Front color"), 176, 359, 56, 21);
   StaticText2 = label("StaticText2", QStringLiteral("Back color"), 26, 359, 61, 20);
 
-  PopupMenuPageEncodage = popup("PopupMenuPageEncodage",
-                                {QStringLiteral("XHTML 1.0 (Use table)"), QStringLiteral("XHTML 1.0 (Use CSS)")},
-                                119, 326, 193, 20);
+  PopupMenuPageEncodage =
+      popup("PopupMenuPageEncodage",
+            {QStringLiteral("XHTML 1.0 (Use table)"), QStringLiteral("XHTML 1.0 (Use CSS)")}, 119,
+            326, 193, 20);
   onControlOpen([this] { PopupMenuPageEncodage_Open(); });
   onControlClose([this] { PopupMenuPageEncodage_Close(); });
   StaticText9 = label("StaticText9", QStringLiteral("Page preset:"), 25, 327, 82, 19);
@@ -170,7 +179,8 @@ void WindowInfo::_CreateControls0() {
   PopupMenuEmbedChoice = popup(
       "PopupMenuEmbedChoice",
       {QStringLiteral("1. Internal XML (simple - more compatible)"),
-       QStringLiteral("2. External XML (poster movie replaces movie after playing - only one movie per page)"),
+       QStringLiteral(
+           "2. External XML (poster movie replaces movie after playing - only one movie per page)"),
        QStringLiteral("3. QTnext (poster movie replaces movie after playing - less compatible)")},
       119, 299, 193, 20);
   onControlOpen([this] { PopupMenuEmbedChoice_Open(); });
@@ -200,8 +210,10 @@ void WindowInfo::_CreateControls0() {
   onControlOpen([this] { CheckBoxAddTEXT_Open(); });
   onControlClose([this] { CheckBoxAddTEXT_Close(); });
 
-  BevelButtonEditMessage = button("BevelButtonEditMessage", QStringLiteral("Edit message"), 168, 456, 145, 22);
-  connect(BevelButtonEditMessage, &QPushButton::clicked, this, [this] { BevelButtonEditMessage_Action(); });
+  BevelButtonEditMessage =
+      button("BevelButtonEditMessage", QStringLiteral("Edit message"), 168, 456, 145, 22);
+  connect(BevelButtonEditMessage, &QPushButton::clicked, this,
+          [this] { BevelButtonEditMessage_Action(); });
   onControlOpen([this] { BevelButtonEditMessage_Open(); });
 
   CheckBoxfade = checkBox("CheckBoxfade", QStringLiteral("Export Fade"), 168, 424, 100, 20);
@@ -215,7 +227,8 @@ void WindowInfo::_CreateControls0() {
   version->setFont(controlFont(kTextSize, true));
   // Wide enough for the long version text that the start-up writes into it.
   version->resize(std::max(version->width(), version->fontMetrics().horizontalAdvance(
-                                                 QString::fromLatin1(buildinfo::kLongVersion)) + 4),
+                                                 QString::fromLatin1(buildinfo::kLongVersion)) +
+                                                 4),
                   version->height());
   setTextColor(version, QColor(0xFB, 0xFF, 0xF8));
 
@@ -236,7 +249,8 @@ void WindowInfo::_CreateControls0() {
   Posy = valueLabel("Posy", QStringLiteral("x"), 181, 154, 32, 20);
   Posx = valueLabel("Posx", QStringLiteral("x"), 77, 154, 32, 20);
 
-  CheckBoxController = checkBox("CheckBoxController", QStringLiteral("Controller"), 233, 128, 91, 20);
+  CheckBoxController =
+      checkBox("CheckBoxController", QStringLiteral("Controller"), 233, 128, 91, 20);
   connect(CheckBoxController, &QCheckBox::clicked, this, [this] { CheckBoxController_Action(); });
   onControlOpen([this] { CheckBoxController_Open(); });
   onControlClose([this] { CheckBoxController_Close(); });

@@ -84,7 +84,8 @@ void WindowQT::Event_Open() {
     return;
   }
   // A file that yields no movie leaves the player empty, at its current size.
-  const std::unique_ptr<platform::Movie> movie = platform::Movie::open(composer.MovieSource.AbsolutePath());
+  const std::unique_ptr<platform::Movie> movie =
+      platform::Movie::open(composer.MovieSource.AbsolutePath());
   MoviePlayer1->setMovie(movie.get());
   // The minimum size holds for a small movie too, so the button row keeps its place.
   setContentSize(std::max(MoviePlayer1->width(), kMinimumWidth),
@@ -108,8 +109,9 @@ void WindowQT::BevelButton1_Action() {
   }
   if (frame.isNull()) {
     // Nothing changes; the picker stays open so another frame can be tried.
-    platform::MsgBox(QStringLiteral("No picture can be taken from the movie \"%1\" at this position.")
-                         .arg(composer.MovieSource.Name()));
+    platform::MsgBox(
+        QStringLiteral("No picture can be taken from the movie \"%1\" at this position.")
+            .arg(composer.MovieSource.Name()));
     return;
   }
   const int w = frame.width();

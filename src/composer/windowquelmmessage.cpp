@@ -24,7 +24,9 @@ QFont systemFont12() {
 
 } // namespace
 
-WindowQuelmMessage &windowQuelmMessage() { return platform::windowInstance<WindowQuelmMessage>(false); }
+WindowQuelmMessage &windowQuelmMessage() {
+  return platform::windowInstance<WindowQuelmMessage>(false);
+}
 
 WindowQuelmMessage::WindowQuelmMessage() {
   setObjectName(QStringLiteral("WindowQuelmMessage"));
@@ -53,7 +55,8 @@ void WindowQuelmMessage::_CreateControls0() {
   EditFieldMessage->setGeometry(12, 28, 323, 32);
   EditFieldMessage->setMaxLength(kMessageLimit);
   EditFieldMessage->setFont(systemFont12());
-  connect(EditFieldMessage, &QLineEdit::textChanged, this, [this] { EditFieldMessage_TextChange(); });
+  connect(EditFieldMessage, &QLineEdit::textChanged, this,
+          [this] { EditFieldMessage_TextChange(); });
   // Return presses the default button.
   connect(EditFieldMessage, &QLineEdit::returnPressed, this, [this] { PushButton1_Action(); });
 
@@ -71,7 +74,8 @@ void WindowQuelmMessage::_CreateControls0() {
   ListBoxFonts->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   ListBoxFonts->setFont(systemFont12());
   anchor(ListBoxFonts, Left | Top | Right | Bottom);
-  connect(ListBoxFonts, &QListWidget::itemSelectionChanged, this, [this] { ListBoxFonts_Change(); });
+  connect(ListBoxFonts, &QListWidget::itemSelectionChanged, this,
+          [this] { ListBoxFonts_Change(); });
   onControlOpen([this] { ListBoxFonts_Open(); });
 
   StaticTextSelectedFont = new QLabel(kNoFontChosen, content());

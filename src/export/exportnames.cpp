@@ -17,21 +17,21 @@ QString ExportName(const QString &movieFileName) {
 
 QString ImageMovieName(const QString &exportName) { return exportName + QLatin1Char('_'); }
 
-QString QuelmMovieName(const QString &exportName) { return exportName + QStringLiteral("_KVR.mov"); }
+QString QuelmMovieName(const QString &exportName) {
+  return exportName + QStringLiteral("_KVR.mov");
+}
 
 QString TemplateName(int embedMode) {
   switch (embedMode) {
-  case 0:
-    return QStringLiteral("url_int");
-  case 1:
-    return QStringLiteral("url_ext");
-  case 2:
-    return QStringLiteral("url_start");
-  default:
-    return QString();
+  case 0: return QStringLiteral("url_int");
+  case 1: return QStringLiteral("url_ext");
+  case 2: return QStringLiteral("url_start");
+  default: return QString();
   }
 }
 
-QString PageFileName(const QString &chosenName) { return CheckName(chosenName) + QStringLiteral(".html"); }
+QString PageFileName(const QString &chosenName) {
+  return CheckName(chosenName) + QStringLiteral(".html");
+}
 
 } // namespace exporter

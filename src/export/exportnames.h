@@ -12,7 +12,8 @@ inline constexpr int kExportNameLength = 10;
 // The folder beside the page that receives everything but the page.
 inline constexpr char kMediaFolder[] = "media";
 
-// The text before the first ".", the whole name when there is none, "" when the name starts with ".".
+// The text before the first ".", the whole name when there is none, "" when the name starts with
+// ".".
 QString CheckName(const QString &name);
 
 // CheckName of the movie file's name cut to kExportNameLength characters (code points, never

@@ -118,25 +118,28 @@ bool CopyFile(const QString &source, const QString &destination, const YieldFunc
   ::fchmod(to, info.st_mode & 0777);
 
   partial.close();
-  if (::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+  if (::rename(QFile::encodeName(partial.fileName()).constData(),
+               QFile::encodeName(target).constData()) != 0)
     return false;
   partial.setAutoRemove(false);
   return true;
 }
 
-bool CopyFileorFolder(const QString &source, const QString &destination, const YieldFunction &yield) {
+bool CopyFileorFolder(const QString &source, const QString &destination,
+                      const YieldFunction &yield) {
   const QFileInfo sourceInfo(source);
   if (!sourceInfo.isDir())
     return CopyFile(source, destination, yield);
 
   const QString copy = QDir(destination).filePath(sourceInfo.fileName());
   bool complete = QDir().mkpath(copy);
-  const QFileInfoList items =
-      QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  const QFileInfoList items = QDir(source).entryInfoList(
+      QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
   for (const QFileInfo &item : items) {
-    complete = (item.isDir() ? CopyFileorFolder(item.filePath(), copy, yield)
-                             : CopyFile(item.filePath(), QDir(copy).filePath(item.fileName()), yield)) &&
-               complete;
+    complete =
+        (item.isDir() ? CopyFileorFolder(item.filePath(), copy, yield)
+                      : CopyFile(item.filePath(), QDir(copy).filePath(item.fileName()), yield)) &&
+        complete;
     if (yield)
       yield();
   }

@@ -23,6 +23,7 @@ bool CopyFile(const QString &source, const QString &destination, const YieldFunc
 
 // A folder source becomes a same-named folder inside `destination`, copied item by item and
 // recursively; a file source is copied as by CopyFile. Returns whether every item was copied.
-bool CopyFileorFolder(const QString &source, const QString &destination, const YieldFunction &yield = {});
+bool CopyFileorFolder(const QString &source, const QString &destination,
+                      const YieldFunction &yield = {});
 
 } // namespace exporter

@@ -23,16 +23,18 @@ QString HeadPartA(const QString &title) {
                         "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">") +
          CR + QStringLiteral("<html xmlns= \"http://www.w3.org/1999/xhtml\">") + CR +
          QStringLiteral("<head>") + CR +
-         QStringLiteral("<meta http-equiv=\"content-type\" content=\"text/html;charset=utf-8\" />") + CR +
-         QStringLiteral("<meta name=\"generator\" content=\"Kelvory\"/>") + CR + QStringLiteral("<title>") +
-         EscapeMarkup(title) + QStringLiteral("</title>") + CR;
+         QStringLiteral(
+             "<meta http-equiv=\"content-type\" content=\"text/html;charset=utf-8\" />") +
+         CR + QStringLiteral("<meta name=\"generator\" content=\"Kelvory\"/>") + CR +
+         QStringLiteral("<title>") + EscapeMarkup(title) + QStringLiteral("</title>") + CR;
 }
 
-// The phone test leaves `ismobile` undefined elsewhere, which the movie cell's script reads as false.
+// The phone test leaves `ismobile` undefined elsewhere, which the movie cell's script reads as
+// false.
 QString HeadPartB() {
   return QStringLiteral("<script type=\"text/javascript\" charset=\"utf-8\">") + CR +
-         QStringLiteral(
-             "if (navigator.userAgent.match(/AppleWebKit/i) && navigator.userAgent.match(/Mobile/i)) {") +
+         QStringLiteral("if (navigator.userAgent.match(/AppleWebKit/i) && "
+                        "navigator.userAgent.match(/Mobile/i)) {") +
          CR + QStringLiteral("var ismobile = true;") + CR + QStringLiteral("}") + CR +
          QStringLiteral("</script>") + CR + QStringLiteral("<script src=\"") +
          MediaPath(QStringLiteral("AC_QuickTime.js")) +
@@ -42,13 +44,13 @@ QString HeadPartB() {
 
 QString PhoneFallback(const EmbedInputs &in) {
   return QStringLiteral("QT_WriteOBJECT_XHTML(") + CR + QLatin1Char('\'') +
-         EscapeScriptString(MediaPath(in.imageMovieName + QStringLiteral("5.jpg"))) + QStringLiteral("', '") +
-         Number(in.cellWidth) + QStringLiteral("', '") + Number(in.cellHeight) + QStringLiteral("','',") +
-         CR + QStringLiteral("'href','") + EscapeScriptString(EncodeUrlName(in.movieFileName)) +
-         QStringLiteral("',") + CR +
-         QStringLiteral("'target', 'myself', ") + CR + QStringLiteral("'controller', 'false', ") + CR +
-         QStringLiteral("'autoplay', 'false', ") + CR + QStringLiteral("'cache', 'false', ") + CR +
-         QStringLiteral("'kioskmode', 'true' ") + CR + QStringLiteral(");") + CR;
+         EscapeScriptString(MediaPath(in.imageMovieName + QStringLiteral("5.jpg"))) +
+         QStringLiteral("', '") + Number(in.cellWidth) + QStringLiteral("', '") +
+         Number(in.cellHeight) + QStringLiteral("','',") + CR + QStringLiteral("'href','") +
+         EscapeScriptString(EncodeUrlName(in.movieFileName)) + QStringLiteral("',") + CR +
+         QStringLiteral("'target', 'myself', ") + CR + QStringLiteral("'controller', 'false', ") +
+         CR + QStringLiteral("'autoplay', 'false', ") + CR + QStringLiteral("'cache', 'false', ") +
+         CR + QStringLiteral("'kioskmode', 'true' ") + CR + QStringLiteral(");") + CR;
 }
 
 // The line that tells the poster movie where the real movie is; mode 2's line carries the call's
@@ -59,12 +61,12 @@ QString ModeLine(const EmbedInputs &in) {
   const QString poster = EscapeScriptString(EncodeUrlName(in.quelmMovieName));
   switch (in.embedMode) {
   case InternalList:
-    // The list is XML inside a script string: the name, a URL the sprite track loads, is escaped for
-    // the XML, then for the script.
+    // The list is XML inside a script string: the name, a URL the sprite track loads, is escaped
+    // for the XML, then for the script.
     return QStringLiteral("'MovieQTList','<movielist><targetmovie>") +
            EscapeScriptString(EscapeMarkup(EncodeUrlName(in.movieFileName))) +
-           QStringLiteral("</targetmovie><controller>") +
-           Flag(in.controller) + QStringLiteral("</controller><protectmovie>") + Flag(in.protect) +
+           QStringLiteral("</targetmovie><controller>") + Flag(in.controller) +
+           QStringLiteral("</controller><protectmovie>") + Flag(in.protect) +
            QStringLiteral("</protectmovie></movielist>") + QStringLiteral(" />'") + CR;
   case ExternalList:
     return QStringLiteral("'qtnext1','<") + poster +
@@ -76,8 +78,7 @@ QString ModeLine(const EmbedInputs &in) {
            Flag(in.controller) + QStringLiteral(" autoplay=true>','qtnext2','<") + poster +
            QStringLiteral(">T<myself>E<controller=false "
                           "autoplay=false>','qtnext3','goto1','allowembedtagoverrides','true'");
-  default:
-    return {};
+  default: return {};
   }
 }
 
@@ -90,8 +91,8 @@ QString SliceCellContent(const PageInputs &in, int cell) {
 }
 
 QString MovieCellContent(const PageInputs &in) {
-  return QStringLiteral("<!-- Start of movie embed -->") + CR + in.movieCellScript + QStringLiteral("</td>") +
-         QStringLiteral("<!-- End of movie embed -->") + CR;
+  return QStringLiteral("<!-- Start of movie embed -->") + CR + in.movieCellScript +
+         QStringLiteral("</td>") + QStringLiteral("<!-- End of movie embed -->") + CR;
 }
 
 QString Rows(const PageInputs &in) {
@@ -101,8 +102,8 @@ QString Rows(const PageInputs &in) {
     for (int cell = first; cell < first + 3; ++cell) {
       if (in.cells[cell].isEmpty())
         continue;
-      row +=
-          QStringLiteral("<td>") + (cell == kMovieCell ? MovieCellContent(in) : SliceCellContent(in, cell));
+      row += QStringLiteral("<td>") +
+             (cell == kMovieCell ? MovieCellContent(in) : SliceCellContent(in, cell));
     }
     if (!row.isEmpty())
       rows += QStringLiteral("<tr>") + row + QStringLiteral("</tr>") + CR;
@@ -118,60 +119,66 @@ QString BuildEmbedText(const EmbedInputs &in) {
 
   return QStringLiteral("<script language=\"JavaScript\" type=\"text/javascript\">") + CR +
          QStringLiteral("if (!ismobile){") + CR + QStringLiteral("QT_WriteOBJECT_XHTML(") + CR +
-         QLatin1Char('\'') + EscapeScriptString(MediaPath(in.quelmMovieName)) + QStringLiteral("', '") +
-         Number(in.cellWidth) + QStringLiteral("', '") + Number(in.cellHeight) + QStringLiteral("','',") +
-         CR + QStringLiteral("'controller', 'false', ") + CR + QStringLiteral("'autoplay', 'false', ") + CR +
-         QStringLiteral("'cache', 'false', ") + CR + QStringLiteral("'kioskmode', 'true', ") + CR +
-         ModeLine(in) + QStringLiteral(");") + CR + QStringLiteral("}else{") + CR + PhoneFallback(in) +
-         QStringLiteral("}") + CR + QStringLiteral("</script>") + CR +
+         QLatin1Char('\'') + EscapeScriptString(MediaPath(in.quelmMovieName)) +
+         QStringLiteral("', '") + Number(in.cellWidth) + QStringLiteral("', '") +
+         Number(in.cellHeight) + QStringLiteral("','',") + CR +
+         QStringLiteral("'controller', 'false', ") + CR + QStringLiteral("'autoplay', 'false', ") +
+         CR + QStringLiteral("'cache', 'false', ") + CR + QStringLiteral("'kioskmode', 'true', ") +
+         CR + ModeLine(in) + QStringLiteral(");") + CR + QStringLiteral("}else{") + CR +
+         PhoneFallback(in) + QStringLiteral("}") + CR + QStringLiteral("</script>") + CR +
          QStringLiteral("<noscript>Please enable javascript</noscript>") + CR;
 }
 
 QString BuildTablePageText(const PageInputs &in) {
-  return HeadPartA(in.title) + HeadPartB() + QStringLiteral("<body bgcolor=\"#") + in.backgroundColor +
-         QStringLiteral("\" ") +
+  return HeadPartA(in.title) + HeadPartB() + QStringLiteral("<body bgcolor=\"#") +
+         in.backgroundColor + QStringLiteral("\" ") +
          QStringLiteral("link=\"#cc9966\" vlink=\"#cc9966\" leftmargin=\"0\" marginheight=\"0\" "
                         "marginwidth=\"0\" topmargin=\"0\">") +
          CR +
-         QStringLiteral(
-             "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\" height=\"100%\">") +
+         QStringLiteral("<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\" "
+                        "height=\"100%\">") +
          CR + QStringLiteral("<tr><td valign=\"middle\" align=\"center\">") + CR +
          QStringLiteral("<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"") +
          Number(in.pictureWidth) + QStringLiteral("\" height=\"") + Number(in.pictureHeight) +
          QStringLiteral("\">") + CR + Rows(in) + QStringLiteral("</table>") + CR +
-         QStringLiteral("</td></tr>") + CR + QStringLiteral("</table>") + CR + QStringLiteral("</body>") +
-         CR + QStringLiteral("</html>");
+         QStringLiteral("</td></tr>") + CR + QStringLiteral("</table>") + CR +
+         QStringLiteral("</body>") + CR + QStringLiteral("</html>");
 }
 
 QString BuildStyleSheetPageText(const PageInputs &in) {
   const SliceRect &movie = in.cells[kMovieCell];
-  return HeadPartA(in.title) + QStringLiteral("<style type=\"text/css\" media=\"screen\"><!--") + CR +
-         QStringLiteral("body { color: #e8f1fc; font-size: 1.2em; font-family: \"Zapf Chancery\", \"Comic "
-                        "Sans MS\", cursive; background-color: #") +
+  return HeadPartA(in.title) + QStringLiteral("<style type=\"text/css\" media=\"screen\"><!--") +
+         CR +
+         QStringLiteral(
+             "body { color: #e8f1fc; font-size: 1.2em; font-family: \"Zapf Chancery\", \"Comic "
+             "Sans MS\", cursive; background-color: #") +
          in.backgroundColor +
-         QStringLiteral("; background-repeat: no-repeat; background-attachment: fixed; background-position: "
-                        "center top; text-align: center; margin: 0; padding: 0; }") +
+         QStringLiteral(
+             "; background-repeat: no-repeat; background-attachment: fixed; background-position: "
+             "center top; text-align: center; margin: 0; padding: 0; }") +
          CR + QStringLiteral("#page    { background-image: url(") +
          EscapeCssUrl(MediaPath(in.imageMovieName + QStringLiteral("trailer.jpg"))) +
-         QStringLiteral(
-             "); background-repeat: no-repeat; text-align: left; margin: 0 auto 0; padding: 0; width: ") +
+         QStringLiteral("); background-repeat: no-repeat; text-align: left; margin: 0 auto 0; "
+                        "padding: 0; width: ") +
          Number(in.pictureWidth) + QStringLiteral("px     ; height: ") + Number(in.pictureHeight) +
          QStringLiteral("px; }") + CR + QStringLiteral("--></style>") + CR + HeadPartB() +
          QStringLiteral("<body>") + CR + QStringLiteral(" <div id=\"page\">") + CR + CR +
-         QStringLiteral("<!-- Start of movie embed -->") + CR + QStringLiteral(" <div style=\"width: ") +
-         Number(movie.width) + QStringLiteral("px; left: ") + Number(movie.x) + QStringLiteral("px; top: ") +
+         QStringLiteral("<!-- Start of movie embed -->") + CR +
+         QStringLiteral(" <div style=\"width: ") + Number(movie.width) +
+         QStringLiteral("px; left: ") + Number(movie.x) + QStringLiteral("px; top: ") +
          Number(movie.y) + QStringLiteral("px; position: relative; visibility: visible;\">") + CR +
          in.movieCellScript + QStringLiteral("  </div>") + CR +
-         QStringLiteral("<!-- End of movie embed -->") + CR + CR + QStringLiteral(" </div>") + CR + CR +
-         QStringLiteral("</body>") + CR + QStringLiteral("</html>");
+         QStringLiteral("<!-- End of movie embed -->") + CR + CR + QStringLiteral(" </div>") + CR +
+         CR + QStringLiteral("</body>") + CR + QStringLiteral("</html>");
 }
 
 // The target movie is a URL the sprite track loads, relative to the list.
 QString BuildMovieListText(const QString &movieFileName, bool controller, bool protect) {
-  return QStringLiteral("<movielist>") + CR + QStringLiteral("<targetmovie>") + EscapeMarkup(EncodeUrlName(movieFileName)) +
-         QStringLiteral("</targetmovie>") + CR + QStringLiteral("<controller>") + Flag(controller) +
-         QStringLiteral("</controller>") + CR + QStringLiteral("<protectmovie>") + Flag(protect) +
-         QStringLiteral("</protectmovie>") + CR + QStringLiteral("</movielist>") + CR;
+  return QStringLiteral("<movielist>") + CR + QStringLiteral("<targetmovie>") +
+         EscapeMarkup(EncodeUrlName(movieFileName)) + QStringLiteral("</targetmovie>") + CR +
+         QStringLiteral("<controller>") + Flag(controller) + QStringLiteral("</controller>") + CR +
+         QStringLiteral("<protectmovie>") + Flag(protect) + QStringLiteral("</protectmovie>") + CR +
+         QStringLiteral("</movielist>") + CR;
 }
 
 } // namespace exporter

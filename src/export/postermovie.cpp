@@ -52,8 +52,8 @@ std::int64_t Rescaled(std::int64_t duration, std::uint32_t from, std::uint32_t t
 // The template folder rule of the copies into "media", so that the script and the templates are
 // always taken from the same folder. A folder that is not there gives no reference at all.
 platform::FolderItem TemplateFile(const QString &templateName) {
-  const platform::FolderItem wired =
-      platform::FolderItem::fromPath(exporter::TemplateFolder(QCoreApplication::applicationDirPath()));
+  const platform::FolderItem wired = platform::FolderItem::fromPath(
+      exporter::TemplateFolder(QCoreApplication::applicationDirPath()));
   if (!wired.Directory())
     return {};
   return wired.Child(templateName + QStringLiteral(".mov"));
@@ -70,10 +70,10 @@ void MainWin::ExportMovie() {
 
   auto source = qt::EditableMovie::openStillImage(image.path());
   if (!source)
-    PosterFailure(
-        QStringLiteral("the poster movie cannot be made: the movie cell's picture %1 cannot be read")
-            .arg(image.Name()),
-        source.error());
+    PosterFailure(QStringLiteral(
+                      "the poster movie cannot be made: the movie cell's picture %1 cannot be read")
+                      .arg(image.Name()),
+                  source.error());
 
   auto poster = qt::EditableMovie::create(posterFile.path());
   if (!poster)
@@ -111,15 +111,16 @@ void MainWin::WiredCopyQTtrack(const QString &templateName) {
   const platform::FolderItem posterFile = exporter::MediaFolderOf(fpath).Child(QuelmMovieName);
   qt::VantelMovie movie(posterFile.path(), false);
   if (!movie.isOpen())
-    PosterFailure(
-        QStringLiteral("the poster movie %1 cannot be opened to add its sprite track").arg(QuelmMovieName),
-        movie.lastError());
+    PosterFailure(QStringLiteral("the poster movie %1 cannot be opened to add its sprite track")
+                      .arg(QuelmMovieName),
+                  movie.lastError());
 
   // The template is checked before anything of the poster changes: a template that cannot be used
   // leaves the poster as a plain picture.
   if (!Spritefolder.Exists()) {
-    platform::MsgBox(QStringLiteral("The sprite template %1 is missing from the template folder %2.")
-                         .arg(Spritefolder.Name(), Spritefolder.Parent().AbsolutePath()));
+    platform::MsgBox(
+        QStringLiteral("The sprite template %1 is missing from the template folder %2.")
+            .arg(Spritefolder.Name(), Spritefolder.Parent().AbsolutePath()));
     return;
   }
   qt::VantelMovie sprite(Spritefolder.path(), false);
@@ -172,7 +173,7 @@ void MainWin::WiredCopyQTtrack(const QString &templateName) {
   // The plugin keeps its failures to itself; a poster without its sprite track must not pass for
   // a finished one.
   if (movie.lastError())
-    PosterFailure(
-        QStringLiteral("the sprite track cannot be added to the poster movie %1").arg(QuelmMovieName),
-        movie.lastError());
+    PosterFailure(QStringLiteral("the sprite track cannot be added to the poster movie %1")
+                      .arg(QuelmMovieName),
+                  movie.lastError());
 }

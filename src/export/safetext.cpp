@@ -24,20 +24,13 @@ bool IsLineOrControl(char16_t c) { return c < 0x20 || c == 0x7f || c == 0x2028 |
 QString EscapeMarkup(const QString &text) {
   return EscapeEach(text, [](char16_t c) -> QString {
     switch (c) {
-    case u'&':
-      return "&amp;";
-    case u'<':
-      return "&lt;";
-    case u'>':
-      return "&gt;";
-    case u'"':
-      return "&quot;";
-    case u'\'':
-      return "&#39;";
-    case u'\\':
-      return "&#92;";
-    default:
-      return {};
+    case u'&': return "&amp;";
+    case u'<': return "&lt;";
+    case u'>': return "&gt;";
+    case u'"': return "&quot;";
+    case u'\'': return "&#39;";
+    case u'\\': return "&#92;";
+    default: return {};
     }
   });
 }
@@ -45,18 +38,12 @@ QString EscapeMarkup(const QString &text) {
 QString EscapeScriptString(const QString &text) {
   return EscapeEach(text, [](char16_t c) -> QString {
     switch (c) {
-    case u'&':
-      return "\\x26";
-    case u'<':
-      return "\\x3C";
-    case u'>':
-      return "\\x3E";
-    case u'"':
-      return "\\x22";
-    case u'\'':
-      return "\\x27";
-    case u'\\':
-      return "\\x5C";
+    case u'&': return "\\x26";
+    case u'<': return "\\x3C";
+    case u'>': return "\\x3E";
+    case u'"': return "\\x22";
+    case u'\'': return "\\x27";
+    case u'\\': return "\\x5C";
     default:
       if (IsLineOrControl(c))
         return QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
@@ -69,24 +56,15 @@ QString EscapeCssUrl(const QString &text) {
   // A hex escape ends at its trailing blank, so the next character is never read as a digit.
   return EscapeEach(text, [](char16_t c) -> QString {
     switch (c) {
-    case u'&':
-      return "\\26 ";
-    case u'<':
-      return "\\3c ";
-    case u'>':
-      return "\\3e ";
-    case u'"':
-      return "\\22 ";
-    case u'\'':
-      return "\\27 ";
-    case u'\\':
-      return "\\5c ";
-    case u' ':
-      return "\\20 ";
-    case u'(':
-      return "\\28 ";
-    case u')':
-      return "\\29 ";
+    case u'&': return "\\26 ";
+    case u'<': return "\\3c ";
+    case u'>': return "\\3e ";
+    case u'"': return "\\22 ";
+    case u'\'': return "\\27 ";
+    case u'\\': return "\\5c ";
+    case u' ': return "\\20 ";
+    case u'(': return "\\28 ";
+    case u')': return "\\29 ";
     default:
       if (IsLineOrControl(c))
         return QStringLiteral("\\%1 ").arg(int(c), 0, 16);
@@ -98,14 +76,10 @@ QString EscapeCssUrl(const QString &text) {
 QString EncodeUrlName(const QString &fileName) {
   return EscapeEach(fileName, [](char16_t c) -> QString {
     switch (c) {
-    case u'%':
-      return "%25";
-    case u'#':
-      return "%23";
-    case u'?':
-      return "%3F";
-    default:
-      return {};
+    case u'%': return "%25";
+    case u'#': return "%23";
+    case u'?': return "%3F";
+    default: return {};
     }
   });
 }

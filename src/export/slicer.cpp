@@ -27,8 +27,8 @@ const QImage &BackgroundPicture(const MainWin &composer) {
 exporter::SliceTable ReadTableGeometry(const MainWin &composer) {
   const QImage &picture = BackgroundPicture(composer);
   return exporter::TableSlices(Val(windowInfo().Posx->text()), Val(windowInfo().Posy->text()),
-                               composer.CanvasMovie->width(), composer.CanvasMovie->height(), picture.width(),
-                               picture.height());
+                               composer.CanvasMovie->width(), composer.CanvasMovie->height(),
+                               picture.width(), picture.height());
 }
 
 void StoreCell(IntArray2D &table, int cell, const exporter::SliceRect &r) {
@@ -44,8 +44,8 @@ QImage MovieCellImage(MainWin &composer, const QImage &slice) {
   if (slice.isNull())
     return {};
   WindowInfo &inspector = windowInfo();
-  platform::Picture cell =
-      platform::Picture::fromImage(exporter::FadedMovieCell(slice, inspector.CheckBoxfade->isChecked()));
+  platform::Picture cell = platform::Picture::fromImage(
+      exporter::FadedMovieCell(slice, inspector.CheckBoxfade->isChecked()));
   platform::Graphics g = cell.graphics();
   drawOverlay(g, nullptr, cell.Width(), cell.Height(), inspector.CheckBoxFrame->isChecked(),
               inspector.CheckBoxAddTEXT->isChecked(), composer.TextColor, composer.WhichFont,
@@ -93,7 +93,11 @@ void MainWin::ExportImagesCSS() {
   // slices and the movie cell are plain saves and carry no type.
   whole.setMacType(QStringLiteral("JPEG"));
 
-  const QImage cell = MovieCellImage(*this, exporter::SliceOf(background, cells[exporter::kMovieCell]));
-  exporter::SaveJpeg(cell, exporter::EnsureMediaFolder(fpath).Child(ImageMovieName + QStringLiteral("5.jpg")).AbsolutePath(),
+  const QImage cell =
+      MovieCellImage(*this, exporter::SliceOf(background, cells[exporter::kMovieCell]));
+  exporter::SaveJpeg(cell,
+                     exporter::EnsureMediaFolder(fpath)
+                         .Child(ImageMovieName + QStringLiteral("5.jpg"))
+                         .AbsolutePath(),
                      exporter::kDefaultJpegQuality);
 }

@@ -8,13 +8,14 @@
 #include <QCoreApplication>
 
 void MainWin::CopyExternalJS() {
-  const platform::FolderItem wired =
-      platform::FolderItem::fromPath(exporter::TemplateFolder(QCoreApplication::applicationDirPath()));
+  const platform::FolderItem wired = platform::FolderItem::fromPath(
+      exporter::TemplateFolder(QCoreApplication::applicationDirPath()));
   const QString script = QStringLiteral("AC_QuickTime.js");
   CopyFileorFolder(wired.Child(script), exporter::MediaFolderOf(fpath).Child(script));
 }
 
-void MainWin::CopyFileorFolder(const platform::FolderItem &source, const platform::FolderItem &destination) {
+void MainWin::CopyFileorFolder(const platform::FolderItem &source,
+                               const platform::FolderItem &destination) {
   // A copy that fails is not reported: the run goes on, as with every other file of the folder.
   exporter::CopyFileorFolder(source.AbsolutePath(), destination.AbsolutePath(),
                              [] { exporter::YieldDuringRun(); });

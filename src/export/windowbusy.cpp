@@ -14,7 +14,8 @@ void WindowBusy::Layout() {
   setWindowTitle(QStringLiteral("Untitled"));
   // A small dialog-like window of its own; it stays above the composer and the inspector while
   // the export holds them up.
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMinMaxButtonsHint);
   setContentSize(388, 82);
   setContentMinimumSize(64, 64);
   setContentMaximumSize(32000, 32000);

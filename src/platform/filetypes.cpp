@@ -12,9 +12,7 @@ std::vector<FileType> &registry() {
 
 } // namespace
 
-QStringList FileType::extensionList() const {
-  return Extensions.split(u';', Qt::SkipEmptyParts);
-}
+QStringList FileType::extensionList() const { return Extensions.split(u';', Qt::SkipEmptyParts); }
 
 void FileTypeRegistry::registerType(const FileType &type) {
   auto &types = registry();

@@ -82,7 +82,9 @@ bool FolderItem::Delete() const {
   return !Exists();
 }
 
-void FolderItem::setMacType(const QString &code) const { writeAttribute(path_, kTypeAttribute, code); }
+void FolderItem::setMacType(const QString &code) const {
+  writeAttribute(path_, kTypeAttribute, code);
+}
 
 void FolderItem::setMacCreator(const QString &code) const {
   writeAttribute(path_, kCreatorAttribute, code);

@@ -38,13 +38,14 @@ void Graphics::DrawRect(int x, int y, int width, int height) {
   painter.fillRect(x + width - 1, y, 1, height, ForeColor);
 }
 
-void Graphics::DrawPicture(const Picture &picture, int x, int y, int width, int height,
-                           int sourceX, int sourceY, int sourceWidth, int sourceHeight) {
+void Graphics::DrawPicture(const Picture &picture, int x, int y, int width, int height, int sourceX,
+                           int sourceY, int sourceWidth, int sourceHeight) {
   if (picture.isNull() || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0 ||
       device_->width() <= 0 || device_->height() <= 0)
     return;
   QPainter painter(device_);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, sourceWidth != width || sourceHeight != height);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                        sourceWidth != width || sourceHeight != height);
   painter.drawImage(QRect(x, y, width, height),
                     picture.hasMask() ? picture.composited() : picture.image(),
                     QRect(sourceX, sourceY, sourceWidth, sourceHeight));

@@ -81,8 +81,7 @@ private:
 
 // The single instance of a window class: the open one, or a new one made and opened.
 // A window that has been closed is built afresh at its next reference.
-template <class W>
-W &windowInstance(bool show = true) {
+template <class W> W &windowInstance(bool show = true) {
   static QPointer<W> instance;
   if (!instance || instance->isClosed()) {
     instance = new W();

@@ -11,7 +11,8 @@ class AERevealInFinder {
 public:
   // Does all the work. When the file manager does not take the first request, nothing else is
   // asked of it. The bus is the session bus except where a test brings its own.
-  explicit AERevealInFinder(const QString &file, const QDBusConnection &bus = QDBusConnection::sessionBus());
+  explicit AERevealInFinder(const QString &file,
+                            const QDBusConnection &bus = QDBusConnection::sessionBus());
 
   // Whether the file manager took the request to select the file; false when the first
   // request already failed.

@@ -113,5 +113,6 @@ bool App::IsBundleAt(const QString &executableFolder) {
 
 platform::FolderItem App::BundleResourceFolderAt(const QString &executableFolder) {
   return platform::FolderItem::fromPath(QDir::cleanPath(
-      QDir(executableFolder).filePath(QStringLiteral("../") + QString::fromLatin1(buildinfo::kShareDir))));
+      QDir(executableFolder)
+          .filePath(QStringLiteral("../") + QString::fromLatin1(buildinfo::kShareDir))));
 }

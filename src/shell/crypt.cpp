@@ -73,12 +73,14 @@ QString decrypt(const QString &line) {
       if (c != u'-') {
         accumulator += c;
       } else {
-        intermediate.push_back(static_cast<char32_t>(static_cast<quint32>(leadingNumber(accumulator))));
+        intermediate.push_back(
+            static_cast<char32_t>(static_cast<quint32>(leadingNumber(accumulator))));
         accumulator.clear();
       }
     } else {
       accumulator += c;
-      intermediate.push_back(static_cast<char32_t>(static_cast<quint32>(leadingNumber(accumulator))));
+      intermediate.push_back(
+          static_cast<char32_t>(static_cast<quint32>(leadingNumber(accumulator))));
     }
   }
   // Pass 2: undo the key.

@@ -37,10 +37,13 @@ void Menu::Untitled1() {
   using platform::MenuItem;
   add({}, new MenuItem(QStringLiteral("UntitledMenu2")), QStringLiteral("File"), {}, false);
   const QString file = QStringLiteral("UntitledMenu2");
-  add(file, new MenuItem(QStringLiteral("FileImportImage")), QStringLiteral("Import Image \u2026"), {}, true);
-  add(file, new MenuItem(QStringLiteral("ImportMovie")), QStringLiteral("Import Movie \u2026"), {}, true);
+  add(file, new MenuItem(QStringLiteral("FileImportImage")), QStringLiteral("Import Image \u2026"),
+      {}, true);
+  add(file, new MenuItem(QStringLiteral("ImportMovie")), QStringLiteral("Import Movie \u2026"), {},
+      true);
   add(file, new MenuItem(QStringLiteral("UntitledMenu4")), QStringLiteral("-"), {}, true);
-  add(file, new MenuItem(QStringLiteral("Export")), QStringLiteral("Export \u2026"), QStringLiteral("Cmd+E"), false);
+  add(file, new MenuItem(QStringLiteral("Export")), QStringLiteral("Export \u2026"),
+      QStringLiteral("Cmd+E"), false);
   add(file, new MenuItem(QStringLiteral("UntitledMenu3")), QStringLiteral("-"), {}, true);
 }
 
@@ -48,11 +51,15 @@ void Menu::Untitled2() {
   using platform::MenuItem;
   add({}, new MenuItem(QStringLiteral("UntitledMenu0")), QStringLiteral("Edit"), {}, false);
   const QString edit = QStringLiteral("UntitledMenu0");
-  add(edit, new MenuItem(QStringLiteral("EditUndo")), QStringLiteral("Undo"), QStringLiteral("Cmd+Z"), false);
+  add(edit, new MenuItem(QStringLiteral("EditUndo")), QStringLiteral("Undo"),
+      QStringLiteral("Cmd+Z"), false);
   add(edit, new MenuItem(QStringLiteral("UntitledMenu1")), QStringLiteral("-"), {}, false);
-  add(edit, new MenuItem(QStringLiteral("EditCut")), QStringLiteral("Cut"), QStringLiteral("Cmd+X"), false);
-  add(edit, new MenuItem(QStringLiteral("EditCopy")), QStringLiteral("Copy"), QStringLiteral("Cmd+C"), false);
-  add(edit, new MenuItem(QStringLiteral("EditPaste")), QStringLiteral("Paste"), QStringLiteral("Cmd+V"), false);
+  add(edit, new MenuItem(QStringLiteral("EditCut")), QStringLiteral("Cut"), QStringLiteral("Cmd+X"),
+      false);
+  add(edit, new MenuItem(QStringLiteral("EditCopy")), QStringLiteral("Copy"),
+      QStringLiteral("Cmd+C"), false);
+  add(edit, new MenuItem(QStringLiteral("EditPaste")), QStringLiteral("Paste"),
+      QStringLiteral("Cmd+V"), false);
   add(edit, new MenuItem(QStringLiteral("EditClear")), QStringLiteral("Clear"), {}, false);
 }
 
@@ -60,9 +67,10 @@ void Menu::Untitled3() {
   using platform::MenuItem;
   add({}, new MenuItem(QStringLiteral("HrlpMenu")), QStringLiteral("Help"), {}, true);
   const QString help = QStringLiteral("HrlpMenu");
-  add(help, new MenuItem(QStringLiteral("updates")), QStringLiteral("Check for updates..."), {}, true);
-  add(help, new platform::AppleMenuItem(QStringLiteral("aboutbox")), QStringLiteral("About Kelvory ..."),
-      QStringLiteral("Cmd+i"), false);
+  add(help, new MenuItem(QStringLiteral("updates")), QStringLiteral("Check for updates..."), {},
+      true);
+  add(help, new platform::AppleMenuItem(QStringLiteral("aboutbox")),
+      QStringLiteral("About Kelvory ..."), QStringLiteral("Cmd+i"), false);
 }
 
 Menu &menu() {

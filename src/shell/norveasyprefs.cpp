@@ -119,7 +119,9 @@ void SetPrefString(const QString &name, const QString &value) {
   }
 }
 
-void SetPrefNumber(const QString &name, qint32 value) { SetPrefString(name, QString::number(value)); }
+void SetPrefNumber(const QString &name, qint32 value) {
+  SetPrefString(name, QString::number(value));
+}
 
 void SetPrefBoolean(const QString &name, bool value) {
   SetPrefString(name, value ? QStringLiteral("true") : QStringLiteral("false"));

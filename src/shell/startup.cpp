@@ -41,8 +41,10 @@ void _NewAppInstance() {
 void _ApplicationAddMenuHandlers() {
   steps << QStringLiteral("_ApplicationAddMenuHandlers");
   platform::AddMenuHandler(QStringLiteral("aboutbox"), [] { return app()._aboutbox_Action(); });
-  platform::AddMenuHandler(QStringLiteral("FileImportImage"), [] { return app()._FileImportImage_Action(); });
-  platform::AddMenuHandler(QStringLiteral("ImportMovie"), [] { return app()._ImportMovie_Action(); });
+  platform::AddMenuHandler(QStringLiteral("FileImportImage"),
+                           [] { return app()._FileImportImage_Action(); });
+  platform::AddMenuHandler(QStringLiteral("ImportMovie"),
+                           [] { return app()._ImportMovie_Action(); });
   platform::AddMenuHandler(QStringLiteral("Export"), [] { return app()._Export_Action(); });
   platform::AddMenuHandler(QStringLiteral("updates"), [] { return app()._updates_Action(); });
 }

@@ -1,8 +1,8 @@
 #include "about/aboutboxwin.h"
 #include "about/makerhost.h"
 #include "about/saeditfield.h"
-#include "shell/app.h"
 #include "platform/application.h"
+#include "shell/app.h"
 #include "shell/appresources.h"
 #include "support/test_support.h"
 
@@ -47,7 +47,9 @@ QString sizesOf(SAEditField &field) {
   return sizes;
 }
 
-QString withoutTags(QString text) { return text.remove(QRegularExpression(QStringLiteral("<[^>]*>"))); }
+QString withoutTags(QString text) {
+  return text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+}
 
 class AboutBox : public ::testing::Test {
 protected:
@@ -69,7 +71,8 @@ TEST_F(AboutBox, ShowsTheHeaderPictureTheLongVersionAndTheLink) {
   EXPECT_EQ(box.CanvasImage->Backdrop()->image(), KELVORY_win()->image());
   EXPECT_EQ(box.version->text(), QStringLiteral("Kelvory 1.2.3"));
   EXPECT_GE(box.version->width(), box.version->sizeHint().width()) << "the version is cut short";
-  EXPECT_EQ(box.StaticTextURL->text(), QStringLiteral("http://") + makerHost() + QStringLiteral("/kelvory/\r"));
+  EXPECT_EQ(box.StaticTextURL->text(),
+            QStringLiteral("http://") + makerHost() + QStringLiteral("/kelvory/\r"));
 }
 
 TEST_F(AboutBox, TheCreditsShowWithoutTagsWithBoldHeadingsFromTheirFirstLine) {
@@ -154,19 +157,22 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"ItalicWord", "a <i>word</i> end", "a word end", "..iiii....", "nnnnnnnnnn"},
         MarkupCase{"StylesRunToTheEndUntilChanged", "<b>a<i>b</b>c</i>d", "abcd", "bBi.", "nnnn"},
         MarkupCase{"FontSizeAndBack", "x<font size=\"14\">big</font>y", "xbigy", ".....", "nLLLn"},
-        MarkupCase{"FontTagsDoNotNest", "<font size=\"14\">a<font size=\"8\">b</font>c", "abc", "...", "LsL"},
-        MarkupCase{"FirstQuotedValueIsTheSizeWhateverItsName", "x<font color=\"14\">big</font>y", "xbigy",
-                   ".....", "nLLLn"},
-        MarkupCase{"AColourBeforeTheSizeGivesSizeZero", "x<font color=\"red\" size=\"14\">big</font>y",
-                   "xbigy", ".....", "nzzzn"},
-        MarkupCase{"AFontTagWithoutQuotesGivesSizeZero", "x<font size=14>big</font>y", "xbigy", ".....",
-                   "nzzzn"},
+        MarkupCase{"FontTagsDoNotNest", "<font size=\"14\">a<font size=\"8\">b</font>c", "abc",
+                   "...", "LsL"},
+        MarkupCase{"FirstQuotedValueIsTheSizeWhateverItsName", "x<font color=\"14\">big</font>y",
+                   "xbigy", ".....", "nLLLn"},
+        MarkupCase{"AColourBeforeTheSizeGivesSizeZero",
+                   "x<font color=\"red\" size=\"14\">big</font>y", "xbigy", ".....", "nzzzn"},
+        MarkupCase{"AFontTagWithoutQuotesGivesSizeZero", "x<font size=14>big</font>y", "xbigy",
+                   ".....", "nzzzn"},
         MarkupCase{"AFractionalSizeIsCutToAWholeNumber", "<font size=\"14.9\">a", "a", ".", "L"},
         MarkupCase{"ClosingFontFirstGivesTheSavedSizeZero", "ab</font>cd", "abcd", "....", "nnzz"},
-        MarkupCase{"AnUnknownTagIsDeletedAndTheSidesJoin", "<b>ab<u>cd</b>ef", "abcdef", "bbbb..", "nnnnnn"},
+        MarkupCase{"AnUnknownTagIsDeletedAndTheSidesJoin", "<b>ab<u>cd</b>ef", "abcdef", "bbbb..",
+                   "nnnnnn"},
         MarkupCase{"ALessThanPairsWithTheNextGreaterThan", "a < b <i>c</i>", "a c", "...", "nnn"},
         MarkupCase{"AnUnclosedLessThanEndsThePass", "<b>x < y", "x < y", "bbbbb", "nnnnn"},
-        MarkupCase{"TextAfterAnUnclosedLessThanKeepsItsTags", "a<i>b<c</i", "ab<c</i", ".iiiiii", "nnnnnnn"},
+        MarkupCase{"TextAfterAnUnclosedLessThanKeepsItsTags", "a<i>b<c</i", "ab<c</i", ".iiiiii",
+                   "nnnnnnn"},
         MarkupCase{"TagWordsInCapitals", "<B>x</B>y", "xy", "b.", "nn"},
         MarkupCase{"NoTagsNoStyles", "plain\rtext", "plain\rtext", "..........", "nnnnnnnnnn"},
         MarkupCase{"EmptyText", "", "", "", ""}),
@@ -197,7 +203,8 @@ TEST_F(AboutBox, TheLinkLightsUpUnderThePointerAndOpensTheProductPage) {
   EXPECT_EQ(box.cursor().shape(), Qt::ArrowCursor);
 
   QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(20, 10));
-  EXPECT_EQ(dialogs.openedUrls, QStringList{QStringLiteral("http://") + makerHost() + QStringLiteral("/kelvory/")});
+  EXPECT_EQ(dialogs.openedUrls,
+            QStringList{QStringLiteral("http://") + makerHost() + QStringLiteral("/kelvory/")});
 }
 
 TEST_F(AboutBox, TheLinkFollowsTheMakersHost) {

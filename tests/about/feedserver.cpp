@@ -17,11 +17,14 @@ FeedServer::~FeedServer() {
   }
 }
 
-QString FeedServer::host() const { return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort()); }
+QString FeedServer::host() const {
+  return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort());
+}
 
 void FeedServer::accept() {
   while (QTcpSocket *socket = server_.nextPendingConnection()) {
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { readRequest(socket); });
+    QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                     [this, socket] { readRequest(socket); });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
   }
 }
@@ -45,9 +48,10 @@ void FeedServer::answer(QTcpSocket *socket) {
     socket->abort();
     return;
   }
-  QByteArray reply = "HTTP/1.1 " + QByteArray::number(status_) + (status_ == 200 ? " OK" : " Not Found") +
-                     "\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(body_.size()) +
-                     "\r\nConnection: close\r\n\r\n" + body_;
+  QByteArray reply =
+      "HTTP/1.1 " + QByteArray::number(status_) + (status_ == 200 ? " OK" : " Not Found") +
+      "\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(body_.size()) +
+      "\r\nConnection: close\r\n\r\n" + body_;
   socket->write(reply);
   socket->disconnectFromHost();
 }

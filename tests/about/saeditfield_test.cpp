@@ -54,13 +54,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CaretCase{"LeftGoesToTheStartOfTheSecondLine", kTwoLines, 5, 0, Qt::Key_Left, kCmd, 4, 0},
         CaretCase{"RightStopsBeforeTheLineEnd", kTwoLines, 1, 0, Qt::Key_Right, kCmd, 3, 0},
-        CaretCase{"ShiftLeftSelectsBackToTheLineStart", kTwoLines, 5, 0, Qt::Key_Left, kCmdShift, 4, 1},
+        CaretCase{"ShiftLeftSelectsBackToTheLineStart", kTwoLines, 5, 0, Qt::Key_Left, kCmdShift, 4,
+                  1},
         CaretCase{"ShiftDownSelectsToTheEnd", kTwoLines, 1, 0, Qt::Key_Down, kCmdShift, 1, 6},
         CaretCase{"UpGoesToTheStart", kTwoLines, 5, 0, Qt::Key_Up, kCmd, 0, 0},
         CaretCase{"DownGoesToTheEnd", kTwoLines, 1, 0, Qt::Key_Down, kCmd, 7, 0},
         CaretCase{"ShiftUpSelectsFromTheStart", kTwoLines, 6, 0, Qt::Key_Up, kCmdShift, 0, 6},
         CaretCase{"ShiftRightSelectsToTheLineEnd", kTwoLines, 4, 0, Qt::Key_Right, kCmdShift, 4, 3},
-        CaretCase{"AnotherKeyCollapsesTheSelectionToItsStart", kTwoLines, 2, 3, Qt::Key_G, kCmd, 2, 0},
+        CaretCase{"AnotherKeyCollapsesTheSelectionToItsStart", kTwoLines, 2, 3, Qt::Key_G, kCmd, 2,
+                  0},
         CaretCase{"ArrowsStartFromTheSelectionsStart", kTwoLines, 5, 2, Qt::Key_Left, kCmd, 4, 0},
         CaretCase{"LeftFromTheEndOfTheText", kTwoLines, 7, 0, Qt::Key_Left, kCmd, 4, 0},
         CaretCase{"LeftOnTheFirstLine", kTwoLines, 2, 0, Qt::Key_Left, kCmd, 0, 0},
@@ -74,8 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         CaretCase{"EmptyTextUp", QString(), 0, 0, Qt::Key_Up, kCmd, 0, 0},
         CaretCase{"EmptyTextDown", QString(), 0, 0, Qt::Key_Down, kCmdShift, 0, 0},
         // Without Command the field's own keys work as ever.
-        CaretCase{"PlainLeftMovesOneCharacter", kTwoLines, 5, 0, Qt::Key_Left, Qt::NoModifier, 4, 0},
-        CaretCase{"PlainShiftRightSelectsOneCharacter", kTwoLines, 5, 0, Qt::Key_Right, Qt::ShiftModifier, 5, 1}),
+        CaretCase{"PlainLeftMovesOneCharacter", kTwoLines, 5, 0, Qt::Key_Left, Qt::NoModifier, 4,
+                  0},
+        CaretCase{"PlainShiftRightSelectsOneCharacter", kTwoLines, 5, 0, Qt::Key_Right,
+                  Qt::ShiftModifier, 5, 1}),
     [](const ::testing::TestParamInfo<CaretCase> &info) { return std::string(info.param.name); });
 
 QString manyLines(int count) {
@@ -124,7 +128,8 @@ TEST(WrappedLines, CommandArrowsKeepToTheLineAsShown) {
   SAEditField field;
   field.resize(160, 300);
   field.show();
-  field.setText(QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron"));
+  field.setText(QStringLiteral(
+      "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron"));
   ASSERT_GT(field.LineNumAtCharPos(field.length()), 0) << "the text should wrap";
   const QString text = field.Text();
 

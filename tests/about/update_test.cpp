@@ -8,10 +8,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QTextDocument>
-#include <QTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -19,13 +19,15 @@ namespace {
 
 using platform::DialogButton;
 
-const QString kCurrentMessage = QStringLiteral("You are using the current version. No update is available.");
+const QString kCurrentMessage =
+    QStringLiteral("You are using the current version. No update is available.");
 
 QByteArray feed(const QByteArray &version, const QByteArray &free = "Yes",
                 const QByteArray &url = "http://downloads.example.org/kelvory-1.3.dmg") {
   return "<?xml version=\"1.0\"?>\n<Kelvory>\n  <CurrentVersion>" + version +
-         "</CurrentVersion>\n  <Description>Faster export.\nNew templates.</Description>\n  <Free>" + free +
-         "</Free>\n  <DownloadURLOSX>" + url + "</DownloadURLOSX>\n</Kelvory>\n";
+         "</CurrentVersion>\n  <Description>Faster export.\nNew templates.</Description>\n  "
+         "<Free>" +
+         free + "</Free>\n  <DownloadURLOSX>" + url + "</DownloadURLOSX>\n</Kelvory>\n";
 }
 
 // The application with the dialogs answering as the test says and the maker's server
@@ -72,7 +74,8 @@ TEST_P(CurrentVersion, ConfirmsTheVersionWithTheLabelBehindTheBoxThenCloses) {
 
 // Every feed here names the application's own 1.2.3: a fourth field is ignored, a leading
 // blank is no part of the number.
-INSTANTIATE_TEST_SUITE_P(Feeds, CurrentVersion, ::testing::Values("1.2.3", "1.2.3.7", "1.2.3.0", " 1.2.3"));
+INSTANTIATE_TEST_SUITE_P(Feeds, CurrentVersion,
+                         ::testing::Values("1.2.3", "1.2.3.7", "1.2.3.0", " 1.2.3"));
 
 TEST(VersionComparison, GoesFieldByFieldOverTheFirstThree) {
   struct Case {
@@ -81,14 +84,15 @@ TEST(VersionComparison, GoesFieldByFieldOverTheFirstThree) {
     bool current;
   };
   const Case cases[] = {
-      {"1.2.3", 1, 2, 3, true},      {"1.2", 1, 2, 0, true},       {"1.2.3.7", 1, 2, 3, true},
-      {"1.2.2", 1, 2, 3, false},     {"1.2.4", 1, 2, 3, false},    {"0.9.9", 1, 2, 3, false},
-      {"2", 2, 0, 0, true},          {"", 0, 0, 0, true},          {"", 1, 2, 3, false},
-      {"1.2b.3x", 1, 2, 3, true},    {"1.beta.0", 1, 0, 0, true},  {"1..3", 1, 0, 3, true},
-      {"01.02.03", 1, 2, 3, true},   {"1.2.-3", 1, 2, -3, true},
+      {"1.2.3", 1, 2, 3, true},    {"1.2", 1, 2, 0, true},      {"1.2.3.7", 1, 2, 3, true},
+      {"1.2.2", 1, 2, 3, false},   {"1.2.4", 1, 2, 3, false},   {"0.9.9", 1, 2, 3, false},
+      {"2", 2, 0, 0, true},        {"", 0, 0, 0, true},         {"", 1, 2, 3, false},
+      {"1.2b.3x", 1, 2, 3, true},  {"1.beta.0", 1, 0, 0, true}, {"1..3", 1, 0, 3, true},
+      {"01.02.03", 1, 2, 3, true}, {"1.2.-3", 1, 2, -3, true},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(UpdateWindow::isCurrentVersion(QString::fromLatin1(c.feed), c.major, c.minor, c.bug), c.current)
+    EXPECT_EQ(UpdateWindow::isCurrentVersion(QString::fromLatin1(c.feed), c.major, c.minor, c.bug),
+              c.current)
         << '"' << c.feed << "\" against " << c.major << '.' << c.minor << '.' << c.bug;
 }
 
@@ -108,8 +112,9 @@ TEST(ElementExtraction, IsAPlainTextSearch) {
       {"no feed at all", ""},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(UpdateWindow::returnValue(QString::fromLatin1(c.content), QStringLiteral("CurrentVersion")),
-              QString::fromLatin1(c.value))
+    EXPECT_EQ(
+        UpdateWindow::returnValue(QString::fromLatin1(c.content), QStringLiteral("CurrentVersion")),
+        QString::fromLatin1(c.value))
         << c.content;
 }
 
@@ -121,9 +126,10 @@ TEST_F(UpdateCheck, ALowerVersionOffersTheFreeUpgradeWordForWord) {
   ASSERT_EQ(dialogs.dialogsShown.size(), 1u);
   const platform::MessageDialog &d = dialogs.dialogsShown.front();
   EXPECT_EQ(d.title, QStringLiteral("New version available!"));
-  EXPECT_EQ(d.message, QStringLiteral("Version 1.2.2 is now available. (You are using version 1.2.3.) "
-                                      "This is a free upgrade. Would you like to automatically download "
-                                      "this update (using your web browser)?"));
+  EXPECT_EQ(d.message,
+            QStringLiteral("Version 1.2.2 is now available. (You are using version 1.2.3.) "
+                           "This is a free upgrade. Would you like to automatically download "
+                           "this update (using your web browser)?"));
   EXPECT_EQ(d.explanation, QStringLiteral("Faster export.\nNew templates."));
   EXPECT_TRUE(d.actionButton.visible);
   EXPECT_TRUE(d.cancelButton.visible);
@@ -136,8 +142,9 @@ TEST_F(UpdateCheck, ALowerVersionOffersTheFreeUpgradeWordForWord) {
 class PaidWording : public UpdateCheck, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(PaidWording, AnythingButYesIsAPaidUpgrade) {
-  const QByteArray page = GetParam() ? feed("1.3.0", GetParam())
-                                     : QByteArray("<CurrentVersion>1.3.0</CurrentVersion>"); // no Free at all
+  const QByteArray page =
+      GetParam() ? feed("1.3.0", GetParam())
+                 : QByteArray("<CurrentVersion>1.3.0</CurrentVersion>"); // no Free at all
   server.setPage(page);
   checkAndWaitForClose();
 
@@ -149,13 +156,15 @@ TEST_P(PaidWording, AnythingButYesIsAPaidUpgrade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FreeTexts, PaidWording,
-                         ::testing::Values("No", "", "yes", " Yes", static_cast<const char *>(nullptr)));
+                         ::testing::Values("No", "", "yes", " Yes",
+                                           static_cast<const char *>(nullptr)));
 
 TEST_F(UpdateCheck, AMissingFieldCountsAsZeroSoTwoFieldsOfferTheUpgradeTo123) {
   server.setPage(feed("1.2"));
   checkAndWaitForClose();
   ASSERT_EQ(dialogs.dialogsShown.size(), 1u);
-  EXPECT_TRUE(dialogs.dialogsShown.front().message.startsWith(QStringLiteral("Version 1.2 is now available. ")));
+  EXPECT_TRUE(dialogs.dialogsShown.front().message.startsWith(
+      QStringLiteral("Version 1.2 is now available. ")));
   EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -181,24 +190,31 @@ TEST_P(UpgradeButtons, EachButtonOpensItsAddressAndClosesTheWindow) {
   checkAndWaitForClose();
 
   QStringList expected = c.opened;
-  expected.replaceInStrings(QStringLiteral("{product}"), QStringLiteral("http://") + server.host() +
-                                                             QStringLiteral("/kelvory"));
+  expected.replaceInStrings(QStringLiteral("{product}"),
+                            QStringLiteral("http://") + server.host() + QStringLiteral("/kelvory"));
   EXPECT_EQ(dialogs.openedUrls, expected);
   EXPECT_EQ(dialogs.messages, c.messages);
 }
 
-const QString kNotAWebAddress = QStringLiteral(
-    "The download address given by the website is not a web address (http or https), so it was not opened.");
+const QString kNotAWebAddress =
+    QStringLiteral("The download address given by the website is not a web address (http or "
+                   "https), so it was not opened.");
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, UpgradeButtons,
     ::testing::Values(
         // The download address, exactly as the feed gives it.
-        ButtonCase{DialogButton::Action, "http://downloads.example.org/k.dmg?a=1&b=2",
-                   {"http://downloads.example.org/k.dmg?a=1&b=2"}, {}},
-        ButtonCase{DialogButton::Action, "HTTPS://downloads.example.org/k.dmg", {"HTTPS://downloads.example.org/k.dmg"}, {}},
+        ButtonCase{DialogButton::Action,
+                   "http://downloads.example.org/k.dmg?a=1&b=2",
+                   {"http://downloads.example.org/k.dmg?a=1&b=2"},
+                   {}},
+        ButtonCase{DialogButton::Action,
+                   "HTTPS://downloads.example.org/k.dmg",
+                   {"HTTPS://downloads.example.org/k.dmg"},
+                   {}},
         // "Go to Website" opens the product page, never the download address.
-        ButtonCase{DialogButton::Alternate, "http://downloads.example.org/k.dmg", {"{product}"}, {}},
+        ButtonCase{
+            DialogButton::Alternate, "http://downloads.example.org/k.dmg", {"{product}"}, {}},
         ButtonCase{DialogButton::Cancel, "http://downloads.example.org/k.dmg", {}, {}},
         // Anything but a web address stays unopened, and the user hears why.
         ButtonCase{DialogButton::Action, "file:///etc/passwd", {}, {kNotAWebAddress}},
@@ -219,8 +235,8 @@ TEST_F(UpdateCheck, ARefusedConnectionReportsItsCode) {
   setMakerHost(QStringLiteral("127.0.0.1:%1").arg(closedPort()));
   checkAndWaitForClose();
   EXPECT_EQ(dialogs.messages,
-            QStringList{QStringLiteral(
-                "There was a communication error with the website. Please try again later. (Code: 102)")});
+            QStringList{QStringLiteral("There was a communication error with the website. Please "
+                                       "try again later. (Code: 102)")});
   EXPECT_TRUE(dialogs.dialogsShown.empty());
 }
 
@@ -228,16 +244,17 @@ TEST_F(UpdateCheck, AConnectionDroppedWithoutAnswerReportsItsCode) {
   server.dropInsteadOfAnswering();
   checkAndWaitForClose();
   EXPECT_EQ(dialogs.messages,
-            QStringList{QStringLiteral(
-                "There was a communication error with the website. Please try again later. (Code: 102)")});
+            QStringList{QStringLiteral("There was a communication error with the website. Please "
+                                       "try again later. (Code: 102)")});
 }
 
 TEST_F(UpdateCheck, AnAnswerLargerThanAnyFeedIsCutOffAndReported) {
   server.setPage(QByteArray(3 << 20, 'x'));
   checkAndWaitForClose();
-  EXPECT_EQ(dialogs.messages,
-            QStringList{QStringLiteral(
-                "There was a communication error with the website. Please try again later. (Code: -5)")});
+  EXPECT_EQ(
+      dialogs.messages,
+      QStringList{QStringLiteral(
+          "There was a communication error with the website. Please try again later. (Code: -5)")});
   EXPECT_TRUE(dialogs.dialogsShown.empty());
 }
 

@@ -10,7 +10,8 @@ QImage testPattern(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x / 40 + y / 40) % 2 ? 220 : 30));
+      image.setPixel(x, y,
+                     qRgb(x * 255 / width, y * 255 / height, (x / 40 + y / 40) % 2 ? 220 : 30));
   return image;
 }
 
@@ -26,8 +27,8 @@ QString ImportTest::movie(const QString &name, int width, int height) {
 
 QString ImportTest::soundOnly(const QString &name) {
   const QString path = dir.filePath(name);
-  media_fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac",
-                             "-f", "mov", path});
+  media_fixtures::runFfmpeg(
+      {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac", "-f", "mov", path});
   return path;
 }
 

@@ -52,19 +52,26 @@ struct Snapshot {
 Snapshot snapshot() {
   WindowInfo &i = windowInfo();
   MainWin &c = mainWin();
-  return {i.PopupMenuPageEncodage->currentIndex(), i.PopupMenuEmbedChoice->currentIndex(),
-          i.CheckBoxFrame->isChecked(), i.CheckBoxAddTEXT->isChecked(), i.CheckBoxfade->isChecked(),
-          i.CheckBoxProtect->isChecked(), i.CheckBoxController->isChecked(),
-          i.CheckBoxImgFromMovie->isChecked(), c.BackgroundColor, c.TextColor,
-          WindowInfo::fillColor(i.Rectangle1), WindowInfo::fillColor(i.Rectangle2)};
+  return {i.PopupMenuPageEncodage->currentIndex(),
+          i.PopupMenuEmbedChoice->currentIndex(),
+          i.CheckBoxFrame->isChecked(),
+          i.CheckBoxAddTEXT->isChecked(),
+          i.CheckBoxfade->isChecked(),
+          i.CheckBoxProtect->isChecked(),
+          i.CheckBoxController->isChecked(),
+          i.CheckBoxImgFromMovie->isChecked(),
+          c.BackgroundColor,
+          c.TextColor,
+          WindowInfo::fillColor(i.Rectangle1),
+          WindowInfo::fillColor(i.Rectangle2)};
 }
 
 void PrintTo(const Snapshot &s, std::ostream *os) {
-  *os << "code " << s.code << " embed " << s.embed << " shape " << s.frame << " message " << s.message
-      << " fade " << s.fade << " protect " << s.protect << " controller " << s.controller
-      << " imgfromMovie " << s.imgFromMovie << " back " << s.back.name().toStdString() << " front "
-      << s.front.name().toStdString() << " swatches " << s.backSwatch.name().toStdString() << " "
-      << s.frontSwatch.name().toStdString();
+  *os << "code " << s.code << " embed " << s.embed << " shape " << s.frame << " message "
+      << s.message << " fade " << s.fade << " protect " << s.protect << " controller "
+      << s.controller << " imgfromMovie " << s.imgFromMovie << " back "
+      << s.back.name().toStdString() << " front " << s.front.name().toStdString() << " swatches "
+      << s.backSwatch.name().toStdString() << " " << s.frontSwatch.name().toStdString();
 }
 
 const QColor kBlack(0, 0, 0);
@@ -73,8 +80,10 @@ const QColor kWhite(255, 255, 255);
 TEST_F(Options, FirstRunShowsTheDefaults) {
   RunningApp running;
   settle();
-  EXPECT_EQ(snapshot(), (Snapshot{1, 0, true, true, true, true, true, false, kBlack, kWhite, kBlack, kWhite}));
-  EXPECT_EQ(windowInfo().PopupMenuPageEncodage->currentText(), QStringLiteral("XHTML 1.0 (Use CSS)"));
+  EXPECT_EQ(snapshot(),
+            (Snapshot{1, 0, true, true, true, true, true, false, kBlack, kWhite, kBlack, kWhite}));
+  EXPECT_EQ(windowInfo().PopupMenuPageEncodage->currentText(),
+            QStringLiteral("XHTML 1.0 (Use CSS)"));
   EXPECT_EQ(windowInfo().PopupMenuEmbedChoice->currentText(),
             QStringLiteral("1. Internal XML (simple - more compatible)"));
   EXPECT_TRUE(windowInfo().BevelButtonEditMessage->isEnabled());
@@ -97,8 +106,18 @@ TEST_F(Options, OptionsSurviveARestartAndColoursDoNot) {
     click(i.CanvasBackColor);
     dialogs.answerColor(QColor(200, 0, 0));
     click(i.CanvasTextColor);
-    const Snapshot changed{0, 2, false, false, false, false, false, true,
-                           QColor(10, 20, 30), QColor(200, 0, 0), QColor(10, 20, 30), QColor(200, 0, 0)};
+    const Snapshot changed{0,
+                           2,
+                           false,
+                           false,
+                           false,
+                           false,
+                           false,
+                           true,
+                           QColor(10, 20, 30),
+                           QColor(200, 0, 0),
+                           QColor(10, 20, 30),
+                           QColor(200, 0, 0)};
     ASSERT_EQ(snapshot(), changed);
     platform::Quit();
     settle();
@@ -108,8 +127,10 @@ TEST_F(Options, OptionsSurviveARestartAndColoursDoNot) {
   {
     RunningApp running;
     settle();
-    EXPECT_FALSE(dialogs.messages.contains(kPreferencesUpdated)) << "the file of the first run was read";
-    EXPECT_EQ(snapshot(), (Snapshot{0, 2, false, false, false, false, false, true, kBlack, kWhite, kBlack, kWhite}));
+    EXPECT_FALSE(dialogs.messages.contains(kPreferencesUpdated))
+        << "the file of the first run was read";
+    EXPECT_EQ(snapshot(), (Snapshot{0, 2, false, false, false, false, false, true, kBlack, kWhite,
+                                    kBlack, kWhite}));
     EXPECT_TRUE(app().MyImgfromMovie);
     // "Add message" came back off: the button follows it from the first activation on.
     windowInfo().activateWindow();
@@ -269,7 +290,8 @@ TEST_F(Options, ButtonsOpenThePickerTheEditorAndTheExport) {
   click(i.BevelButton1);
   EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("First, import a movie file!")});
   for (QWidget *w : QApplication::topLevelWidgets())
-    EXPECT_FALSE(dynamic_cast<WindowQT *>(w) && w->isVisible()) << "no frame picker without a movie";
+    EXPECT_FALSE(dynamic_cast<WindowQT *>(w) && w->isVisible())
+        << "no frame picker without a movie";
 
   click(i.BevelButtonEditMessage);
   EXPECT_TRUE(windowQuelmMessage().isVisible());

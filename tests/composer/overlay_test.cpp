@@ -98,8 +98,9 @@ TEST_F(Overlay, FrameRectangleLiesFourPixelsIn) {
     EXPECT_EQ(colour.pixel(p), qRgb(255, 0, 0));
     EXPECT_EQ(maskLevel(p.x(), p.y()), 0);
   }
-  for (const QPoint p : {QPoint(3, 30), QPoint(5, 30), QPoint(94, 30), QPoint(96, 30), QPoint(50, 3),
-                         QPoint(50, 5), QPoint(50, 54), QPoint(50, 56), QPoint(3, 3)}) {
+  for (const QPoint p :
+       {QPoint(3, 30), QPoint(5, 30), QPoint(94, 30), QPoint(96, 30), QPoint(50, 3), QPoint(50, 5),
+        QPoint(50, 54), QPoint(50, 56), QPoint(3, 3)}) {
     SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
     EXPECT_EQ(colour.pixel(p), qRgb(255, 255, 255));
     EXPECT_EQ(maskLevel(p.x(), p.y()), 200);
@@ -171,8 +172,10 @@ TEST_F(Overlay, FittingStopsAtTheRuleAndAtTheFloor) {
   const std::vector<Case> cases = {
       {"fits at 48 exactly with 28 pixels to spare", static_cast<int>(std::ceil(at48 + 28)),
        QStringLiteral("Click me to play"), 48},
-      {"one pixel narrower", static_cast<int>(std::ceil(at48 + 28)) - 1, QStringLiteral("Click me to play"),
-       expectedTextSize(QStringLiteral("Click me to play"), static_cast<int>(std::ceil(at48 + 28)) - 1)},
+      {"one pixel narrower", static_cast<int>(std::ceil(at48 + 28)) - 1,
+       QStringLiteral("Click me to play"),
+       expectedTextSize(QStringLiteral("Click me to play"),
+                        static_cast<int>(std::ceil(at48 + 28)) - 1)},
       {"the default message in a 320-pixel frame", 320, QString(),
        expectedTextSize(QStringLiteral("Click me to play"), 320)},
       {"a frame narrower than the room", 20, QStringLiteral("Play"), 1},
@@ -252,7 +255,8 @@ TEST_F(Overlay, SizeLabelsWithoutANumberNeitherFailNorHang) {
   options(true, true);
   composer.AfficheMovie();
   EXPECT_EQ(composer.CanvasMovie->size(), QSize(0, 0));
-  EXPECT_TRUE(dialogs.messages.isEmpty() || dialogs.messages == QStringList{QStringLiteral("Preferences updated")});
+  EXPECT_TRUE(dialogs.messages.isEmpty() ||
+              dialogs.messages == QStringList{QStringLiteral("Preferences updated")});
 }
 
 } // namespace

@@ -54,7 +54,8 @@ TEST(Picture, MaskedPictureIsDrawnWithItsTransparency) {
     g.DrawPicture(veil, 0, 0);
     EXPECT_EQ(QColor(below.image().pixel(1, 1)), QColor(veiled(v), veiled(255 - v), veiled(v / 2)));
     EXPECT_EQ(below.image().pixel(0, 0), qRgb(255, 255, 255)) << "level 0 is opaque";
-    EXPECT_EQ(QColor(below.image().pixel(3, 3)), QColor(v, 255 - v, v / 2)) << "level 255 is invisible";
+    EXPECT_EQ(QColor(below.image().pixel(3, 3)), QColor(v, 255 - v, v / 2))
+        << "level 255 is invisible";
   }
 }
 

@@ -20,7 +20,8 @@ namespace {
 void mouse(QWidget *frame, QEvent::Type type, QPoint at) {
   const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent event(type, QPointF(at), frame->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+  QMouseEvent event(type, QPointF(at), frame->mapToGlobal(QPointF(at)), button, held,
+                    Qt::NoModifier);
   QApplication::sendEvent(frame, &event);
 }
 
@@ -65,7 +66,13 @@ struct DragCase {
 TEST_F(Placement, DragKeepsTheFrameOnThePicture) {
   const std::vector<DragCase> cases = {
       {"left edge, bar at 50", {1000, 800}, {}, 50, {-500, 0}, {0, 74}, -50},
-      {"right edge of a 600-pixel picture, 320-pixel frame", {600, 400}, {320, 240}, 0, {1000, 0}, {280, 74}, 280},
+      {"right edge of a 600-pixel picture, 320-pixel frame",
+       {600, 400},
+       {320, 240},
+       0,
+       {1000, 0},
+       {280, 74},
+       280},
       {"bottom edge", {600, 400}, {320, 240}, 0, {0, 1000}, {120, 160}, 120},
       {"top edge", {600, 400}, {320, 240}, 0, {0, -1000}, {120, 0}, 120},
       {"frame wider and taller than the picture", {100, 100}, {}, 0, {5, 5}, {-139, -96}, -139},
@@ -268,7 +275,8 @@ TEST_F(Placement, WindowFitsItselfToThePictureAtItsNextPaint) {
   };
   MainWin &composer = mainWin();
   for (const FitCase &c : cases) {
-    SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.picture.width()).arg(c.picture.height()).toStdString());
+    SCOPED_TRACE(
+        QStringLiteral("%1 x %2").arg(c.picture.width()).arg(c.picture.height()).toStdString());
     // The new picture arrives while the window has its design size; the fitting that
     // follows works from there.
     setBackground(c.picture.width(), c.picture.height());
@@ -306,7 +314,8 @@ TEST_F(Placement, AResizeAsksForAFitting) {
   composer.resize(composer.width() + 50, composer.height() + 20);
   EXPECT_TRUE(composer.resetwindow);
   paintComposer();
-  EXPECT_EQ(composer.CanvasImg->size(), QSize(composer.contentWidth() - 16, composer.contentHeight() - 16));
+  EXPECT_EQ(composer.CanvasImg->size(),
+            QSize(composer.contentWidth() - 16, composer.contentHeight() - 16));
   EXPECT_EQ(composer.ScrollBarHor->maximum(), 1000 - composer.CanvasImg->width());
 }
 

@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString kRefused =
-    QStringLiteral("Your movie has no video track or has greater dimensions than the background image.");
+const QString kRefused = QStringLiteral(
+    "Your movie has no video track or has greater dimensions than the background image.");
 
 class DropImport : public ImportTest {
 protected:
@@ -56,15 +56,15 @@ TEST_P(ReturnExtensionTest, IsTheLastFourBytesOfANameWithAPoint) {
             QString::fromUtf8(GetParam().ending));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ReturnExtensionTest,
-                         ::testing::Values(EndingCase{"movie.mov", ".mov"}, EndingCase{"photo.jpeg", "jpeg"},
-                                           EndingCase{"scan.tiff", "tiff"}, EndingCase{"a.qt", "a.qt"},
-                                           EndingCase{".mp4", ".mp4"}, EndingCase{"x.y", "x.y"},
-                                           EndingCase{"movie", ""}, EndingCase{"", ""},
-                                           EndingCase{"my.holiday", "iday"},
-                                           EndingCase{"Film.MOV", ".MOV"},
-                                           // bytes, not letters: "é" is two bytes in UTF-8
-                                           EndingCase{"photo.jpé", "jpé"}, EndingCase{"a.é", "a.é"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, ReturnExtensionTest,
+    ::testing::Values(EndingCase{"movie.mov", ".mov"}, EndingCase{"photo.jpeg", "jpeg"},
+                      EndingCase{"scan.tiff", "tiff"}, EndingCase{"a.qt", "a.qt"},
+                      EndingCase{".mp4", ".mp4"}, EndingCase{"x.y", "x.y"}, EndingCase{"movie", ""},
+                      EndingCase{"", ""}, EndingCase{"my.holiday", "iday"},
+                      EndingCase{"Film.MOV", ".MOV"},
+                      // bytes, not letters: "é" is two bytes in UTF-8
+                      EndingCase{"photo.jpé", "jpé"}, EndingCase{"a.é", "a.é"}));
 
 struct InclusiveCase {
   const char *name;
@@ -93,13 +93,14 @@ TEST_P(DropSizeTest, DroppedMovieMayFillTheBackground) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, DropSizeTest,
-                         ::testing::Values(InclusiveCase{"controllerExact", true, {320, 256}, true},
-                                           InclusiveCase{"controllerTooLow", true, {320, 255}, false},
-                                           InclusiveCase{"controllerTooNarrow", true, {319, 256}, false},
-                                           InclusiveCase{"plainExact", false, {320, 240}, true},
-                                           InclusiveCase{"plainTooLow", false, {320, 239}, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DropSizeTest,
+    ::testing::Values(InclusiveCase{"controllerExact", true, {320, 256}, true},
+                      InclusiveCase{"controllerTooLow", true, {320, 255}, false},
+                      InclusiveCase{"controllerTooNarrow", true, {319, 256}, false},
+                      InclusiveCase{"plainExact", false, {320, 240}, true},
+                      InclusiveCase{"plainTooLow", false, {320, 239}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DropImport, OnlyRegisteredTypesAreAccepted) {
   const QString text = dir.filePath("notes.txt");

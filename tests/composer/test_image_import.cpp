@@ -6,15 +6,18 @@
 
 namespace {
 
-const QString kImageFilter = QStringLiteral("image/x-tiff;image/x-macpict;image/jpeg;image/gif;image/x-png");
-const QString kMinimumMessage = QStringLiteral("Choose a bigger image ! minimum size required : 320 x 240");
+const QString kImageFilter =
+    QStringLiteral("image/x-tiff;image/x-macpict;image/jpeg;image/gif;image/x-png");
+const QString kMinimumMessage =
+    QStringLiteral("Choose a bigger image ! minimum size required : 320 x 240");
 
 using ImageImport = ImportTest;
 
 TEST_F(ImageImport, RefusedInGetImageFromMovieModeBeforeAnyDialog) {
   setImageFromMovie(true);
   app()._FileImportImage_Action();
-  EXPECT_EQ(dialogs.messages, QStringList{"Disable 'Get image from movie' to be able to import image"});
+  EXPECT_EQ(dialogs.messages,
+            QStringList{"Disable 'Get image from movie' to be able to import image"});
   EXPECT_TRUE(dialogs.openFilters.isEmpty());
   EXPECT_TRUE(composer().ImageSource.isNull());
 }
@@ -33,7 +36,7 @@ struct SizeCase {
   const char *name;
   QSize frame;
   QSize picture;
-  const char *message;  // empty: accepted
+  const char *message; // empty: accepted
 };
 
 class ImageSizeTest : public ImportTest, public ::testing::WithParamInterface<SizeCase> {};
@@ -52,7 +55,7 @@ TEST_P(ImageSizeTest, MenuImportTestsFrameThenMinimum) {
   } else {
     EXPECT_EQ(dialogs.messages, QStringList{expected});
   }
-  EXPECT_EQ(composer().ImageSource.AbsolutePath(), path);  // recorded whatever the outcome
+  EXPECT_EQ(composer().ImageSource.AbsolutePath(), path); // recorded whatever the outcome
   EXPECT_EQ(inspector().FieldImageName->text(), "picture.png");
 }
 
@@ -60,15 +63,27 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, ImageSizeTest,
     ::testing::Values(
         SizeCase{"minimum", {239, 196}, {320, 240}, ""},
-        SizeCase{"narrow", {239, 196}, {319, 240}, "Choose a bigger image ! minimum size required : 320 x 240"},
-        SizeCase{"low", {239, 196}, {320, 239}, "Choose a bigger image ! minimum size required : 320 x 240"},
+        SizeCase{"narrow",
+                 {239, 196},
+                 {319, 240},
+                 "Choose a bigger image ! minimum size required : 320 x 240"},
+        SizeCase{"low",
+                 {239, 196},
+                 {320, 239},
+                 "Choose a bigger image ! minimum size required : 320 x 240"},
         SizeCase{"frameExactly", {320, 256}, {320, 256}, ""},
-        SizeCase{"frameTaller", {320, 256}, {320, 240},
+        SizeCase{"frameTaller",
+                 {320, 256},
+                 {320, 240},
                  "Choose a bigger image ! minimum size required for this movie : 320 x 256"},
         // Both tests fail: only the frame's message is shown.
-        SizeCase{"bothFail", {320, 256}, {300, 200},
+        SizeCase{"bothFail",
+                 {320, 256},
+                 {300, 200},
                  "Choose a bigger image ! minimum size required for this movie : 320 x 256"},
-        SizeCase{"frameWider", {400, 100}, {399, 300},
+        SizeCase{"frameWider",
+                 {400, 100},
+                 {399, 300},
                  "Choose a bigger image ! minimum size required for this movie : 400 x 100"}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -148,7 +163,8 @@ TEST_F(ImageImport, UnreadablePictureIsReportedAndChangesNoBackground) {
   dialogs.answerOpen(damaged.fileName());
   app()._FileImportImage_Action();
   ASSERT_EQ(dialogs.messages.size(), 1);
-  EXPECT_TRUE(dialogs.messages.first().startsWith("The image \"damaged.jpg\" can't be used: the picture data is damaged"))
+  EXPECT_TRUE(dialogs.messages.first().startsWith(
+      "The image \"damaged.jpg\" can't be used: the picture data is damaged"))
       << dialogs.messages.first().toStdString();
   EXPECT_EQ(composer().CanvasImg->pic.image(), accepted);
   EXPECT_EQ(inspector().FieldImageName->text(), "damaged.jpg");

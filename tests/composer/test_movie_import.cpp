@@ -9,8 +9,8 @@
 
 namespace {
 
-const QString kRefused =
-    QStringLiteral("Your movie has no video track or has greater dimensions than the background image.");
+const QString kRefused = QStringLiteral(
+    "Your movie has no video track or has greater dimensions than the background image.");
 
 using MovieImport = ImportTest;
 
@@ -49,7 +49,8 @@ TEST_P(MovieStrictSizeTest, MenuImportWantsTheMovieStrictlySmaller) {
 INSTANTIATE_TEST_SUITE_P(Sizes, MovieStrictSizeTest,
                          ::testing::Values(StrictCase{"controllerFits", true, {321, 257}, true},
                                            StrictCase{"controllerTooLow", true, {321, 256}, false},
-                                           StrictCase{"controllerTooNarrow", true, {320, 257}, false},
+                                           StrictCase{
+                                               "controllerTooNarrow", true, {320, 257}, false},
                                            StrictCase{"plainFits", false, {321, 241}, true},
                                            StrictCase{"plainTooLow", false, {321, 240}, false},
                                            StrictCase{"plainExactWidth", false, {320, 241}, false}),
@@ -97,7 +98,7 @@ TEST_F(MovieImport, FileThatIsNoMovieIsNamedToTheUser) {
     if (QByteArray(name) == "truncated.mp4") {
       QFile whole(movie(QStringLiteral("whole.mp4"), 320, 240));
       ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-      file.write(whole.read(whole.size() / 2));  // its index is at the end
+      file.write(whole.read(whole.size() / 2)); // its index is at the end
     } else {
       file.write("words, not a movie\n");
     }

@@ -61,7 +61,8 @@ struct ControllerCase {
   const char *height;
 };
 
-class FramePickerController : public FramePicker, public ::testing::WithParamInterface<ControllerCase> {};
+class FramePickerController : public FramePicker,
+                              public ::testing::WithParamInterface<ControllerCase> {};
 
 // The background is always 16 rows taller than the frame; the controller bar decides whether
 // the frame is stretched over them.
@@ -83,12 +84,14 @@ TEST_P(FramePickerController, GetPictureMakesTheFrameTheBackground) {
   EXPECT_TRUE(picker.isClosed());
 
   // The test pattern's lowest rows are never plain white; the new picture starts white.
-  const bool bandIsWhite = pic.pixel(10, 250) == qRgb(255, 255, 255) && pic.pixel(300, 255) == qRgb(255, 255, 255);
+  const bool bandIsWhite =
+      pic.pixel(10, 250) == qRgb(255, 255, 255) && pic.pixel(300, 255) == qRgb(255, 255, 255);
   EXPECT_EQ(bandIsWhite, !c.controller);
 }
 
 INSTANTIATE_TEST_SUITE_P(Controller, FramePickerController,
-                         ::testing::Values(ControllerCase{"on", true, "256"}, ControllerCase{"off", false, "240"}),
+                         ::testing::Values(ControllerCase{"on", true, "256"},
+                                           ControllerCase{"off", false, "240"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FramePicker, TakesTheFrameThePlayerIsOn) {

@@ -50,11 +50,11 @@ TEST_F(MessageEditor, TypingWritesTheMessageAtOnceButNeverLabelAsAFont) {
   EXPECT_EQ(composer().WhichFont, "");
   EXPECT_EQ(composer().WhichFontNumber, -1);
 
-  composer().WhichFont = "verdana";  // as the overlay stores it back
+  composer().WhichFont = "verdana"; // as the overlay stores it back
   QTest::keyClicks(editor.EditFieldMessage, "!");
   EXPECT_EQ(composer().WhichFont, "verdana");
   editor.close();
-  EXPECT_EQ(composer().QuelmMessage, "Play me!");  // the close box keeps what was typed
+  EXPECT_EQ(composer().QuelmMessage, "Play me!"); // the close box keeps what was typed
 }
 
 TEST_F(MessageEditor, TheFortyThirdCharacterIsRefused) {

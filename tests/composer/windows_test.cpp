@@ -94,7 +94,8 @@ TEST_F(Windows, TheInspectorHoldsEveryControlInItsPlaceAndOrder) {
   int previous = -1;
   for (const ControlRow &row : kControls) {
     SCOPED_TRACE(row.name);
-    auto *control = w.content()->findChild<QWidget *>(QString::fromLatin1(row.name), Qt::FindDirectChildrenOnly);
+    auto *control = w.content()->findChild<QWidget *>(QString::fromLatin1(row.name),
+                                                      Qt::FindDirectChildrenOnly);
     ASSERT_NE(control, nullptr);
     if (QByteArray(row.name) == "version") {
       // Widened to hold the long version text; placed as designed.
@@ -122,10 +123,12 @@ TEST_F(Windows, ThePopupMenusOfferTheirItems) {
   QStringList embed;
   for (int i = 0; i < w.PopupMenuEmbedChoice->count(); ++i)
     embed << w.PopupMenuEmbedChoice->itemText(i);
-  EXPECT_EQ(embed,
-            (QStringList{"1. Internal XML (simple - more compatible)",
-                         "2. External XML (poster movie replaces movie after playing - only one movie per page)",
-                         "3. QTnext (poster movie replaces movie after playing - less compatible)"}));
+  EXPECT_EQ(
+      embed,
+      (QStringList{
+          "1. Internal XML (simple - more compatible)",
+          "2. External XML (poster movie replaces movie after playing - only one movie per page)",
+          "3. QTnext (poster movie replaces movie after playing - less compatible)"}));
 }
 
 TEST_F(Windows, TheInspectorCannotBeResized) {

@@ -30,7 +30,8 @@ QImage Background() {
   QImage picture(320, 240, QImage::Format_RGB32);
   for (int y = 0; y < picture.height(); ++y) {
     for (int x = 0; x < picture.width(); ++x) {
-      const int v = qRound(128 + 60 * std::sin(2 * M_PI * x / 32) + 60 * std::sin(2 * M_PI * y / 24));
+      const int v =
+          qRound(128 + 60 * std::sin(2 * M_PI * x / 32) + 60 * std::sin(2 * M_PI * y / 24));
       picture.setPixel(x, y, qRgb(v, v, v));
     }
   }
@@ -59,10 +60,11 @@ QString WriteExport(const QString &folder, Layout layout, const Export &e) {
   page.pictureWidth = background.width();
   page.pictureHeight = background.height();
   page.imageMovieName = imageName;
-  page.cells = layout == Layout::Table
-                   ? exporter::TableSlices(e.movie.x, e.movie.y, e.movie.width, e.movie.height,
-                                           background.width(), background.height())
-                   : exporter::StyleSheetSlices(e.movie.x, e.movie.y, e.movie.width, e.movie.height);
+  page.cells =
+      layout == Layout::Table
+          ? exporter::TableSlices(e.movie.x, e.movie.y, e.movie.width, e.movie.height,
+                                  background.width(), background.height())
+          : exporter::StyleSheetSlices(e.movie.x, e.movie.y, e.movie.width, e.movie.height);
 
   for (int cell = 1; cell <= 9; ++cell) {
     if (page.cells[cell].isEmpty())
@@ -74,7 +76,8 @@ QString WriteExport(const QString &folder, Layout layout, const Export &e) {
                        exporter::kDefaultJpegQuality);
   }
   if (layout == Layout::StyleSheet)
-    exporter::SaveJpeg(background, media.filePath(imageName + "trailer.jpg"), exporter::kNormalJpegQuality);
+    exporter::SaveJpeg(background, media.filePath(imageName + "trailer.jpg"),
+                       exporter::kNormalJpegQuality);
 
   exporter::EmbedInputs embed;
   embed.embedMode = e.embedMode;
@@ -87,8 +90,8 @@ QString WriteExport(const QString &folder, Layout layout, const Export &e) {
   embed.cellHeight = e.movie.height;
   page.movieCellScript = exporter::BuildEmbedText(embed);
 
-  const QString text =
-      layout == Layout::Table ? exporter::BuildTablePageText(page) : exporter::BuildStyleSheetPageText(page);
+  const QString text = layout == Layout::Table ? exporter::BuildTablePageText(page)
+                                               : exporter::BuildStyleSheetPageText(page);
   const QString pagePath = folder + "/" + exporter::PageFileName("index.html");
   EXPECT_FALSE(exporter::WriteTextFile(pagePath, text).has_value());
   EXPECT_TRUE(exporter::CopyFile(QStringLiteral(KELVORY_BINARY_DIR) + "/Wired/AC_QuickTime.js",
@@ -143,13 +146,15 @@ TEST_P(ExportedPage, ScriptWritesThePosterMovieAtTheCellSize) {
               "<protectmovie>false</protectmovie></movielist> />");
     break;
   case 1:
-    EXPECT_EQ(Param(object, "qtnext1"), "<clip_KVR.mov>T<myself>E<controller=false autoplay=false>");
+    EXPECT_EQ(Param(object, "qtnext1"),
+              "<clip_KVR.mov>T<myself>E<controller=false autoplay=false>");
     EXPECT_EQ(Param(object, "qtnext2"), "goto1");
     EXPECT_EQ(Attribute(object, "embed", "allowembedtagoverrides"), "true");
     break;
   case 2:
     EXPECT_EQ(Param(object, "qtnext1"), "<clip.mov>T<myself>E<controller=true autoplay=true>");
-    EXPECT_EQ(Param(object, "qtnext2"), "<clip_KVR.mov>T<myself>E<controller=false autoplay=false>");
+    EXPECT_EQ(Param(object, "qtnext2"),
+              "<clip_KVR.mov>T<myself>E<controller=false autoplay=false>");
     EXPECT_EQ(Param(object, "qtnext3"), "goto1");
     break;
   }
@@ -173,15 +178,14 @@ TEST_P(ExportedPage, PhoneGetsTheMovieCellPictureLinkedToTheMovie) {
   EXPECT_TRUE(Param(object, "movieqtlist").isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ExportedPage,
-                         testing::Values(PageCase{"TableInternalList", Layout::Table, 0},
-                                         PageCase{"TableExternalList", Layout::Table, 1},
-                                         PageCase{"TableChainedMovies", Layout::Table, 2},
-                                         PageCase{"StyleSheetInternalList", Layout::StyleSheet, 0},
-                                         PageCase{"StyleSheetChainedMovies", Layout::StyleSheet, 2}),
-                         [](const testing::TestParamInfo<PageCase> &info) {
-                           return std::string(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ExportedPage,
+    testing::Values(PageCase{"TableInternalList", Layout::Table, 0},
+                    PageCase{"TableExternalList", Layout::Table, 1},
+                    PageCase{"TableChainedMovies", Layout::Table, 2},
+                    PageCase{"StyleSheetInternalList", Layout::StyleSheet, 0},
+                    PageCase{"StyleSheetChainedMovies", Layout::StyleSheet, 2}),
+    [](const testing::TestParamInfo<PageCase> &info) { return std::string(info.param.label); });
 
 TEST(ExportedPage, AwkwardNamesReachThePlugInUnchanged) {
   QTemporaryDir dir;
@@ -193,9 +197,10 @@ TEST(ExportedPage, AwkwardNamesReachThePlugInUnchanged) {
   ASSERT_FALSE(object.isEmpty()) << dom.toStdString();
   EXPECT_EQ(Param(object, "src"), "media/Tom & Jerr_KVR.mov");
   // The inline list is XML, so the name arrives in it escaped for XML.
-  EXPECT_EQ(Param(object, "movieqtlist"),
-            "<movielist><targetmovie>Tom &amp; Jerry&#39;s &quot;best&quot; &lt;cut&gt;.mov</targetmovie>"
-            "<controller>false</controller><protectmovie>false</protectmovie></movielist> />");
+  EXPECT_EQ(
+      Param(object, "movieqtlist"),
+      "<movielist><targetmovie>Tom &amp; Jerry&#39;s &quot;best&quot; &lt;cut&gt;.mov</targetmovie>"
+      "<controller>false</controller><protectmovie>false</protectmovie></movielist> />");
   EXPECT_TRUE(dom.contains("<title>Tom &amp; Jerry's \"best\" &lt;cut&gt;</title>"));
 
   const QString phone = pagemarkup::Object(
@@ -218,7 +223,8 @@ TEST(ExportedPage, HashInTheNameResolvesToTheRealFiles) {
   ASSERT_FALSE(slice.isEmpty()) << dom.toStdString();
   EXPECT_EQ(Resolved(page, slice), dir.filePath("media/Take#1_1.jpg"));
   EXPECT_TRUE(QFile::exists(Resolved(page, slice)));
-  EXPECT_EQ(Resolved(page, Param(pagemarkup::Object(dom), "src")), dir.filePath("media/Take#1_KVR.mov"));
+  EXPECT_EQ(Resolved(page, Param(pagemarkup::Object(dom), "src")),
+            dir.filePath("media/Take#1_KVR.mov"));
 
   const QString phone = pagemarkup::Object(
       QString::fromUtf8(HeadlessChromium::DumpDom(page, HeadlessChromium::kPhoneUserAgent)));
@@ -248,7 +254,8 @@ TEST(ExportedPage, TableSlicesReassembleTheBackgroundOutsideTheMovie) {
   QTemporaryDir dir;
   Export e;
   const QString png = dir.filePath("shot.png");
-  ASSERT_TRUE(HeadlessChromium::Screenshot(WriteExport(dir.path(), Layout::Table, e), png, 320, 240));
+  ASSERT_TRUE(
+      HeadlessChromium::Screenshot(WriteExport(dir.path(), Layout::Table, e), png, 320, 240));
   const QImage shot = QImage(png).convertToFormat(QImage::Format_RGB32);
   const QImage background = Background();
   ASSERT_GE(shot.width(), background.width());
@@ -264,8 +271,8 @@ TEST(ExportedPage, TableSlicesReassembleTheBackgroundOutsideTheMovie) {
         continue;
       const QRgb a = shot.pixel(x, y);
       const QRgb b = background.pixel(x, y);
-      const int d = std::max(
-          {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
       worst = std::max(worst, d);
       off += d > 16;
       ++compared;

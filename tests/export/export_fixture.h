@@ -67,8 +67,8 @@ protected:
     ASSERT_TRUE(background().save(dir.filePath("background.png")));
     ASSERT_NO_FATAL_FAILURE(runCommand(
         "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                   QStringLiteral("testsrc=size=%1x%2:rate=25").arg(kMovieWidth).arg(kMovieHeight), "-t",
-                   "1", "-pix_fmt", "yuv420p", moviePath()}));
+                   QStringLiteral("testsrc=size=%1x%2:rate=25").arg(kMovieWidth).arg(kMovieHeight),
+                   "-t", "1", "-pix_fmt", "yuv420p", moviePath()}));
     QDir().mkpath(exportFolder());
   }
 
@@ -90,7 +90,9 @@ protected:
     settle();
   }
 
-  void Export(int layout, int embedMode) { Export(exportFolder() + "/index.html", layout, embedMode); }
+  void Export(int layout, int embedMode) {
+    Export(exportFolder() + "/index.html", layout, embedMode);
+  }
 
 private:
   int backgroundBlue_;

@@ -4,8 +4,8 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "export/exportnames.h"
-#include "export_fixture.h"
 #include "export/windowbusy.h"
+#include "export_fixture.h"
 #include "headlesschromium.h"
 #include "pagemarkup.h"
 #include "shell/app.h"
@@ -40,12 +40,13 @@ using exporttest::kPictureWidth;
 using exporttest::Read;
 
 QStringList Entries(const QString &folder) {
-  return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+  return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                QDir::Name);
 }
 
 int Channel(QRgb a, QRgb b) {
-  return std::max(
-      {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                   std::abs(qBlue(a) - qBlue(b))});
 }
 
 bool ProgressWindowOpen() {
@@ -155,20 +156,23 @@ TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
   EXPECT_TRUE(page.startsWith("<!DOCTYPE html PUBLIC"));
   EXPECT_TRUE(page.endsWith("</html>\n"));
   EXPECT_TRUE(page.contains("<title>clip</title>\r"));
-  EXPECT_TRUE(page.contains("<body bgcolor=\"#" + App::colorashexa(composer().BackgroundColor) + "\" link="));
+  EXPECT_TRUE(page.contains("<body bgcolor=\"#" + App::colorashexa(composer().BackgroundColor) +
+                            "\" link="));
+  EXPECT_TRUE(page.contains(
+      QStringLiteral("'media/clip_KVR.mov', '%1', '%2','',\r").arg(kMovieWidth).arg(h)));
   EXPECT_TRUE(
-      page.contains(QStringLiteral("'media/clip_KVR.mov', '%1', '%2','',\r").arg(kMovieWidth).arg(h)));
-  EXPECT_TRUE(page.contains("'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>'"));
+      page.contains("'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>'"));
 
-  const QString uri = QString::fromLatin1(QUrl::fromLocalFile(exportFolder() + "/index.html").toEncoded());
-  EXPECT_EQ(
-      bus.Calls(),
-      (QStringList{"ShowFolders " + QString::fromLatin1(QUrl::fromLocalFile(exportFolder()).toEncoded()) +
-                       " startup=",
-                   "ShowItems " + uri + " startup="}));
+  const QString uri =
+      QString::fromLatin1(QUrl::fromLocalFile(exportFolder() + "/index.html").toEncoded());
+  EXPECT_EQ(bus.Calls(),
+            (QStringList{"ShowFolders " +
+                             QString::fromLatin1(QUrl::fromLocalFile(exportFolder()).toEncoded()) +
+                             " startup=",
+                         "ShowItems " + uri + " startup="}));
 
-  const QString object =
-      pagemarkup::Object(QString::fromUtf8(HeadlessChromium::DumpDom(exportFolder() + "/index.html")));
+  const QString object = pagemarkup::Object(
+      QString::fromUtf8(HeadlessChromium::DumpDom(exportFolder() + "/index.html")));
   EXPECT_EQ(pagemarkup::Param(object, "src"), "media/clip_KVR.mov");
   EXPECT_EQ(pagemarkup::Attribute(object, "object", "height"), QString::number(h));
 }
@@ -180,16 +184,17 @@ TEST_F(ExportRun, StyleSheetLayoutStoresTheBackgroundAndTheMovieCell) {
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
   QStringList written = Entries(media());
   written.removeAll("clip_KVR.mov");
-  EXPECT_EQ(written, (QStringList{"AC_QuickTime.js", "clip.mov", "clip_5.jpg", "clip_trailer.jpg"}));
+  EXPECT_EQ(written,
+            (QStringList{"AC_QuickTime.js", "clip.mov", "clip_5.jpg", "clip_trailer.jpg"}));
   EXPECT_EQ(QImage(media() + "/clip_trailer.jpg").size(), QSize(kPictureWidth, kPictureHeight));
   EXPECT_EQ(platform::FolderItem::fromPath(media() + "/clip_trailer.jpg").MacType(), "JPEG");
   EXPECT_EQ(platform::FolderItem::fromPath(media() + "/clip_5.jpg").MacType(), "");
   const QString page = QString::fromUtf8(Read(exportFolder() + "/index.html"));
-  EXPECT_TRUE(
-      page.contains(QStringLiteral(" <div style=\"width: %1px; left: %2px; top: %3px; position: relative;")
-                        .arg(kMovieWidth)
-                        .arg(X())
-                        .arg(Y())));
+  EXPECT_TRUE(page.contains(
+      QStringLiteral(" <div style=\"width: %1px; left: %2px; top: %3px; position: relative;")
+          .arg(kMovieWidth)
+          .arg(X())
+          .arg(Y())));
   EXPECT_TRUE(page.contains("url(media/clip_trailer.jpg)"));
 }
 
@@ -352,7 +357,8 @@ TEST_F(ExportRun, DragAndMenuClickDuringTheRunAreHeldUp) {
     QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(30, 30));
     auto *bar = composer().findChild<QMenuBar *>();
     ASSERT_NE(bar, nullptr);
-    const QPoint file = bar->mapTo(&composer(), bar->actionGeometry(bar->actions().value(0)).center());
+    const QPoint file =
+        bar->mapTo(&composer(), bar->actionGeometry(bar->actions().value(0)).center());
     QTest::mouseClick(window, Qt::LeftButton, {}, file);
     if (QWidget *popup = QApplication::activePopupWidget()) {
       popupOpened = true;

@@ -16,7 +16,8 @@ class FakeFileManager : public QObject, protected QDBusContext {
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 
 public:
-  FakeFileManager(const QString &logPath, const QString &failing) : log_(logPath), failing_(failing) {
+  FakeFileManager(const QString &logPath, const QString &failing)
+      : log_(logPath), failing_(failing) {
     log_.open(QIODevice::WriteOnly | QIODevice::Append);
   }
 
@@ -24,7 +25,9 @@ public Q_SLOTS:
   void ShowFolders(const QStringList &uris, const QString &startupId) {
     Answer("ShowFolders", uris, startupId);
   }
-  void ShowItems(const QStringList &uris, const QString &startupId) { Answer("ShowItems", uris, startupId); }
+  void ShowItems(const QStringList &uris, const QString &startupId) {
+    Answer("ShowItems", uris, startupId);
+  }
   void ShowItemProperties(const QStringList &uris, const QString &startupId) {
     Answer("ShowItemProperties", uris, startupId);
   }

@@ -47,7 +47,8 @@ TEST(CopyFile, ReplacesAnEarlierCopy) {
   QTemporaryDir dir;
   Write(dir.filePath("AC_QuickTime.js"), "new");
   Write(dir.filePath("media/AC_QuickTime.js"), "an older and longer script");
-  ASSERT_TRUE(exporter::CopyFile(dir.filePath("AC_QuickTime.js"), dir.filePath("media/AC_QuickTime.js")));
+  ASSERT_TRUE(
+      exporter::CopyFile(dir.filePath("AC_QuickTime.js"), dir.filePath("media/AC_QuickTime.js")));
   EXPECT_EQ(Read(dir.filePath("media/AC_QuickTime.js")), "new");
   EXPECT_EQ(Entries(dir.filePath("media")), QStringList{"AC_QuickTime.js"});
 }

@@ -64,8 +64,8 @@ private:
                                  "--no-first-run", "--disable-background-networking",
                                  "--disable-component-update", "--disable-sync",
                                  "--allow-file-access-from-files",
-                                 // A load that never settles (the embedded movie, on a busy machine)
-                                 // is stopped and the page is dumped as it stands.
+                                 // A load that never settles (the embedded movie, on a busy
+                                 // machine) is stopped and the page is dumped as it stands.
                                  "--timeout=20000", "--user-data-dir=" + profile.path()} +
                          extra + QStringList{QUrl::fromLocalFile(page).toString()});
       if (!chromium.waitForStarted())

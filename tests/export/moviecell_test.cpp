@@ -50,12 +50,15 @@ TEST(MovieCell, OutsideTheBackgroundStaysWhite) {
 TEST(MovieCell, JpegQualitiesDiffer) {
   QTemporaryDir dir;
   const QImage background = Background().scaled(640, 480);
-  ASSERT_TRUE(exporter::SaveJpeg(background, dir.filePath("default.jpg"), exporter::kDefaultJpegQuality));
-  ASSERT_TRUE(exporter::SaveJpeg(background, dir.filePath("normal.jpg"), exporter::kNormalJpegQuality));
+  ASSERT_TRUE(
+      exporter::SaveJpeg(background, dir.filePath("default.jpg"), exporter::kDefaultJpegQuality));
+  ASSERT_TRUE(
+      exporter::SaveJpeg(background, dir.filePath("normal.jpg"), exporter::kNormalJpegQuality));
   QImageReader reader(dir.filePath("normal.jpg"));
   EXPECT_EQ(reader.format(), "jpeg");
   EXPECT_EQ(reader.read().size(), QSize(640, 480));
-  EXPECT_GT(QFileInfo(dir.filePath("default.jpg")).size(), QFileInfo(dir.filePath("normal.jpg")).size());
+  EXPECT_GT(QFileInfo(dir.filePath("default.jpg")).size(),
+            QFileInfo(dir.filePath("normal.jpg")).size());
 }
 
 } // namespace

@@ -35,7 +35,8 @@ const QString kHeadB = Lines({
     "var ismobile = true;",
     "}",
     "</script>",
-    "<script src=\"media/AC_QuickTime.js\" language=\"JavaScript\" type=\"text/javascript\"></script>",
+    "<script src=\"media/AC_QuickTime.js\" language=\"JavaScript\" "
+    "type=\"text/javascript\"></script>",
     "</head>",
 });
 
@@ -53,24 +54,26 @@ const QString kFallback = Lines({
 
 QString Script(const QString &modeLineAndClose) {
   return Lines({"<script language=\"JavaScript\" type=\"text/javascript\">", "if (!ismobile){",
-                "QT_WriteOBJECT_XHTML(", "'media/clip_KVR.mov', '320', '256','',", "'controller', 'false', ",
-                "'autoplay', 'false', ", "'cache', 'false', ", "'kioskmode', 'true', "}) +
+                "QT_WriteOBJECT_XHTML(", "'media/clip_KVR.mov', '320', '256','',",
+                "'controller', 'false', ", "'autoplay', 'false', ", "'cache', 'false', ",
+                "'kioskmode', 'true', "}) +
          modeLineAndClose + Lines({"}else{"}) + kFallback +
          Lines({"}", "</script>", "<noscript>Please enable javascript</noscript>"});
 }
 
-const QString kMode0ControllerOn =
-    Script(Lines({"'MovieQTList','<movielist><targetmovie>clip.mov</targetmovie><controller>true</controller>"
-                  "<protectmovie>false</protectmovie></movielist> />'",
-                  ");"}));
+const QString kMode0ControllerOn = Script(Lines(
+    {"'MovieQTList','<movielist><targetmovie>clip.mov</targetmovie><controller>true</controller>"
+     "<protectmovie>false</protectmovie></movielist> />'",
+     ");"}));
 
-const QString kMode1 =
-    Script(Lines({"'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>','qtnext2','goto1',"
-                  "'allowembedtagoverrides','true'",
-                  ");"}));
+const QString kMode1 = Script(Lines(
+    {"'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>','qtnext2','goto1',"
+     "'allowembedtagoverrides','true'",
+     ");"}));
 
 const QString kMode2ControllerOn = Script(Lines(
-    {"'qtnext1','<clip.mov>T<myself>E<controller=true autoplay=true>','qtnext2','<clip_KVR.mov>T<myself>"
+    {"'qtnext1','<clip.mov>T<myself>E<controller=true "
+     "autoplay=true>','qtnext2','<clip_KVR.mov>T<myself>"
      "E<controller=false autoplay=false>','qtnext3','goto1','allowembedtagoverrides','true');"}));
 
 EmbedInputs Embed(int mode, bool controller = true, bool protect = false) {
@@ -100,31 +103,39 @@ PageInputs TablePage(const QString &script) {
 
 QString ExpectedTablePage(const QString &script) {
   return HeadA("clip") + kHeadB +
-         Lines(
-             {"<body bgcolor=\"#000000\" link=\"#cc9966\" vlink=\"#cc9966\" leftmargin=\"0\" "
-              "marginheight=\"0\" "
-              "marginwidth=\"0\" topmargin=\"0\">",
-              "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\" height=\"100%\">",
-              "<tr><td valign=\"middle\" align=\"center\">",
-              "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"640\" height=\"480\">",
-              "<tr><td><img src=\"media/clip_1.jpg\" alt=\"\" width=\"160\" height=\"120\" border=\"0\" "
-              "/></td>",
-              "<td><img src=\"media/clip_2.jpg\" alt=\"\" width=\"320\" height=\"120\" border=\"0\" /></td>",
-              "<td><img src=\"media/clip_3.jpg\" alt=\"\" width=\"160\" height=\"120\" border=\"0\" /></td>",
-              "</tr>",
-              "<tr><td><img src=\"media/clip_4.jpg\" alt=\"\" width=\"160\" height=\"256\" border=\"0\" "
-              "/></td>",
-              "<td><!-- Start of movie embed -->"}) +
+         Lines({"<body bgcolor=\"#000000\" link=\"#cc9966\" vlink=\"#cc9966\" leftmargin=\"0\" "
+                "marginheight=\"0\" "
+                "marginwidth=\"0\" topmargin=\"0\">",
+                "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\" "
+                "height=\"100%\">",
+                "<tr><td valign=\"middle\" align=\"center\">",
+                "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"640\" "
+                "height=\"480\">",
+                "<tr><td><img src=\"media/clip_1.jpg\" alt=\"\" width=\"160\" height=\"120\" "
+                "border=\"0\" "
+                "/></td>",
+                "<td><img src=\"media/clip_2.jpg\" alt=\"\" width=\"320\" height=\"120\" "
+                "border=\"0\" /></td>",
+                "<td><img src=\"media/clip_3.jpg\" alt=\"\" width=\"160\" height=\"120\" "
+                "border=\"0\" /></td>",
+                "</tr>",
+                "<tr><td><img src=\"media/clip_4.jpg\" alt=\"\" width=\"160\" height=\"256\" "
+                "border=\"0\" "
+                "/></td>",
+                "<td><!-- Start of movie embed -->"}) +
          script +
-         Lines(
-             {"</td><!-- End of movie embed -->",
-              "<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"160\" height=\"256\" border=\"0\" /></td>",
-              "</tr>",
-              "<tr><td><img src=\"media/clip_7.jpg\" alt=\"\" width=\"160\" height=\"104\" border=\"0\" "
-              "/></td>",
-              "<td><img src=\"media/clip_8.jpg\" alt=\"\" width=\"320\" height=\"104\" border=\"0\" /></td>",
-              "<td><img src=\"media/clip_9.jpg\" alt=\"\" width=\"160\" height=\"104\" border=\"0\" /></td>",
-              "</tr>", "</table>", "</td></tr>", "</table>", "</body>"}) +
+         Lines({"</td><!-- End of movie embed -->",
+                "<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"160\" height=\"256\" "
+                "border=\"0\" /></td>",
+                "</tr>",
+                "<tr><td><img src=\"media/clip_7.jpg\" alt=\"\" width=\"160\" height=\"104\" "
+                "border=\"0\" "
+                "/></td>",
+                "<td><img src=\"media/clip_8.jpg\" alt=\"\" width=\"320\" height=\"104\" "
+                "border=\"0\" /></td>",
+                "<td><img src=\"media/clip_9.jpg\" alt=\"\" width=\"160\" height=\"104\" "
+                "border=\"0\" /></td>",
+                "</tr>", "</table>", "</td></tr>", "</table>", "</body>"}) +
          "</html>";
 }
 
@@ -142,14 +153,18 @@ PageInputs StyleSheetPage(const QString &script) {
 
 QString ExpectedStyleSheetPage(const QString &script) {
   return HeadA("clip") +
-         Lines({"<style type=\"text/css\" media=\"screen\"><!--",
-                "body { color: #e8f1fc; font-size: 1.2em; font-family: \"Zapf Chancery\", \"Comic Sans MS\", "
-                "cursive; "
-                "background-color: #1A2B3C; background-repeat: no-repeat; background-attachment: fixed; "
-                "background-position: center top; text-align: center; margin: 0; padding: 0; }",
-                "#page    { background-image: url(media/clip_trailer.jpg); background-repeat: no-repeat; "
-                "text-align: left; margin: 0 auto 0; padding: 0; width: 800px     ; height: 600px; }",
-                "--></style>"}) +
+         Lines(
+             {"<style type=\"text/css\" media=\"screen\"><!--",
+              "body { color: #e8f1fc; font-size: 1.2em; font-family: \"Zapf Chancery\", \"Comic "
+              "Sans MS\", "
+              "cursive; "
+              "background-color: #1A2B3C; background-repeat: no-repeat; background-attachment: "
+              "fixed; "
+              "background-position: center top; text-align: center; margin: 0; padding: 0; }",
+              "#page    { background-image: url(media/clip_trailer.jpg); background-repeat: "
+              "no-repeat; "
+              "text-align: left; margin: 0 auto 0; padding: 0; width: 800px     ; height: 600px; }",
+              "--></style>"}) +
          kHeadB +
          Lines({"<body>", " <div id=\"page\">", "", "<!-- Start of movie embed -->",
                 " <div style=\"width: 320px; left: 0px; top: 0px; position: relative; visibility: "
@@ -195,11 +210,13 @@ INSTANTIATE_TEST_SUITE_P(Table, EmbedModes,
 TEST(EmbedText, FlagsOffInTheInternalList) {
   const QString text = exporter::BuildEmbedText(Embed(0, false, false));
   EXPECT_TRUE(text.contains("<controller>false</controller><protectmovie>false</protectmovie>"));
-  EXPECT_TRUE(exporter::BuildEmbedText(Embed(0, false, true)).contains("<protectmovie>true</protectmovie>"));
+  EXPECT_TRUE(exporter::BuildEmbedText(Embed(0, false, true))
+                  .contains("<protectmovie>true</protectmovie>"));
 }
 
 TEST(EmbedText, ExternalListIgnoresBothFlags) {
-  EXPECT_EQ(exporter::BuildEmbedText(Embed(1, false, false)), exporter::BuildEmbedText(Embed(1, true, true)));
+  EXPECT_EQ(exporter::BuildEmbedText(Embed(1, false, false)),
+            exporter::BuildEmbedText(Embed(1, true, true)));
 }
 
 TEST(EmbedText, ChainedMoviesControllerOff) {
@@ -213,10 +230,13 @@ TEST(TablePage, TopRowEmptyLeavesTwoRows) {
   const QString expectedRows = Lines(
       {"<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"640\" height=\"480\">",
        "<tr><td><!-- Start of movie embed -->", "S", "</td><!-- End of movie embed -->",
-       "<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"320\" height=\"256\" border=\"0\" /></td>",
+       "<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"320\" height=\"256\" border=\"0\" "
+       "/></td>",
        "</tr>",
-       "<tr><td><img src=\"media/clip_8.jpg\" alt=\"\" width=\"320\" height=\"224\" border=\"0\" /></td>",
-       "<td><img src=\"media/clip_9.jpg\" alt=\"\" width=\"320\" height=\"224\" border=\"0\" /></td>",
+       "<tr><td><img src=\"media/clip_8.jpg\" alt=\"\" width=\"320\" height=\"224\" border=\"0\" "
+       "/></td>",
+       "<td><img src=\"media/clip_9.jpg\" alt=\"\" width=\"320\" height=\"224\" border=\"0\" "
+       "/></td>",
        "</tr>", "</table>"});
   EXPECT_TRUE(exporter::BuildTablePageText(in).contains(expectedRows));
 }
@@ -224,17 +244,18 @@ TEST(TablePage, TopRowEmptyLeavesTwoRows) {
 TEST(TablePage, BottomEdgeEndsWithTheMiddleRow) {
   PageInputs in = TablePage("S\r");
   in.cells = exporter::TableSlices(100, 224, 320, 256, 640, 480);
-  EXPECT_TRUE(
-      exporter::BuildTablePageText(in).contains("<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"220\" "
-                                                "height=\"256\" border=\"0\" /></td>\r</tr>\r</table>\r"));
+  EXPECT_TRUE(exporter::BuildTablePageText(in).contains(
+      "<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"220\" "
+      "height=\"256\" border=\"0\" /></td>\r</tr>\r</table>\r"));
 }
 
 TEST(TablePage, WholePictureIsOneRowWithTheMovie) {
   PageInputs in = TablePage("S\r");
   in.cells = exporter::TableSlices(0, 0, 640, 480, 640, 480);
   const QString page = exporter::BuildTablePageText(in);
-  EXPECT_TRUE(page.contains("height=\"480\">\r<tr><td><!-- Start of movie embed -->\rS\r</td><!-- End of "
-                            "movie embed -->\r</tr>\r</table>\r"));
+  EXPECT_TRUE(
+      page.contains("height=\"480\">\r<tr><td><!-- Start of movie embed -->\rS\r</td><!-- End of "
+                    "movie embed -->\r</tr>\r</table>\r"));
   EXPECT_FALSE(page.contains("<img"));
 }
 
@@ -252,12 +273,14 @@ TEST(Pages, ShareTheirHeadLines) {
 }
 
 TEST(MovieList, FiveLinesEachEndingInCR) {
-  EXPECT_EQ(exporter::BuildMovieListText("clip.mov", true, false),
-            Lines({"<movielist>", "<targetmovie>clip.mov</targetmovie>", "<controller>true</controller>",
-                   "<protectmovie>false</protectmovie>", "</movielist>"}));
-  EXPECT_EQ(exporter::BuildMovieListText("clip.mov", false, true),
-            Lines({"<movielist>", "<targetmovie>clip.mov</targetmovie>", "<controller>false</controller>",
-                   "<protectmovie>true</protectmovie>", "</movielist>"}));
+  EXPECT_EQ(
+      exporter::BuildMovieListText("clip.mov", true, false),
+      Lines({"<movielist>", "<targetmovie>clip.mov</targetmovie>", "<controller>true</controller>",
+             "<protectmovie>false</protectmovie>", "</movielist>"}));
+  EXPECT_EQ(
+      exporter::BuildMovieListText("clip.mov", false, true),
+      Lines({"<movielist>", "<targetmovie>clip.mov</targetmovie>", "<controller>false</controller>",
+             "<protectmovie>true</protectmovie>", "</movielist>"}));
 }
 
 // "#", "?" and "%" would cut a name short in a URL (a fragment, a query, an escape); they are
@@ -295,7 +318,8 @@ TEST(UrlNames, HashQuestionMarkAndPercentAreEncodedWhereANameIsAUrl) {
   const QString table = exporter::BuildTablePageText(page);
   EXPECT_TRUE(table.contains("<img src=\"media/Take%231 5_1.jpg\""));
   EXPECT_TRUE(table.contains("<title>Take#1 50%?</title>")) << "the title is no URL";
-  EXPECT_TRUE(exporter::BuildStyleSheetPageText(page).contains("url(media/Take%231\\20 5_trailer.jpg)"));
+  EXPECT_TRUE(
+      exporter::BuildStyleSheetPageText(page).contains("url(media/Take%231\\20 5_trailer.jpg)"));
 
   EXPECT_TRUE(exporter::BuildMovieListText("Take#1?%.mov", false, false)
                   .contains("<targetmovie>Take%231%3F%25.mov</targetmovie>"));

@@ -49,9 +49,7 @@ qt::Movie Open(const QString &path) {
 }
 
 // The template folder the application finds beside the test, with the real templates in it.
-QString Wired() {
-  return QCoreApplication::applicationDirPath() + "/Wired";
-}
+QString Wired() { return QCoreApplication::applicationDirPath() + "/Wired"; }
 
 QByteArray Output(const QString &program, const QStringList &arguments) {
   QProcess process;
@@ -124,9 +122,7 @@ struct EmbedCase {
   const char *templateName;
 };
 
-void PrintTo(const EmbedCase &mode, std::ostream *out) {
-  *out << mode.templateName;
-}
+void PrintTo(const EmbedCase &mode, std::ostream *out) { *out << mode.templateName; }
 
 class PosterEachMode : public PosterExport, public testing::WithParamInterface<EmbedCase> {};
 
@@ -205,9 +201,7 @@ struct ForeignTemplate {
   std::uint64_t posterDuration; // in the poster's 600 units
 };
 
-void PrintTo(const ForeignTemplate &foreign, std::ostream *out) {
-  *out << foreign.what;
-}
+void PrintTo(const ForeignTemplate &foreign, std::ostream *out) { *out << foreign.what; }
 
 class PosterForeignTemplate : public PosterExport,
                               public testing::WithParamInterface<ForeignTemplate> {};
@@ -279,9 +273,7 @@ struct UnusableTemplate {
   const char *message;
 };
 
-void PrintTo(const UnusableTemplate &unusable, std::ostream *out) {
-  *out << unusable.what;
-}
+void PrintTo(const UnusableTemplate &unusable, std::ostream *out) { *out << unusable.what; }
 
 class PosterUnusableTemplate : public PosterExport,
                                public testing::WithParamInterface<UnusableTemplate> {};

@@ -10,15 +10,15 @@ namespace {
 const QString kAwkward = QString::fromUtf8("Tom & Jerry's \"best\" <cut> a\\b \xC3\xA9t\xC3\xA9");
 
 TEST(SafeText, MarkupUsesCharacterReferences) {
-  EXPECT_EQ(
-      exporter::EscapeMarkup(kAwkward),
-      QString::fromUtf8("Tom &amp; Jerry&#39;s &quot;best&quot; &lt;cut&gt; a&#92;b \xC3\xA9t\xC3\xA9"));
+  EXPECT_EQ(exporter::EscapeMarkup(kAwkward),
+            QString::fromUtf8(
+                "Tom &amp; Jerry&#39;s &quot;best&quot; &lt;cut&gt; a&#92;b \xC3\xA9t\xC3\xA9"));
 }
 
 TEST(SafeText, ScriptStringsUseHexEscapes) {
-  EXPECT_EQ(
-      exporter::EscapeScriptString(kAwkward),
-      QString::fromUtf8("Tom \\x26 Jerry\\x27s \\x22best\\x22 \\x3Ccut\\x3E a\\x5Cb \xC3\xA9t\xC3\xA9"));
+  EXPECT_EQ(exporter::EscapeScriptString(kAwkward),
+            QString::fromUtf8(
+                "Tom \\x26 Jerry\\x27s \\x22best\\x22 \\x3Ccut\\x3E a\\x5Cb \xC3\xA9t\xC3\xA9"));
   EXPECT_EQ(exporter::EscapeScriptString("two\nlines"), "two\\u000alines");
 }
 
@@ -28,7 +28,8 @@ TEST(SafeText, CssUrlEscapesBlanksAndParentheses) {
 }
 
 TEST(SafeText, UrlNamesEncodeOnlyPercentHashAndQuestionMark) {
-  EXPECT_EQ(exporter::EncodeUrlName("%23#?"), "%2523%23%3F") << "an existing escape is not taken as one";
+  EXPECT_EQ(exporter::EncodeUrlName("%23#?"), "%2523%23%3F")
+      << "an existing escape is not taken as one";
   EXPECT_EQ(exporter::EncodeUrlName(kAwkward), kAwkward);
 }
 
@@ -56,12 +57,14 @@ TEST(SafeText, EmbedScriptKeepsItsStringsClosed) {
     EXPECT_FALSE(script.contains("Jerry's")) << mode;
     EXPECT_FALSE(script.contains("<cut>")) << mode;
     EXPECT_FALSE(script.contains("&")) << mode;
-    EXPECT_TRUE(script.contains("'href','Tom \\x26 Jerry\\x27s \\x22best\\x22 \\x3Ccut\\x3E a\\x5Cb "))
+    EXPECT_TRUE(
+        script.contains("'href','Tom \\x26 Jerry\\x27s \\x22best\\x22 \\x3Ccut\\x3E a\\x5Cb "))
         << mode;
   }
-  // Inside the inline list the name is XML first: "&" becomes "&amp;", whose "&" the script escapes.
-  EXPECT_TRUE(
-      exporter::BuildEmbedText(AwkwardEmbed(0)).contains("<targetmovie>Tom \\x26amp; Jerry\\x26#39;s"));
+  // Inside the inline list the name is XML first: "&" becomes "&amp;", whose "&" the script
+  // escapes.
+  EXPECT_TRUE(exporter::BuildEmbedText(AwkwardEmbed(0))
+                  .contains("<targetmovie>Tom \\x26amp; Jerry\\x26#39;s"));
 }
 
 TEST(SafeText, PageAndListEscapeNames) {

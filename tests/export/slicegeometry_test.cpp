@@ -141,7 +141,8 @@ TEST(SliceGeometry, StyleSheetFillsTheMovieCellOnly) {
 }
 
 TEST(SliceGeometry, MovieStickingOutLeavesNoNegativeCellInThePage) {
-  // Outside what the composer allows; the cells right of the movie come out negative and count as empty.
+  // Outside what the composer allows; the cells right of the movie come out negative and count as
+  // empty.
   const exporter::SliceTable table = exporter::TableSlices(400, 0, 320, 480, 640, 480);
   EXPECT_TRUE(table[6].isEmpty());
   EXPECT_FALSE(table[5].isEmpty());

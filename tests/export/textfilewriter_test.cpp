@@ -18,11 +18,12 @@ QByteArray Contents(const QString &path) {
 TEST(TextFileWriter, MovieListBytesEndWithOneLineFeedAfterTheLastCR) {
   QTemporaryDir dir;
   const QString path = dir.filePath("Quelm.xml");
-  ASSERT_FALSE(
-      exporter::WriteTextFile(path, exporter::BuildMovieListText("clip.mov", true, false)).has_value());
-  EXPECT_EQ(Contents(path),
-            QByteArray("<movielist>\r<targetmovie>clip.mov</targetmovie>\r<controller>true</controller>\r"
-                       "<protectmovie>false</protectmovie>\r</movielist>\r\n"));
+  ASSERT_FALSE(exporter::WriteTextFile(path, exporter::BuildMovieListText("clip.mov", true, false))
+                   .has_value());
+  EXPECT_EQ(
+      Contents(path),
+      QByteArray("<movielist>\r<targetmovie>clip.mov</targetmovie>\r<controller>true</controller>\r"
+                 "<protectmovie>false</protectmovie>\r</movielist>\r\n"));
 }
 
 TEST(TextFileWriter, PageEndsInHtmlCloseThenLineFeed) {
@@ -56,7 +57,8 @@ TEST(TextFileWriter, FolderThatRefusesNewFilesNamesTheCreateStep) {
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(*report, "An error occured in line : f.MacCreator=d");
   EXPECT_FALSE(QFile::exists(path));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 0);
+  EXPECT_EQ(
+      QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 0);
 }
 
 } // namespace

@@ -27,7 +27,9 @@ public:
   UnwritableFolder &operator=(const UnwritableFolder &) = delete;
 
   // Opens a folder and what lies below it to everyone, as the identity switch requires.
-  static void OpenToEveryone(const QString &path) { ::chmod(QFile::encodeName(path).constData(), 0777); }
+  static void OpenToEveryone(const QString &path) {
+    ::chmod(QFile::encodeName(path).constData(), 0777);
+  }
 
 private:
   static constexpr uid_t kNobody = 65534;

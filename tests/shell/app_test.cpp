@@ -10,11 +10,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QCoreApplication>
-#include <QEvent>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -24,8 +24,8 @@
 
 namespace {
 
-const QString kDigits = App::VersionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion,
-                                           buildinfo::kBugVersion);
+const QString kDigits =
+    App::VersionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion, buildinfo::kBugVersion);
 
 void writePrefs(const QStringList &plainLines) {
   QFile file(preferencesPath());
@@ -51,11 +51,13 @@ protected:
 
 TEST_F(Startup, RunsItsStepsInOrderAndLoadsPreferencesBeforeTheInspector) {
   RunningApp running;
-  EXPECT_EQ(startupSteps(), (QStringList{"_InitFileTypes", "_NewAppInstance", "_ApplicationAddMenuHandlers",
-                                         "Event_Open", "_MakeDefaultView"}));
+  EXPECT_EQ(startupSteps(),
+            (QStringList{"_InitFileTypes", "_NewAppInstance", "_ApplicationAddMenuHandlers",
+                         "Event_Open", "_MakeDefaultView"}));
   EXPECT_TRUE(windowInfo().isVisible());
   EXPECT_TRUE(mainWin().isVisible());
-  EXPECT_EQ(windowInfo().version->text(), QStringLiteral("Kelvory %1").arg(buildinfo::kShortVersion));
+  EXPECT_EQ(windowInfo().version->text(),
+            QStringLiteral("Kelvory %1").arg(buildinfo::kShortVersion));
 }
 
 TEST_F(Startup, FirstRunRenewsThePreferencesAndWritesThemAtQuit) {
@@ -84,7 +86,8 @@ TEST_F(Startup, RenewalKeepsEveryLoadedSetting) {
   }
   const QStringList lines = readPrefs();
   ASSERT_GE(lines.size(), 6);
-  EXPECT_EQ(lines.mid(0, 6), (QStringList{"PrefVersion", kDigits, "imgfromMovie", "true", "custom", "kept"}));
+  EXPECT_EQ(lines.mid(0, 6),
+            (QStringList{"PrefVersion", kDigits, "imgfromMovie", "true", "custom", "kept"}));
 }
 
 TEST_F(Startup, SameVersionShowsNoMessage) {
@@ -112,10 +115,11 @@ TEST_P(ColorAsHexa, GivesSixDigitsWithoutHash) {
   EXPECT_EQ(App::colorashexa(GetParam().value), QString::fromLatin1(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Colors, ColorAsHexa,
-                         ::testing::Values(ColorCase{0x000000, "000000"}, ColorCase{0x01ABCD, "01ABCD"},
-                                           ColorCase{0xFFFFFF, "FFFFFF"}, ColorCase{0x0A0B0C, "0A0B0C"},
-                                           ColorCase{0xFF01ABCD, "01ABCD"}, ColorCase{0x7F102030, "102030"}));
+INSTANTIATE_TEST_SUITE_P(
+    Colors, ColorAsHexa,
+    ::testing::Values(ColorCase{0x000000, "000000"}, ColorCase{0x01ABCD, "01ABCD"},
+                      ColorCase{0xFFFFFF, "FFFFFF"}, ColorCase{0x0A0B0C, "0A0B0C"},
+                      ColorCase{0xFF01ABCD, "01ABCD"}, ColorCase{0x7F102030, "102030"}));
 
 TEST(ColorAsHexaOfQColor, IgnoresTheAlphaBits) {
   EXPECT_EQ(App::colorashexa(QColor(1, 171, 205)), QStringLiteral("01ABCD"));

@@ -22,7 +22,8 @@ TEST(Crypt, OneCharacterIsOneNumberWithoutDash) {
 TEST(Crypt, CharacterEqualToItsKeyLetterGivesZero) {
   EXPECT_EQ(Crypt::encrypt(keyLetter(0)), QStringLiteral("0"));
   EXPECT_EQ(Crypt::decrypt(QStringLiteral("0")), keyLetter(0));
-  EXPECT_EQ(Crypt::encrypt(QStringLiteral("x") + keyLetter(1)).section(u'-', 1), QStringLiteral("0"));
+  EXPECT_EQ(Crypt::encrypt(QStringLiteral("x") + keyLetter(1)).section(u'-', 1),
+            QStringLiteral("0"));
 }
 
 TEST(Crypt, EleventhCharacterUsesTheFirstKeyLetterAgain) {
@@ -45,8 +46,10 @@ TEST_P(CryptRoundTrip, ComesBackUnchangedThroughDigitsAndDashesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, CryptRoundTrip,
                          ::testing::Values("", "a", "true", "false", "123", "-42", "PrefVersion",
-                                           "imgfromMovie", "embedchoice", "a text longer than eleven",
-                                           "\xC3\xA9t\xC3\xA9 \xE2\x80\xA6 \xF0\x9F\x8E\xAC", "line-with-dashes"));
+                                           "imgfromMovie", "embedchoice",
+                                           "a text longer than eleven",
+                                           "\xC3\xA9t\xC3\xA9 \xE2\x80\xA6 \xF0\x9F\x8E\xAC",
+                                           "line-with-dashes"));
 
 TEST(Crypt, MalformedLinesStillDecipher) {
   const QString line = Crypt::encrypt(QStringLiteral("ab"));

@@ -74,8 +74,10 @@ TEST_F(MenuBarTest, HoldsEveryItemAsTheTableSays) {
       EXPECT_EQ(title->Child(QString::fromLatin1(row.name)), item);
     }
   }
-  EXPECT_EQ(menu().FindItem(QStringLiteral("Export"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
-  EXPECT_EQ(menu().FindItem(QStringLiteral("aboutbox"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
+  EXPECT_EQ(menu().FindItem(QStringLiteral("Export"))->shortcut(),
+            QKeySequence(QStringLiteral("Ctrl+E")));
+  EXPECT_EQ(menu().FindItem(QStringLiteral("aboutbox"))->shortcut(),
+            QKeySequence(QStringLiteral("Ctrl+I")));
 }
 
 TEST_F(MenuBarTest, AboutSitsInAnApplicationMenuOfItsOwnAndHelpHoldsOnlyTheUpdateCheck) {

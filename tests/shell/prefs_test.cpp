@@ -66,7 +66,7 @@ TEST_P(PrefsReads, ReadsAsTheStoreRules) {
   case ReadCase::Number: got = QString::number(GetPrefNumber(name, c.defaultValue.toInt())); break;
   case ReadCase::Boolean:
     got = GetPrefBoolean(name, c.defaultValue == QStringLiteral("true")) ? QStringLiteral("true")
-                                                                       : QStringLiteral("false");
+                                                                         : QStringLiteral("false");
     break;
   }
   EXPECT_EQ(got, c.expected) << c.description;
@@ -77,19 +77,51 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"missing name gives the default", {}, ReadCase::String, "code", "dflt", "dflt"},
         ReadCase{"stored text", {"code", "7"}, ReadCase::String, "code", "0", "7"},
-        ReadCase{"first of two equal names wins", {"code", "1", "code", "2"}, ReadCase::String, "code", "0", "1"},
-        ReadCase{"odd line count: last value empty", {"a", "1", "shape"}, ReadCase::String, "shape", "dflt", ""},
-        ReadCase{"odd line count: empty value as number", {"shape"}, ReadCase::Number, "shape", "5", "0"},
-        ReadCase{"odd line count: empty value as boolean", {"shape"}, ReadCase::Boolean, "shape", "true", "false"},
+        ReadCase{"first of two equal names wins",
+                 {"code", "1", "code", "2"},
+                 ReadCase::String,
+                 "code",
+                 "0",
+                 "1"},
+        ReadCase{"odd line count: last value empty",
+                 {"a", "1", "shape"},
+                 ReadCase::String,
+                 "shape",
+                 "dflt",
+                 ""},
+        ReadCase{"odd line count: empty value as number",
+                 {"shape"},
+                 ReadCase::Number,
+                 "shape",
+                 "5",
+                 "0"},
+        ReadCase{"odd line count: empty value as boolean",
+                 {"shape"},
+                 ReadCase::Boolean,
+                 "shape",
+                 "true",
+                 "false"},
         ReadCase{"non-numeric text reads 0", {"n", "abc"}, ReadCase::Number, "n", "9", "0"},
         ReadCase{"number text", {"n", "12"}, ReadCase::Number, "n", "9", "12"},
         ReadCase{"leading number of a text", {"n", "12px"}, ReadCase::Number, "n", "9", "12"},
         ReadCase{"negative number", {"n", "-3"}, ReadCase::Number, "n", "9", "-3"},
         ReadCase{"missing number gives the default", {}, ReadCase::Number, "n", "9", "9"},
-        ReadCase{"stored false beats a true default", {"fade", "false"}, ReadCase::Boolean, "fade", "true", "false"},
-        ReadCase{"missing boolean gives the default", {}, ReadCase::Boolean, "fade", "true", "true"},
-        ReadCase{"anything but true is false", {"fade", "yes"}, ReadCase::Boolean, "fade", "true", "false"},
-        ReadCase{"empty name and value lines", {"", "", "k", "v"}, ReadCase::String, "k", "", "v"}));
+        ReadCase{"stored false beats a true default",
+                 {"fade", "false"},
+                 ReadCase::Boolean,
+                 "fade",
+                 "true",
+                 "false"},
+        ReadCase{
+            "missing boolean gives the default", {}, ReadCase::Boolean, "fade", "true", "true"},
+        ReadCase{"anything but true is false",
+                 {"fade", "yes"},
+                 ReadCase::Boolean,
+                 "fade",
+                 "true",
+                 "false"},
+        ReadCase{
+            "empty name and value lines", {"", "", "k", "v"}, ReadCase::String, "k", "", "v"}));
 
 TEST_F(PrefsStore, NoFileCreatesAnEmptyOneAndWritesEveryEntrySetAtClose) {
   InitPrefFile(kFile);

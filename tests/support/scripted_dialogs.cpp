@@ -2,8 +2,7 @@
 
 namespace {
 
-template <class T>
-T takeOr(std::deque<T> &queue, T fallback) {
+template <class T> T takeOr(std::deque<T> &queue, T fallback) {
   if (queue.empty())
     return fallback;
   T answer = std::move(queue.front());

@@ -36,7 +36,8 @@ void settle(int milliseconds) {
 }
 
 QString preferencesPath(const QString &name) {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(name);
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+      .filePath(name);
 }
 
 void runCommand(const QString &program, const QStringList &arguments) {
@@ -44,8 +45,8 @@ void runCommand(const QString &program, const QStringList &arguments) {
   process.start(program, arguments);
   ASSERT_TRUE(process.waitForFinished(120000)) << program.toStdString();
   ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << program.toStdString();
-  ASSERT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
-                                   << process.readAllStandardError().toStdString();
+  ASSERT_EQ(process.exitCode(), 0)
+      << program.toStdString() << ": " << process.readAllStandardError().toStdString();
 }
 
 QString testData(const QString &relative) {

@@ -17,7 +17,9 @@ inline bool fitsPictureLimit(qint64 width, qint64 height) {
 
 inline QString tooLargeReason(qint64 width, qint64 height) {
   return QStringLiteral("the picture is %1 x %2 pixels, more than the 100 million pixels "
-                        "Kelvory can hold").arg(width).arg(height);
+                        "Kelvory can hold")
+      .arg(width)
+      .arg(height);
 }
 
 } // namespace platform

@@ -39,7 +39,8 @@ int uprightRotation(const AVStream &stream) {
   const uint8_t *matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
   if (!matrix)
     return 0;
-  const double counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t *>(matrix));
+  const double counterClockwise =
+      av_display_rotation_get(reinterpret_cast<const int32_t *>(matrix));
   if (std::isnan(counterClockwise))
     return 0;
   const int quarters = static_cast<int>(std::lround(-counterClockwise / 90.0));
@@ -52,9 +53,9 @@ struct Movie::State {
   QString path;
   av::FormatHandle format;
   int videoIndex = -1;
-  int frameWidth = 0;    // the decoded picture, square pixels, before the rotation
+  int frameWidth = 0; // the decoded picture, square pixels, before the rotation
   int frameHeight = 0;
-  int rotation = 0;      // degrees clockwise
+  int rotation = 0; // degrees clockwise
   double duration = 0;
   double frameDuration = 1.0 / 25;
   av::CodecHandle decoder;
@@ -252,7 +253,8 @@ QImage Movie::frameAt(double seconds) {
   const av::FrameHandle frame = state_->decodeAt(target);
   if (!frame)
     return {};
-  QImage picture = av::frameToImage(*frame, state_->frameWidth, state_->frameHeight, state_->scaler);
+  QImage picture =
+      av::frameToImage(*frame, state_->frameWidth, state_->frameHeight, state_->scaler);
   if (picture.isNull() || state_->rotation == 0)
     return picture;
   return picture.transformed(QTransform().rotate(state_->rotation));

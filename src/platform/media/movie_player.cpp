@@ -39,11 +39,13 @@ MoviePlayer::MoviePlayer(QWidget *parent) : QWidget(parent) {
   layout->addWidget(video_, 1);
   layout->addWidget(controller_);
 
-  connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-    // A loaded movie shows its first picture without playing.
-    if (status == QMediaPlayer::LoadedMedia && player_->playbackState() == QMediaPlayer::StoppedState)
-      player_->pause();
-  });
+  connect(player_, &QMediaPlayer::mediaStatusChanged, this,
+          [this](QMediaPlayer::MediaStatus status) {
+            // A loaded movie shows its first picture without playing.
+            if (status == QMediaPlayer::LoadedMedia &&
+                player_->playbackState() == QMediaPlayer::StoppedState)
+              player_->pause();
+          });
   connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 milliseconds) {
     // Only playing moves the position; a seek's echo would undo a step taken meanwhile.
     if (player_->playbackState() != QMediaPlayer::PlayingState)
@@ -51,13 +53,16 @@ MoviePlayer::MoviePlayer(QWidget *parent) : QWidget(parent) {
     positionMs_ = std::clamp<qint64>(milliseconds, 0, std::max<qint64>(durationMs_, 0));
     showPosition();
   });
-  connect(player_, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-    const bool playing = state == QMediaPlayer::PlayingState;
-    playButton_->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    playButton_->setToolTip(playing ? tr("Pause") : tr("Play"));
-  });
+  connect(player_, &QMediaPlayer::playbackStateChanged, this,
+          [this](QMediaPlayer::PlaybackState state) {
+            const bool playing = state == QMediaPlayer::PlayingState;
+            playButton_->setIcon(
+                style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+            playButton_->setToolTip(playing ? tr("Pause") : tr("Play"));
+          });
   // The video sink reports from the decoder's thread; the context object brings it here.
-  connect(video_->videoSink(), &QVideoSink::videoFrameChanged, this, [this] { Q_EMIT frameShown(); });
+  connect(video_->videoSink(), &QVideoSink::videoFrameChanged, this,
+          [this] { Q_EMIT frameShown(); });
 }
 
 MoviePlayer::~MoviePlayer() {
@@ -74,7 +79,8 @@ void MoviePlayer::buildController() {
   bar->setContentsMargins(0, 0, 0, 0);
   bar->setSpacing(0);
 
-  const auto makeButton = [this, bar](const char *name, QStyle::StandardPixmap icon, const QString &tip) {
+  const auto makeButton = [this, bar](const char *name, QStyle::StandardPixmap icon,
+                                      const QString &tip) {
     auto *button = new QToolButton(controller_);
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(style()->standardIcon(icon));
@@ -92,8 +98,8 @@ void MoviePlayer::buildController() {
     speakerButton_->setCheckable(true);
     connect(speakerButton_, &QToolButton::toggled, this, [this](bool muted) {
       audio_->setMuted(muted);
-      speakerButton_->setIcon(style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted
-                                                          : QStyle::SP_MediaVolume));
+      speakerButton_->setIcon(
+          style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
     });
   }
   playButton_ = makeButton("playButton", QStyle::SP_MediaPlay, tr("Play"));
@@ -111,9 +117,11 @@ void MoviePlayer::buildController() {
     setPosition(milliseconds / 1000.0);
   });
 
-  stepBackButton_ = makeButton("stepBackButton", QStyle::SP_MediaSeekBackward, tr("Previous frame"));
+  stepBackButton_ =
+      makeButton("stepBackButton", QStyle::SP_MediaSeekBackward, tr("Previous frame"));
   connect(stepBackButton_, &QToolButton::clicked, this, &MoviePlayer::stepBackward);
-  stepForwardButton_ = makeButton("stepForwardButton", QStyle::SP_MediaSeekForward, tr("Next frame"));
+  stepForwardButton_ =
+      makeButton("stepForwardButton", QStyle::SP_MediaSeekForward, tr("Next frame"));
   connect(stepForwardButton_, &QToolButton::clicked, this, &MoviePlayer::stepForward);
 }
 
@@ -135,7 +143,9 @@ void MoviePlayer::setMovie(const Movie *movie) {
   showPosition();
 }
 
-bool MoviePlayer::isPlaying() const { return player_->playbackState() == QMediaPlayer::PlayingState; }
+bool MoviePlayer::isPlaying() const {
+  return player_->playbackState() == QMediaPlayer::PlayingState;
+}
 
 void MoviePlayer::play() {
   if (hasMovie_)

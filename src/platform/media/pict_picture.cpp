@@ -40,9 +40,7 @@ public:
     return static_cast<quint16>((byte(at) << 8) | byte(at + 1));
   }
   qint16 s16(qsizetype at) const { return static_cast<qint16>(u16(at)); }
-  quint32 u32(qsizetype at) const {
-    return (static_cast<quint32>(u16(at)) << 16) | u16(at + 2);
-  }
+  quint32 u32(qsizetype at) const { return (static_cast<quint32>(u16(at)) << 16) | u16(at + 2); }
 
 private:
   quint8 byte(qsizetype at) const { return static_cast<quint8>(bytes_[at]); }
@@ -67,31 +65,45 @@ std::optional<qsizetype> pictureStart(const QByteArray &bytes) {
 // opcode this scan does not follow. Regions and comments carry their length.
 std::optional<qsizetype> opcodeDataLength(const Reader &reader, quint16 opcode, qsizetype data) {
   switch (opcode) {
-  case 0x0000: case 0x001C: case 0x001E:
-    return 0;
-  case 0x0003: case 0x0004: case 0x0005: case 0x0008: case 0x000D: case 0x0015: case 0x0016:
-  case 0x0023: case 0x00A0:
-    return 2;  // 0x0004 holds one byte, padded to a word in a version 2 picture
-  case 0x0006: case 0x0007: case 0x000B: case 0x000C: case 0x000E: case 0x000F: case 0x0021:
-    return 4;
-  case 0x001A: case 0x001B: case 0x001D: case 0x001F: case 0x0022:
-    return 6;
-  case 0x0002: case 0x0009: case 0x000A: case 0x0010: case 0x0020:
-    return 8;
-  case 0x0C00:
-    return 24;
-  case 0x0001:
-    return reader.u16(data);
-  case 0x00A1:
-    return 4 + reader.u16(data + 2);
-  default:
-    return std::nullopt;
+  case 0x0000:
+  case 0x001C:
+  case 0x001E: return 0;
+  case 0x0003:
+  case 0x0004:
+  case 0x0005:
+  case 0x0008:
+  case 0x000D:
+  case 0x0015:
+  case 0x0016:
+  case 0x0023:
+  case 0x00A0: return 2; // 0x0004 holds one byte, padded to a word in a version 2 picture
+  case 0x0006:
+  case 0x0007:
+  case 0x000B:
+  case 0x000C:
+  case 0x000E:
+  case 0x000F:
+  case 0x0021: return 4;
+  case 0x001A:
+  case 0x001B:
+  case 0x001D:
+  case 0x001F:
+  case 0x0022: return 6;
+  case 0x0002:
+  case 0x0009:
+  case 0x000A:
+  case 0x0010:
+  case 0x0020: return 8;
+  case 0x0C00: return 24;
+  case 0x0001: return reader.u16(data);
+  case 0x00A1: return 4 + reader.u16(data + 2);
+  default: return std::nullopt;
   }
 }
 
 struct ImageOpcode {
   quint16 opcode = 0;
-  qsizetype data = 0;  // where the opcode's data begins
+  qsizetype data = 0; // where the opcode's data begins
 };
 
 // The picture's first image opcode, found by stepping over the opcodes that set up the drawing
@@ -99,7 +111,7 @@ struct ImageOpcode {
 std::optional<ImageOpcode> findImageOpcode(const QByteArray &bytes, qsizetype picture) {
   const Reader reader(bytes);
   if (reader.u16(picture + kVersionOffset) != 0x0011)
-    return std::nullopt;  // version 1 pictures: left to the decoder as they are
+    return std::nullopt; // version 1 pictures: left to the decoder as they are
   qsizetype at = picture + kVersionOffset + 4;
   for (int steps = 0; steps < 10000 && reader.has(at, 2); ++steps) {
     const quint16 opcode = reader.u16(at);
@@ -125,7 +137,7 @@ void rescalePalette(const QByteArray &bytes, const ImageOpcode &image, AVFrame &
     return;
   const Reader reader(bytes);
   if (!(reader.u16(image.data) & 0x8000))
-    return;  // a bitmap, no colour table
+    return; // a bitmap, no colour table
   // Row bytes, bounds, then the pixel map's fixed fields, then the colour table.
   const qsizetype table = image.data + 46;
   const int entries = reader.u16(table + 6) + 1;
@@ -204,14 +216,16 @@ PictureFile decodeQuickDraw(const QByteArray &bytes, const std::optional<ImageOp
   std::memcpy(packet->data, bytes.constData(), bytes.size());
   if (avcodec_send_packet(context.get(), packet.get()) < 0 ||
       avcodec_receive_frame(context.get(), frame.get()) < 0)
-    return failure(QStringLiteral("the PICT picture is damaged or of a kind Kelvory does not read"));
+    return failure(
+        QStringLiteral("the PICT picture is damaged or of a kind Kelvory does not read"));
   if (image)
     rescalePalette(bytes, *image, *frame);
   SwsContext *scaler = nullptr;
   const QImage picture = av::frameToImage(*frame, frame->width, frame->height, scaler);
   sws_freeContext(scaler);
   if (picture.isNull())
-    return failure(QStringLiteral("the PICT picture is damaged or of a kind Kelvory does not read"));
+    return failure(
+        QStringLiteral("the PICT picture is damaged or of a kind Kelvory does not read"));
   return {picture, {}};
 }
 

@@ -28,16 +28,16 @@ bool jpegIsComplete(QFile &file) {
     return false;
   const QByteArray bytes = file.readAll();
   const auto byte = [&](qsizetype at) { return static_cast<quint8>(bytes[at]); };
-  qsizetype at = 2;  // after the start-of-image marker
+  qsizetype at = 2; // after the start-of-image marker
   while (at + 4 <= bytes.size()) {
     if (byte(at) != 0xFF)
       return false;
     const quint8 marker = byte(at + 1);
-    if (marker == 0xFF) {  // fill byte
+    if (marker == 0xFF) { // fill byte
       ++at;
       continue;
     }
-    if (marker == 0xDA)  // start of scan: the entropy-coded data follows
+    if (marker == 0xDA) // start of scan: the entropy-coded data follows
       return bytes.indexOf("\xFF\xD9", at + 2) >= 0;
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
       at += 2;

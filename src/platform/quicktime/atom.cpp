@@ -96,9 +96,7 @@ std::string where(FourCC type, std::uint64_t offset) {
 
 // A 'udta' holds user items whose layout some writers bend; when it does not parse as atoms it is
 // kept whole rather than rejecting the movie.
-bool keepsRawWhenDamaged(FourCC type) {
-  return type == fourcc("udta");
-}
+bool keepsRawWhenDamaged(FourCC type) { return type == fourcc("udta"); }
 
 } // namespace
 

@@ -138,8 +138,6 @@ void dumpLevel(const std::vector<Atom> &atoms, std::ostream &out, int depth) {
 
 } // namespace
 
-void dumpAtoms(const std::vector<Atom> &atoms, std::ostream &out) {
-  dumpLevel(atoms, out, 0);
-}
+void dumpAtoms(const std::vector<Atom> &atoms, std::ostream &out) { dumpLevel(atoms, out, 0); }
 
 } // namespace kelvory::quicktime

@@ -12,9 +12,7 @@ namespace kelvory::quicktime {
 using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
 
-inline std::uint16_t readU16(const std::uint8_t *p) {
-  return std::uint16_t((p[0] << 8) | p[1]);
-}
+inline std::uint16_t readU16(const std::uint8_t *p) { return std::uint16_t((p[0] << 8) | p[1]); }
 
 inline std::uint32_t readU32(const std::uint8_t *p) {
   return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
@@ -42,9 +40,7 @@ inline void writeU64(std::uint8_t *p, std::uint64_t v) {
   writeU32(p + 4, std::uint32_t(v));
 }
 
-inline void appendU8(Bytes &out, std::uint8_t v) {
-  out.push_back(v);
-}
+inline void appendU8(Bytes &out, std::uint8_t v) { out.push_back(v); }
 
 inline void appendU16(Bytes &out, std::uint16_t v) {
   out.push_back(std::uint8_t(v >> 8));
@@ -69,8 +65,6 @@ inline void appendText(Bytes &out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
-inline void appendZeros(Bytes &out, std::size_t count) {
-  out.insert(out.end(), count, 0);
-}
+inline void appendZeros(Bytes &out, std::size_t count) { out.insert(out.end(), count, 0); }
 
 } // namespace kelvory::quicktime

@@ -32,9 +32,7 @@ EditableMovie &EditableMovie::operator=(EditableMovie &&other) noexcept {
   return *this;
 }
 
-EditableMovie::~EditableMovie() {
-  (void)close();
-}
+EditableMovie::~EditableMovie() { (void)close(); }
 
 Result<EditableMovie> EditableMovie::openStillImage(const std::filesystem::path &image) {
   std::ifstream in(image, std::ios::binary);

@@ -8,49 +8,49 @@
 
 namespace kelvory::quicktime {
 
-// A movie being made or changed in memory, the framework's way: opened from a still image or created
-// as a new file, grown by appending segments of other movies, and written when it is released if
-// SaveOnClose is set.
+// A movie being made or changed in memory, the framework's way: opened from a still image or
+// created as a new file, grown by appending segments of other movies, and written when it is
+// released if SaveOnClose is set.
 class EditableMovie {
 public:
-    // The still image file (a JPEG) as a movie of one frame, one second long.
-    static Result<EditableMovie> openStillImage(const std::filesystem::path& image);
-    // A new, empty movie file at file (an existing file there is replaced).
-    static Result<EditableMovie> create(const std::filesystem::path& file);
+  // The still image file (a JPEG) as a movie of one frame, one second long.
+  static Result<EditableMovie> openStillImage(const std::filesystem::path &image);
+  // A new, empty movie file at file (an existing file there is replaced).
+  static Result<EditableMovie> create(const std::filesystem::path &file);
 
-    EditableMovie(EditableMovie&& other) noexcept;
-    EditableMovie& operator=(EditableMovie&& other) noexcept;
-    EditableMovie(const EditableMovie&) = delete;
-    EditableMovie& operator=(const EditableMovie&) = delete;
-    // Writes the movie to its file when SaveOnClose is set; a failure is kept in lastError() only.
-    ~EditableMovie();
+  EditableMovie(EditableMovie &&other) noexcept;
+  EditableMovie &operator=(EditableMovie &&other) noexcept;
+  EditableMovie(const EditableMovie &) = delete;
+  EditableMovie &operator=(const EditableMovie &) = delete;
+  // Writes the movie to its file when SaveOnClose is set; a failure is kept in lastError() only.
+  ~EditableMovie();
 
-    bool saveOnClose() const { return m_saveOnClose; }
-    void setSaveOnClose(bool save) { m_saveOnClose = save; }
+  bool saveOnClose() const { return m_saveOnClose; }
+  void setSaveOnClose(bool save) { m_saveOnClose = save; }
 
-    // Length in seconds.
-    double duration() const;
+  // Length in seconds.
+  double duration() const;
 
-    // Appends [sourcePosition, sourcePosition + sourceDuration) seconds of sourceMovie after this
-    // movie's end. With showProgress the progress handler, if one is set, hears how far it got.
-    Status appendMovieSegment(const EditableMovie& sourceMovie, double sourcePosition, double sourceDuration,
-                              bool showProgress);
-    void setProgressHandler(ProgressCallback handler) { m_progress = std::move(handler); }
+  // Appends [sourcePosition, sourcePosition + sourceDuration) seconds of sourceMovie after this
+  // movie's end. With showProgress the progress handler, if one is set, hears how far it got.
+  Status appendMovieSegment(const EditableMovie &sourceMovie, double sourcePosition,
+                            double sourceDuration, bool showProgress);
+  void setProgressHandler(ProgressCallback handler) { m_progress = std::move(handler); }
 
-    // Writes now when SaveOnClose is set; afterwards the object holds no movie and writes nothing.
-    Status close();
+  // Writes now when SaveOnClose is set; afterwards the object holds no movie and writes nothing.
+  Status close();
 
-    const Movie& movie() const { return *m_movie; }
-    const std::optional<Error>& lastError() const { return m_lastError; }
+  const Movie &movie() const { return *m_movie; }
+  const std::optional<Error> &lastError() const { return m_lastError; }
 
 private:
-    EditableMovie(Movie movie, std::filesystem::path file);
+  EditableMovie(Movie movie, std::filesystem::path file);
 
-    std::optional<Movie> m_movie;
-    std::filesystem::path m_file;
-    bool m_saveOnClose = false;
-    ProgressCallback m_progress;
-    std::optional<Error> m_lastError;
+  std::optional<Movie> m_movie;
+  std::filesystem::path m_file;
+  bool m_saveOnClose = false;
+  ProgressCallback m_progress;
+  std::optional<Error> m_lastError;
 };
 
 } // namespace kelvory::quicktime

@@ -22,22 +22,16 @@ constexpr FourCC kStbl = fourcc("stbl");
 constexpr FourCC kUdta = fourcc("udta");
 constexpr FourCC kName = fourcc("name");
 
-Atom *sampleTable(Atom &trak) {
-  return trak.descendant({kMdia, kMinf, kStbl});
-}
+Atom *sampleTable(Atom &trak) { return trak.descendant({kMdia, kMinf, kStbl}); }
 
-const Atom *sampleTable(const Atom &trak) {
-  return trak.descendant({kMdia, kMinf, kStbl});
-}
+const Atom *sampleTable(const Atom &trak) { return trak.descendant({kMdia, kMinf, kStbl}); }
 
 Atom *chunkOffsetAtom(Atom &stbl) {
   Atom *atom = stbl.child(fourcc("stco"));
   return atom ? atom : stbl.child(fourcc("co64"));
 }
 
-const Atom *chunkOffsetAtom(const Atom &stbl) {
-  return chunkOffsetAtom(const_cast<Atom &>(stbl));
-}
+const Atom *chunkOffsetAtom(const Atom &stbl) { return chunkOffsetAtom(const_cast<Atom &>(stbl)); }
 
 // Scales a duration between time scales, rounding to the nearest unit without overflow.
 std::uint64_t rescale(std::uint64_t value, std::uint32_t to, std::uint32_t from) {
@@ -165,25 +159,15 @@ Atom *Movie::moov() {
   return nullptr;
 }
 
-const Atom *Movie::moov() const {
-  return const_cast<Movie *>(this)->moov();
-}
+const Atom *Movie::moov() const { return const_cast<Movie *>(this)->moov(); }
 
-std::vector<Atom *> Movie::tracks() {
-  return moov()->childrenOfType(kTrak);
-}
+std::vector<Atom *> Movie::tracks() { return moov()->childrenOfType(kTrak); }
 
-std::vector<const Atom *> Movie::tracks() const {
-  return moov()->childrenOfType(kTrak);
-}
+std::vector<const Atom *> Movie::tracks() const { return moov()->childrenOfType(kTrak); }
 
-Atom &Movie::track(int index) {
-  return *tracks().at(std::size_t(index));
-}
+Atom &Movie::track(int index) { return *tracks().at(std::size_t(index)); }
 
-const Atom &Movie::track(int index) const {
-  return *tracks().at(std::size_t(index));
-}
+const Atom &Movie::track(int index) const { return *tracks().at(std::size_t(index)); }
 
 MovieHeader Movie::movieHeader() const {
   return parsedOrDie(MovieHeader::parse(moov()->child(fourcc("mvhd"))->payload));
@@ -193,13 +177,9 @@ void Movie::storeMovieHeader(const MovieHeader &header) {
   header.store(moov()->child(fourcc("mvhd"))->payload);
 }
 
-std::uint32_t Movie::timeScale() const {
-  return movieHeader().timeScale;
-}
+std::uint32_t Movie::timeScale() const { return movieHeader().timeScale; }
 
-std::uint64_t Movie::duration() const {
-  return movieHeader().duration;
-}
+std::uint64_t Movie::duration() const { return movieHeader().duration; }
 
 void Movie::setDuration(std::uint64_t duration) {
   MovieHeader header = movieHeader();
@@ -207,9 +187,7 @@ void Movie::setDuration(std::uint64_t duration) {
   storeMovieHeader(header);
 }
 
-int Movie::trackCount() const {
-  return int(tracks().size());
-}
+int Movie::trackCount() const { return int(tracks().size()); }
 
 TrackHeader Movie::trackHeader(int index) const {
   return parsedOrDie(TrackHeader::parse(track(index).child(fourcc("tkhd"))->payload));

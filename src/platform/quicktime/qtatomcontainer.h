@@ -17,17 +17,17 @@ inline constexpr int kMaxQtAtomDepth = 64;
 // media's property atom are made of. An atom holds either data or children, never both.
 class QtAtom {
 public:
-    FourCC type = 0;
-    std::uint32_t id = 1;
-    Bytes data;
-    std::vector<QtAtom> children;
+  FourCC type = 0;
+  std::uint32_t id = 1;
+  Bytes data;
+  std::vector<QtAtom> children;
 
-    static QtAtom leaf(FourCC type, std::uint32_t id, Bytes data);
-    static QtAtom parent(FourCC type, std::uint32_t id, std::vector<QtAtom> children);
+  static QtAtom leaf(FourCC type, std::uint32_t id, Bytes data);
+  static QtAtom parent(FourCC type, std::uint32_t id, std::vector<QtAtom> children);
 
-    const QtAtom* child(FourCC childType, std::uint32_t childId = 0) const;
-    std::uint64_t size() const;
-    void serialize(Bytes& out) const;
+  const QtAtom *child(FourCC childType, std::uint32_t childId = 0) const;
+  std::uint64_t size() const;
+  void serialize(Bytes &out) const;
 };
 
 // A whole container: the 12-byte header, then the root atom 'sean' (ID 1) holding children.

@@ -50,8 +50,6 @@ private:
 
 using Status = Result<void>;
 
-inline Error fail(std::string message) {
-  return Error{std::move(message)};
-}
+inline Error fail(std::string message) { return Error{std::move(message)}; }
 
 } // namespace kelvory::quicktime

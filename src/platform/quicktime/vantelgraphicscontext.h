@@ -7,8 +7,8 @@ namespace kelvory::quicktime {
 // A display mapping: what qtDisplayProperties maps srcBounds onto.
 class VantelGraphicsContext {
 public:
-    VantelRect srcBounds;
-    VantelRect dstBounds;
+  VantelRect srcBounds;
+  VantelRect dstBounds;
 };
 
 } // namespace kelvory::quicktime

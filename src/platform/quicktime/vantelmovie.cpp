@@ -24,13 +24,9 @@ VantelMovie::VantelMovie(const std::filesystem::path &f, bool create)
   m_state->movie = std::move(*opened);
 }
 
-bool VantelMovie::isOpen() const {
-  return m_state->movie.has_value();
-}
+bool VantelMovie::isOpen() const { return m_state->movie.has_value(); }
 
-const std::optional<Error> &VantelMovie::lastError() const {
-  return m_state->lastError;
-}
+const std::optional<Error> &VantelMovie::lastError() const { return m_state->lastError; }
 
 std::int64_t VantelMovie::qtDuration() const {
   return isOpen() ? std::int64_t(m_state->movie->duration()) : 0;
@@ -46,9 +42,7 @@ void VantelMovie::setQtDuration(std::int64_t duration) {
   m_state->movie->setDuration(std::uint64_t(duration));
 }
 
-int VantelMovie::qtTracksCount() const {
-  return isOpen() ? m_state->movie->trackCount() : 0;
-}
+int VantelMovie::qtTracksCount() const { return isOpen() ? m_state->movie->trackCount() : 0; }
 
 VantelTrack VantelMovie::qtTrack(int index) const {
   VantelTrack track(m_state, index);

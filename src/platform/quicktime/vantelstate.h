@@ -10,11 +10,11 @@ namespace kelvory::quicktime::detail {
 
 // What a VantelMovie and the tracks taken from it share: the movie and the last failure.
 struct VantelState {
-    std::optional<Movie> movie;
-    std::filesystem::path file;
-    std::optional<Error> lastError;
+  std::optional<Movie> movie;
+  std::filesystem::path file;
+  std::optional<Error> lastError;
 
-    void record(const Error& error) { lastError = error; }
+  void record(const Error &error) { lastError = error; }
 };
 
 } // namespace kelvory::quicktime::detail

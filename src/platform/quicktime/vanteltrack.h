@@ -13,24 +13,24 @@ class VantelMovie;
 // A track of a VantelMovie, by its number from 0. Changes reach the file at VantelMovie::qtFlush.
 class VantelTrack : public VantelContainer {
 public:
-    VantelTrack() = default;
+  VantelTrack() = default;
 
-    // The raw characters of the track's user-data name.
-    std::string qtTrackName() const;
-    void setQtTrackName(const std::string& name);
+  // The raw characters of the track's user-data name.
+  std::string qtTrackName() const;
+  void setQtTrackName(const std::string &name);
 
-    // Lower layers are drawn in front.
-    std::int16_t qtTrackLayer() const;
-    void setQtTrackLayer(std::int16_t layer);
+  // Lower layers are drawn in front.
+  std::int16_t qtTrackLayer() const;
+  void setQtTrackLayer(std::int16_t layer);
 
-    bool enabled() const;
-    void setEnabled(bool enabled);
+  bool enabled() const;
+  void setEnabled(bool enabled);
 
-    int index() const { return m_index; }
+  int index() const { return m_index; }
 
 private:
-    friend class VantelMovie;
-    VantelTrack(std::shared_ptr<detail::VantelState> state, int index);
+  friend class VantelMovie;
+  VantelTrack(std::shared_ptr<detail::VantelState> state, int index);
 };
 
 } // namespace kelvory::quicktime

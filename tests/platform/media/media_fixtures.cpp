@@ -15,9 +15,11 @@ namespace media_fixtures {
 bool runFfmpeg(const QStringList &arguments) {
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(QStringLiteral(KELVORY_FFMPEG), QStringList{"-y", "-v", "error", "-nostdin"} + arguments);
+  process.start(QStringLiteral(KELVORY_FFMPEG),
+                QStringList{"-y", "-v", "error", "-nostdin"} + arguments);
   const bool finished = process.waitForFinished(120000);
-  const bool ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  const bool ok =
+      finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
   EXPECT_TRUE(ok) << "ffmpeg " << arguments.join(' ').toStdString() << "\n"
                   << process.readAll().toStdString();
   return ok;
@@ -25,17 +27,18 @@ bool runFfmpeg(const QStringList &arguments) {
 
 QString makeMovie(const QString &path, int width, int height, double seconds, int rate,
                   const QStringList &extraArguments) {
-  const QString source = QStringLiteral("testsrc=s=%1x%2:r=%3:d=%4")
-                             .arg(width).arg(height).arg(rate).arg(seconds);
+  const QString source =
+      QStringLiteral("testsrc=s=%1x%2:r=%3:d=%4").arg(width).arg(height).arg(rate).arg(seconds);
   runFfmpeg(QStringList{"-f", "lavfi", "-i", source} + extraArguments +
             QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", path});
   return path;
 }
 
 QString makeNumberedMovie(const QString &path, int rate) {
-  const QString source = QStringLiteral("color=black:s=64x48:r=%1,format=gray,geq=lum='16+N*7'").arg(rate);
-  runFfmpeg({"-f", "lavfi", "-i", source, "-frames:v", "30",
-             "-c:v", "libx264", "-g", "10", "-bf", "2", "-pix_fmt", "yuv420p", path});
+  const QString source =
+      QStringLiteral("color=black:s=64x48:r=%1,format=gray,geq=lum='16+N*7'").arg(rate);
+  runFfmpeg({"-f", "lavfi", "-i", source, "-frames:v", "30", "-c:v", "libx264", "-g", "10", "-bf",
+             "2", "-pix_fmt", "yuv420p", path});
   return path;
 }
 

@@ -41,8 +41,8 @@ class MovieSizeTest : public MovieTest, public ::testing::WithParamInterface<Siz
 
 TEST_P(MovieSizeTest, ReportsTheSizeAsDisplayed) {
   const SizeCase &c = GetParam();
-  const QString path = media_fixtures::makeMovie(file(QString::fromLatin1(c.name)), c.width, c.height,
-                                                 1.0, 10, c.extra);
+  const QString path = media_fixtures::makeMovie(file(QString::fromLatin1(c.name)), c.width,
+                                                 c.height, 1.0, 10, c.extra);
   const std::unique_ptr<Movie> movie = Movie::open(path);
   ASSERT_TRUE(movie);
   EXPECT_EQ(movie->movieWidth(), c.displayWidth);
@@ -62,11 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"odd.mp4", 322, 242, {}, 322, 242},
                       SizeCase{"small.m4v", 160, 120, {"-f", "mp4"}, 160, 120},
                       SizeCase{"anamorphic.mov", 320, 240, {"-vf", "setsar=2"}, 640, 240}),
-    [](const auto &info) { return std::string(info.param.name).substr(0, std::string(info.param.name).find('.')); });
+    [](const auto &info) {
+      return std::string(info.param.name).substr(0, std::string(info.param.name).find('.'));
+    });
 
 TEST_F(MovieTest, SoundOnlyFileIsAMovieWithoutHeight) {
   const QString path = file("sound.mov");
-  media_fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac", path});
+  media_fixtures::runFfmpeg(
+      {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac", path});
   const std::unique_ptr<Movie> movie = Movie::open(path);
   ASSERT_TRUE(movie);
   EXPECT_EQ(movie->movieHeight(), 0);
@@ -80,7 +83,8 @@ TEST_F(MovieTest, StillPicturesRenamedAsMoviesAreNotMovies) {
   ASSERT_TRUE(picture.save(file("png.mov"), "PNG"));
   ASSERT_TRUE(picture.save(file("jpeg.mov"), "JPEG"));
   // A movie container around one picture is a still as well.
-  media_fixtures::runFfmpeg({"-i", file("png.mov"), "-frames:v", "1", "-c:v", "png", file("one.mov")});
+  media_fixtures::runFfmpeg(
+      {"-i", file("png.mov"), "-frames:v", "1", "-c:v", "png", file("one.mov")});
   EXPECT_FALSE(Movie::open(file("png.mov")));
   EXPECT_FALSE(Movie::open(file("jpeg.mov")));
   EXPECT_FALSE(Movie::open(file("one.mov")));
@@ -94,7 +98,8 @@ TEST_F(MovieTest, FilesThatAreNoMoviesOpenAsNothing) {
   QFile(file("empty.mp4")).open(QIODevice::WriteOnly);
   // ffmpeg writes the index at the end by default: half a file has none.
   const QString whole = media_fixtures::makeMovie(file("whole.mp4"), 320, 240, 2.0);
-  const QString half = media_fixtures::truncatedCopy(whole, file("half.mp4"), QFile(whole).size() / 2);
+  const QString half =
+      media_fixtures::truncatedCopy(whole, file("half.mp4"), QFile(whole).size() / 2);
 
   EXPECT_FALSE(Movie::open(file("notes.mov")));
   EXPECT_FALSE(Movie::open(file("empty.mp4")));
@@ -128,9 +133,10 @@ TEST_F(MovieTest, NameWithAColonIsAFileName) {
 TEST_F(MovieTest, TruncatedMovieWithItsIndexFirstNeverCrashes) {
   const QString whole = media_fixtures::makeMovie(file("fast.mp4"), 320, 240, 3.0, 10,
                                                   {"-movflags", "+faststart", "-g", "10"});
-  const QString cut = media_fixtures::truncatedCopy(whole, file("cut.mp4"), QFile(whole).size() * 2 / 3);
+  const QString cut =
+      media_fixtures::truncatedCopy(whole, file("cut.mp4"), QFile(whole).size() * 2 / 3);
   const std::unique_ptr<Movie> movie = Movie::open(cut);
-  ASSERT_TRUE(movie);  // the index is whole; the frames after the cut are missing
+  ASSERT_TRUE(movie); // the index is whole; the frames after the cut are missing
   EXPECT_EQ(movie->movieWidth(), 320);
   EXPECT_FALSE(movie->frameAt(0.0).isNull());
   for (const double at : {1.5, 2.9, 100.0}) {
@@ -172,12 +178,12 @@ TEST_P(FrameAtTest, IsTheLastFrameStartingAtOrBeforeThePosition) {
 }
 
 // Ten frames a second, a key frame every ten frames.
-INSTANTIATE_TEST_SUITE_P(Positions, FrameAtTest,
-                         ::testing::Values(FrameCase{0.0, 0}, FrameCase{0.099, 0}, FrameCase{0.1, 1},
-                                           FrameCase{0.85, 8}, FrameCase{0.999, 9}, FrameCase{1.0, 10},
-                                           FrameCase{1.05, 10}, FrameCase{1.1, 11}, FrameCase{1.999, 19},
-                                           FrameCase{2.5, 25}, FrameCase{2.9, 29}, FrameCase{60.0, 29},
-                                           FrameCase{-1.0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Positions, FrameAtTest,
+    ::testing::Values(FrameCase{0.0, 0}, FrameCase{0.099, 0}, FrameCase{0.1, 1}, FrameCase{0.85, 8},
+                      FrameCase{0.999, 9}, FrameCase{1.0, 10}, FrameCase{1.05, 10},
+                      FrameCase{1.1, 11}, FrameCase{1.999, 19}, FrameCase{2.5, 25},
+                      FrameCase{2.9, 29}, FrameCase{60.0, 29}, FrameCase{-1.0, 0}));
 
 TEST_F(MovieTest, FramesInAnyOrderComeOutRight) {
   const std::unique_ptr<Movie> movie = Movie::open(numbered());

@@ -4,8 +4,8 @@
 #include "platform/media/movie.h"
 #include "platform/media/movie_player.h"
 
-#include <QFile>
 #include <QAudioDevice>
+#include <QFile>
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QSlider>
@@ -65,7 +65,8 @@ struct StepCase {
   int frame;
 };
 
-class MoviePlayerStepTest : public MoviePlayerTest, public ::testing::WithParamInterface<StepCase> {};
+class MoviePlayerStepTest : public MoviePlayerTest,
+                            public ::testing::WithParamInterface<StepCase> {};
 
 // Whatever the frame rate, the position a step lands on gives back the frame stepped to.
 TEST_P(MoviePlayerStepTest, StepsLandOnTheFrame) {
@@ -85,11 +86,11 @@ TEST_P(MoviePlayerStepTest, StepsLandOnTheFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, MoviePlayerStepTest,
-                         ::testing::Values(StepCase{10, 0, 0, 0}, StepCase{10, 3, 0, 3}, StepCase{10, 12, 1, 11},
-                                           StepCase{10, 0, 2, 0}, StepCase{10, 40, 0, 29},
-                                           StepCase{30, 1, 0, 1}, StepCase{30, 2, 0, 2},
-                                           StepCase{30, 7, 2, 5}, StepCase{24, 5, 0, 5},
-                                           StepCase{24, 29, 0, 29}));
+                         ::testing::Values(StepCase{10, 0, 0, 0}, StepCase{10, 3, 0, 3},
+                                           StepCase{10, 12, 1, 11}, StepCase{10, 0, 2, 0},
+                                           StepCase{10, 40, 0, 29}, StepCase{30, 1, 0, 1},
+                                           StepCase{30, 2, 0, 2}, StepCase{30, 7, 2, 5},
+                                           StepCase{24, 5, 0, 5}, StepCase{24, 29, 0, 29}));
 
 TEST_F(MoviePlayerTest, ScrubbingMovesThePosition) {
   const QString path = numbered(10);
@@ -99,7 +100,7 @@ TEST_F(MoviePlayerTest, ScrubbingMovesThePosition) {
   player.setMovie(movie.get());
   QSlider *scrub = player.findChild<QSlider *>("scrubBar");
   EXPECT_EQ(scrub->maximum(), 3000);
-  scrub->setSliderDown(true);  // as a drag does
+  scrub->setSliderDown(true); // as a drag does
   scrub->setSliderPosition(1540);
   scrub->setSliderDown(false);
   EXPECT_DOUBLE_EQ(player.position(), 1.54);
@@ -116,7 +117,8 @@ TEST_F(MoviePlayerTest, PlayingAndPausingKeepsAFramePosition) {
   player.setMovie(movie.get());
   player.show();
   player.play();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return player.position() > 0.0; }, 10000)) << "playing never moved";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return player.position() > 0.0; }, 10000))
+      << "playing never moved";
   player.pause();
   EXPECT_FALSE(player.isPlaying());
   const double paused = player.position();
@@ -142,7 +144,8 @@ TEST_F(MoviePlayerTest, WithoutAMovieTheControllerDoesNothing) {
 TEST_F(MoviePlayerTest, DamagedMovieDoesNotBringThePlayerDown) {
   const QString whole = media_fixtures::makeMovie(dir_.filePath("fast.mp4"), 320, 240, 3.0, 10,
                                                   {"-movflags", "+faststart"});
-  const QString cut = media_fixtures::truncatedCopy(whole, dir_.filePath("cut.mp4"), QFile(whole).size() / 3);
+  const QString cut =
+      media_fixtures::truncatedCopy(whole, dir_.filePath("cut.mp4"), QFile(whole).size() / 3);
   const std::unique_ptr<Movie> movie = Movie::open(cut);
   ASSERT_TRUE(movie);
   MoviePlayer player;

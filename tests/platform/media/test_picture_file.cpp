@@ -62,7 +62,8 @@ QImage pattern(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x / 40 + y / 40) % 2 ? 220 : 30));
+      image.setPixel(x, y,
+                     qRgb(x * 255 / width, y * 255 / height, (x / 40 + y / 40) % 2 ? 220 : 30));
   return image;
 }
 
@@ -89,15 +90,17 @@ TEST_P(PictTest, ReadsWithoutTheMacFileHeaderToo) {
   write(bare, contents(kPict + name + ".pict").mid(512));
   const PictureFile read = readPictureFile(bare);
   ASSERT_TRUE(read.ok()) << read.error.toStdString();
-  EXPECT_LE(largestDifference(read.picture, QImage(kPict + name + ".expected.png")), GetParam().tolerance);
+  EXPECT_LE(largestDifference(read.picture, QImage(kPict + name + ".expected.png")),
+            GetParam().tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, PictTest,
-                         ::testing::Values(PictCase{"direct-320x240", 0}, PictCase{"palette-320x240", 0},
-                                           PictCase{"jpeg-400x300", 8}),
-                         [](const auto &info) {
-                           return std::string(info.param.name).substr(0, std::string(info.param.name).find('-'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PictTest,
+    ::testing::Values(PictCase{"direct-320x240", 0}, PictCase{"palette-320x240", 0},
+                      PictCase{"jpeg-400x300", 8}),
+    [](const auto &info) {
+      return std::string(info.param.name).substr(0, std::string(info.param.name).find('-'));
+    });
 
 struct FormatCase {
   const char *format;
@@ -124,12 +127,13 @@ TEST_P(QtFormatTest, ReadsAtItsOwnSize) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, QtFormatTest,
-                         ::testing::Values(FormatCase{"JPEG", "picture.jpg"}, FormatCase{"PNG", "picture.png"},
-                                           FormatCase{"GIF", "picture.gif"}, FormatCase{"TIFF", "picture.tif"},
-                                           // the contents decide, not the name
-                                           FormatCase{"PNG", "really-a-png.jpg"}),
-                         [](const auto &info) { return std::to_string(info.index) + info.param.format; });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, QtFormatTest,
+    ::testing::Values(FormatCase{"JPEG", "picture.jpg"}, FormatCase{"PNG", "picture.png"},
+                      FormatCase{"GIF", "picture.gif"}, FormatCase{"TIFF", "picture.tif"},
+                      // the contents decide, not the name
+                      FormatCase{"PNG", "really-a-png.jpg"}),
+    [](const auto &info) { return std::to_string(info.index) + info.param.format; });
 
 class DamagedPictureTest : public ::testing::Test {
 protected:
@@ -185,7 +189,7 @@ TEST_F(DamagedPictureTest, MissingFileIsAnError) {
   const PictureFile read = readPictureFile(dir_.filePath("nothing-here.png"));
   EXPECT_FALSE(read.ok());
   EXPECT_EQ(read.error, "the file does not exist");
-  EXPECT_FALSE(readPictureFile(dir_.path()).ok());  // a folder
+  EXPECT_FALSE(readPictureFile(dir_.path()).ok()); // a folder
 }
 
 // A header that promises more pixels than the limit is refused before anything is allocated.
@@ -201,10 +205,10 @@ TEST_F(DamagedPictureTest, PictureBeyondThePixelLimitIsRefused) {
                        "Kelvory can hold");
 
   QByteArray pict = contents(kPict + "direct-320x240.pict");
-  qToBigEndian<qint16>(0, pict.data() + 514);  // top
-  qToBigEndian<qint16>(0, pict.data() + 516);  // left
-  qToBigEndian<qint16>(12000, pict.data() + 518);  // bottom
-  qToBigEndian<qint16>(9000, pict.data() + 520);   // right
+  qToBigEndian<qint16>(0, pict.data() + 514);     // top
+  qToBigEndian<qint16>(0, pict.data() + 516);     // left
+  qToBigEndian<qint16>(12000, pict.data() + 518); // bottom
+  qToBigEndian<qint16>(9000, pict.data() + 520);  // right
   const PictureFile bigPict = readPictureFile(damaged("big.pict", pict));
   EXPECT_FALSE(bigPict.ok());
   EXPECT_EQ(bigPict.error, "the picture is 9000 x 12000 pixels, more than the 100 million pixels "

@@ -26,9 +26,7 @@ inline Bytes be16(std::uint16_t v) {
   return b;
 }
 
-inline Bytes text(std::string_view s) {
-  return Bytes(s.begin(), s.end());
-}
+inline Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 inline Bytes join(std::initializer_list<Bytes> parts) {
   Bytes out;
