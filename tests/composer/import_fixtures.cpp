@@ -6,6 +6,19 @@
 
 ImportTest::ImportTest() { dialogs.messages.clear(); }
 
+void ImportTest::expectQvgaOutcome(const MovieSizeCase &c) {
+  if (c.accepted) {
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(inspector().FieldMovieName->text(), "qvga.mov");
+    EXPECT_EQ(inspector().FieldmovieWidth->text(), "320");
+    EXPECT_EQ(inspector().FieldmovieHeight->text(), c.controller ? "256" : "240");
+  } else {
+    EXPECT_EQ(dialogs.messages, QStringList{kMovieRefused});
+    EXPECT_EQ(inspector().FieldmovieWidth->text(), "x");
+    EXPECT_EQ(inspector().FieldmovieHeight->text(), "x");
+  }
+}
+
 QImage testPattern(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y)

@@ -13,6 +13,19 @@
 
 #include <gtest/gtest.h>
 
+// The refusal of a movie that does not fit the background, by menu or by drop.
+inline const QString kMovieRefused = QStringLiteral(
+    "Your movie has no video track or has greater dimensions than the background image.");
+
+// One row of a size table: the 320 x 240 test movie "qvga.mov" against a background, with or
+// without the controller bar, and whether the import takes it.
+struct MovieSizeCase {
+  const char *name;
+  bool controller;
+  QSize background;
+  bool accepted;
+};
+
 // The running application with a scripted user, and the real files the import tests need.
 class ImportTest : public ::testing::Test {
 protected:
@@ -38,6 +51,9 @@ protected:
   static void setFrame(int width, int height);
   static void setController(bool on) { inspector().CheckBoxController->setChecked(on); }
   static void setImageFromMovie(bool on) { inspector().CheckBoxImgFromMovie->setChecked(on); }
+
+  // What the inspector and the messages show once "qvga.mov" was taken or refused.
+  void expectQvgaOutcome(const MovieSizeCase &c);
 };
 
 // A picture with edges and gradients, so a wrong copy or a scaled one shows.

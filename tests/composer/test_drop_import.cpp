@@ -13,9 +13,6 @@
 
 namespace {
 
-const QString kRefused = QStringLiteral(
-    "Your movie has no video track or has greater dimensions than the background image.");
-
 class DropImport : public ImportTest {
 protected:
   // Drags the files onto the composer's canvas and drops them there, as the desktop does;
@@ -66,40 +63,25 @@ INSTANTIATE_TEST_SUITE_P(
                       // bytes, not letters: "é" is two bytes in UTF-8
                       EndingCase{"photo.jpé", "jpé"}, EndingCase{"a.é", "a.é"}));
 
-struct InclusiveCase {
-  const char *name;
-  bool controller;
-  QSize background;
-  bool accepted;
-};
-
-class DropSizeTest : public DropImport, public ::testing::WithParamInterface<InclusiveCase> {};
+class DropSizeTest : public DropImport, public ::testing::WithParamInterface<MovieSizeCase> {};
 
 // A dropped 320 x 240 movie may fill the background exactly, controller bar counted.
 TEST_P(DropSizeTest, DroppedMovieMayFillTheBackground) {
-  const InclusiveCase &c = GetParam();
+  const MovieSizeCase &c = GetParam();
   setController(c.controller);
   setBackground(c.background.width(), c.background.height());
   ASSERT_TRUE(drop({qvga()}));
   EXPECT_EQ(composer().MovieSource.AbsolutePath(), qvga());
-  if (c.accepted) {
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_EQ(inspector().FieldMovieName->text(), "qvga.mov");
-    EXPECT_EQ(inspector().FieldmovieWidth->text(), "320");
-    EXPECT_EQ(inspector().FieldmovieHeight->text(), c.controller ? "256" : "240");
-  } else {
-    EXPECT_EQ(dialogs.messages, QStringList{kRefused});
-    EXPECT_EQ(inspector().FieldmovieHeight->text(), "x");
-  }
+  expectQvgaOutcome(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, DropSizeTest,
-    ::testing::Values(InclusiveCase{"controllerExact", true, {320, 256}, true},
-                      InclusiveCase{"controllerTooLow", true, {320, 255}, false},
-                      InclusiveCase{"controllerTooNarrow", true, {319, 256}, false},
-                      InclusiveCase{"plainExact", false, {320, 240}, true},
-                      InclusiveCase{"plainTooLow", false, {320, 239}, false}),
+    ::testing::Values(MovieSizeCase{"controllerExact", true, {320, 256}, true},
+                      MovieSizeCase{"controllerTooLow", true, {320, 255}, false},
+                      MovieSizeCase{"controllerTooNarrow", true, {319, 256}, false},
+                      MovieSizeCase{"plainExact", false, {320, 240}, true},
+                      MovieSizeCase{"plainTooLow", false, {320, 239}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DropImport, OnlyRegisteredTypesAreAccepted) {

@@ -9,24 +9,15 @@
 
 namespace {
 
-const QString kRefused = QStringLiteral(
-    "Your movie has no video track or has greater dimensions than the background image.");
-
 using MovieImport = ImportTest;
 
-struct StrictCase {
-  const char *name;
-  bool controller;
-  QSize background;
-  bool accepted;
-};
-
-class MovieStrictSizeTest : public ImportTest, public ::testing::WithParamInterface<StrictCase> {};
+class MovieStrictSizeTest : public ImportTest,
+                            public ::testing::WithParamInterface<MovieSizeCase> {};
 
 // A 320 x 240 movie from the File menu: strictly smaller than the background, the
 // controller's 16 pixels counted in its height.
 TEST_P(MovieStrictSizeTest, MenuImportWantsTheMovieStrictlySmaller) {
-  const StrictCase &c = GetParam();
+  const MovieSizeCase &c = GetParam();
   // One movie for the whole table.
   static QTemporaryDir shared;
   static const QString path = media_fixtures::makeMovie(shared.filePath("qvga.mov"), 320, 240);
@@ -35,26 +26,18 @@ TEST_P(MovieStrictSizeTest, MenuImportWantsTheMovieStrictlySmaller) {
   dialogs.answerOpen(path);
   app()._ImportMovie_Action();
   EXPECT_EQ(composer().MovieSource.AbsolutePath(), path);
-  if (c.accepted) {
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_EQ(inspector().FieldMovieName->text(), "qvga.mov");
-    EXPECT_EQ(inspector().FieldmovieWidth->text(), "320");
-    EXPECT_EQ(inspector().FieldmovieHeight->text(), c.controller ? "256" : "240");
-  } else {
-    EXPECT_EQ(dialogs.messages, QStringList{kRefused});
-    EXPECT_EQ(inspector().FieldmovieWidth->text(), "x");
-  }
+  expectQvgaOutcome(c);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MovieStrictSizeTest,
-                         ::testing::Values(StrictCase{"controllerFits", true, {321, 257}, true},
-                                           StrictCase{"controllerTooLow", true, {321, 256}, false},
-                                           StrictCase{
-                                               "controllerTooNarrow", true, {320, 257}, false},
-                                           StrictCase{"plainFits", false, {321, 241}, true},
-                                           StrictCase{"plainTooLow", false, {321, 240}, false},
-                                           StrictCase{"plainExactWidth", false, {320, 241}, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MovieStrictSizeTest,
+    ::testing::Values(MovieSizeCase{"controllerFits", true, {321, 257}, true},
+                      MovieSizeCase{"controllerTooLow", true, {321, 256}, false},
+                      MovieSizeCase{"controllerTooNarrow", true, {320, 257}, false},
+                      MovieSizeCase{"plainFits", false, {321, 241}, true},
+                      MovieSizeCase{"plainTooLow", false, {321, 240}, false},
+                      MovieSizeCase{"plainExactWidth", false, {320, 241}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MovieImport, CancelChangesNothing) {
   dialogs.answerOpen(std::nullopt);
@@ -74,7 +57,7 @@ TEST_F(MovieImport, SecondRefusedMovieKeepsTheFirstMoviesFacts) {
   const QString big = movie(QStringLiteral("big.m4v"), 800, 480);
   dialogs.answerOpen(big);
   app()._ImportMovie_Action();
-  EXPECT_EQ(dialogs.messages, QStringList{kRefused});
+  EXPECT_EQ(dialogs.messages, QStringList{kMovieRefused});
   EXPECT_EQ(composer().MovieSource.AbsolutePath(), big);
   EXPECT_EQ(inspector().FieldMovieName->text(), "first.mp4");
   EXPECT_EQ(inspector().FieldmovieWidth->text(), "320");
@@ -85,7 +68,7 @@ TEST_F(MovieImport, SoundOnlyMovieIsRefused) {
   setBackground(800, 600);
   dialogs.answerOpen(soundOnly(QStringLiteral("sound.mov")));
   app()._ImportMovie_Action();
-  EXPECT_EQ(dialogs.messages, QStringList{kRefused});
+  EXPECT_EQ(dialogs.messages, QStringList{kMovieRefused});
   EXPECT_EQ(composer().MovieSource.Name(), "sound.mov");
 }
 
