@@ -79,6 +79,8 @@ void WindowQuelmMessage::_CreateControls0() {
 
   StaticTextSelectedFont = new QLabel(kNoFontChosen, content());
   StaticTextSelectedFont->setObjectName(QStringLiteral("StaticTextSelectedFont"));
+  // It shows an installed font's name, whatever characters that name holds.
+  StaticTextSelectedFont->setTextFormat(Qt::PlainText);
   StaticTextSelectedFont->setGeometry(12, 84, 322, 25);
   QFont bold = systemFont12();
   bold.setBold(true);
