@@ -60,6 +60,31 @@ TEST_F(Startup, RunsItsStepsInOrderAndLoadsPreferencesBeforeTheInspector) {
             QStringLiteral("Kelvory %1").arg(buildinfo::kShortVersion));
 }
 
+// The whole of _Main: its routines, then the event loop, which runs until the user closes the
+// inspector; the application's Close event has written the preferences by the time it returns.
+TEST_F(Startup, MainRunsItsRoutinesThenTheEventLoopUntilTheApplicationQuits) {
+  writePrefs({"PrefVersion", kDigits});
+  QStringList stepsInTheLoop;
+  bool inspectorShown = false;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        stepsInTheLoop = startupSteps();
+        inspectorShown = windowInfo().isVisible();
+        windowInfo().close();
+      },
+      Qt::QueuedConnection);
+  const int status = _Main();
+  finalizeApplication();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(stepsInTheLoop,
+            (QStringList{"_InitFileTypes", "_NewAppInstance", "_ApplicationAddMenuHandlers",
+                         "Event_Open", "_MakeDefaultView", "EventLoop"}));
+  EXPECT_TRUE(inspectorShown);
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(readPrefs().contains(QStringLiteral("PrefVersion")));
+}
+
 TEST_F(Startup, FirstRunRenewsThePreferencesAndWritesThemAtQuit) {
   {
     RunningApp running;
