@@ -63,8 +63,9 @@ protected:
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv), dialogHistory_(std::make_unique<QTemporaryDir>()) {
+  // No display name is set: Qt would append it to every window's title ("Kelvory inspector —
+  // Kelvory"); where a name is needed (a message box's title) the application's name serves.
   setApplicationName(QStringLiteral("Kelvory"));
-  setApplicationDisplayName(QStringLiteral("Kelvory"));
   setQuitOnLastWindowClosed(false);
   installKeyStateWatcher();
   // Qt's own dialogs keep their history (recent folders, custom colours) through QSettings in
