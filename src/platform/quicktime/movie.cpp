@@ -668,15 +668,7 @@ Status Movie::write(const Sink &sink) const {
       continue;
     }
     Bytes head;
-    if (atom.headerSize() == 16) {
-      appendU32(head, 1);
-      appendU32(head, atom.type);
-      appendU64(head, atom.totalSize());
-    } else {
-      appendU32(head,
-                atom.sizeField == Atom::SizeField::ToEnd ? 0 : std::uint32_t(atom.totalSize()));
-      appendU32(head, atom.type);
-    }
+    serializeAtomHeader(atom, head);
     if (auto r = sink(head); !r)
       return r;
     Bytes buffer;
