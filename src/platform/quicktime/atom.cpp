@@ -113,7 +113,7 @@ struct AtomHeader {
 template <typename Fetch>
 Result<AtomHeader> readAtomHeader(const Fetch &fetch, std::uint64_t offset, std::uint64_t remain) {
   if (remain < 8)
-    return fail("truncated atom header at offset " + std::to_string(offset));
+    return fail(ErrorKind::Truncated, "truncated atom header at offset " + std::to_string(offset));
   std::array<std::uint8_t, 16> head{};
   if (auto r = fetch(0, std::span(head).first(8)); !r)
     return r.error();
@@ -125,7 +125,7 @@ Result<AtomHeader> readAtomHeader(const Fetch &fetch, std::uint64_t offset, std:
     header.sizeField = Atom::SizeField::ToEnd;
   } else if (size == 1) {
     if (remain < 16)
-      return fail("truncated 64-bit size of " + where(header.type, offset));
+      return fail(ErrorKind::Truncated, "truncated 64-bit size of " + where(header.type, offset));
     if (auto r = fetch(8, std::span(head).subspan(8, 8)); !r)
       return r.error();
     size = readU64(head.data() + 8);
@@ -133,11 +133,13 @@ Result<AtomHeader> readAtomHeader(const Fetch &fetch, std::uint64_t offset, std:
     header.sizeField = Atom::SizeField::Extended;
   }
   if (size < header.headerSize)
-    return fail("size " + std::to_string(size) + " smaller than the header of " +
-                where(header.type, offset));
+    return fail(ErrorKind::Malformed, "size " + std::to_string(size) +
+                                          " smaller than the header of " +
+                                          where(header.type, offset));
   if (size > remain)
-    return fail("size " + std::to_string(size) + " of " + where(header.type, offset) +
-                " exceeds the " + std::to_string(remain) + " bytes that remain");
+    return fail(ErrorKind::Truncated, "size " + std::to_string(size) + " of " +
+                                          where(header.type, offset) + " exceeds the " +
+                                          std::to_string(remain) + " bytes that remain");
   header.totalSize = size;
   return header;
 }
@@ -146,8 +148,8 @@ Result<AtomHeader> readAtomHeader(const Fetch &fetch, std::uint64_t offset, std:
 
 Result<ParsedAtoms> parseAtoms(ByteView bytes, std::uint64_t baseOffset, int depth) {
   if (depth > kMaxAtomDepth)
-    return fail("atoms nested deeper than " + std::to_string(kMaxAtomDepth) + " levels at offset " +
-                std::to_string(baseOffset));
+    return fail(ErrorKind::TooDeep, "atoms nested deeper than " + std::to_string(kMaxAtomDepth) +
+                                        " levels at offset " + std::to_string(baseOffset));
   ParsedAtoms parsed;
   std::size_t pos = 0;
   while (pos < bytes.size()) {
@@ -178,8 +180,7 @@ Result<ParsedAtoms> parseAtoms(ByteView bytes, std::uint64_t baseOffset, int dep
         atom.container = true;
         atom.children = std::move(children->atoms);
         atom.trailer = std::move(children->tail);
-      } else if (keepsRawWhenDamaged(atom.type) &&
-                 children.error().message.find("nested deeper") == std::string::npos) {
+      } else if (keepsRawWhenDamaged(atom.type) && children.error().kind != ErrorKind::TooDeep) {
         atom.payload.assign(body.begin(), body.end());
       } else {
         return children.error();
@@ -215,8 +216,8 @@ Result<std::vector<Atom>> readTopLevelAtoms(const ByteSource &source) {
     if (isMedia || (!isContainerType(atom.type) && bodySize > kMaxInMemoryAtom)) {
       atom.stored = StoredRange{bodyStart, bodySize};
     } else if (bodySize > kMaxInMemoryAtom) {
-      return fail(where(atom.type, pos) + " is too large to edit (" + std::to_string(bodySize) +
-                  " bytes)");
+      return fail(ErrorKind::Unsupported, where(atom.type, pos) + " is too large to edit (" +
+                                              std::to_string(bodySize) + " bytes)");
     } else {
       Bytes body(static_cast<std::size_t>(bodySize));
       if (auto r = source.read(bodyStart, body); !r)

@@ -54,7 +54,7 @@ Result<Movie> Movie::open(const std::filesystem::path &path) {
     return source.error();
   auto movie = load(*source);
   if (!movie)
-    return fail(path.string() + ": " + movie.error().message);
+    return withContext(path.string() + ": ", movie.error());
   movie->m_path = path;
   return movie;
 }
@@ -92,39 +92,39 @@ Movie Movie::create(std::uint32_t timeScale) {
 Status Movie::validate() const {
   const Atom *movieAtom = moov();
   if (!movieAtom)
-    return fail("no movie atom ('moov')");
+    return fail(ErrorKind::Missing, "no movie atom ('moov')");
   const Atom *mvhd = movieAtom->child(fourcc("mvhd"));
   if (!mvhd)
-    return fail("no movie header ('mvhd')");
+    return fail(ErrorKind::Missing, "no movie header ('mvhd')");
   auto header = MovieHeader::parse(mvhd->payload);
   if (!header)
     return header.error();
   if (header->timeScale == 0)
-    return fail("the movie's time scale is 0");
+    return fail(ErrorKind::Malformed, "the movie's time scale is 0");
   int index = 0;
   for (const Atom *trak : tracks()) {
     const std::string which = "track " + std::to_string(index++) + ": ";
     const Atom *tkhd = trak->child(fourcc("tkhd"));
     if (!tkhd)
-      return fail(which + "no track header");
+      return fail(ErrorKind::Missing, which + "no track header");
     if (auto r = TrackHeader::parse(tkhd->payload); !r)
-      return fail(which + r.error().message);
+      return withContext(which, r.error());
     const Atom *mdhd = trak->descendant({kMdia, fourcc("mdhd")});
     if (!mdhd)
-      return fail(which + "no media header");
+      return fail(ErrorKind::Missing, which + "no media header");
     if (auto r = MediaHeader::parse(mdhd->payload); !r)
-      return fail(which + r.error().message);
+      return withContext(which, r.error());
     const Atom *hdlr = trak->descendant({kMdia, fourcc("hdlr")});
     if (!hdlr)
-      return fail(which + "no media handler");
+      return fail(ErrorKind::Missing, which + "no media handler");
     if (auto r = HandlerReference::parse(hdlr->payload); !r)
-      return fail(which + r.error().message);
+      return withContext(which, r.error());
     if (const Atom *elst = trak->descendant({fourcc("edts"), fourcc("elst")}))
       if (auto r = EditList::parse(elst->payload); !r)
-        return fail(which + r.error().message);
+        return withContext(which, r.error());
     if (const Atom *dref = trak->descendant({kMdia, kMinf, fourcc("dinf"), fourcc("dref")}))
       if (auto r = DataReferences::parse(dref->payload); !r)
-        return fail(which + r.error().message);
+        return withContext(which, r.error());
     const Atom *stbl = sampleTable(*trak);
     if (!stbl)
       continue;
@@ -135,19 +135,19 @@ Status Movie::validate() const {
     const Atom *offsets = chunkOffsetAtom(*stbl);
     if (stsd)
       if (auto r = SampleDescriptions::parse(stsd->payload); !r)
-        return fail(which + r.error().message);
+        return withContext(which, r.error());
     if (stts)
       if (auto r = TimeToSample::parse(stts->payload); !r)
-        return fail(which + r.error().message);
+        return withContext(which, r.error());
     if (stsc)
       if (auto r = SampleToChunk::parse(stsc->payload); !r)
-        return fail(which + r.error().message);
+        return withContext(which, r.error());
     if (stsz)
       if (auto r = SampleSizes::parse(stsz->payload); !r)
-        return fail(which + r.error().message);
+        return withContext(which, r.error());
     if (offsets)
       if (auto r = ChunkOffsets::parse(offsets->type, offsets->payload); !r)
-        return fail(which + r.error().message);
+        return withContext(which, r.error());
   }
   return {};
 }
@@ -249,7 +249,7 @@ Status Movie::setTrackName(int index, const std::string &name) {
     udta = &trak.children.back();
   }
   if (!udta->container)
-    return fail("the track's user data is damaged; its name is left alone");
+    return fail(ErrorKind::Malformed, "the track's user data is damaged; its name is left alone");
   Bytes text(name.begin(), name.end());
   if (Atom *item = udta->child(kName))
     item->payload = std::move(text);
@@ -260,7 +260,7 @@ Status Movie::setTrackName(int index, const std::string &name) {
 
 Status Movie::mapTrack(int index, const Rect &source, const Rect &destination) {
   if (!(source.width > 0) || !(source.height > 0))
-    return fail("cannot map from an empty rectangle");
+    return fail(ErrorKind::BadRequest, "cannot map from an empty rectangle");
   TrackHeader header = trackHeader(index);
   const double sx = destination.width / source.width;
   const double sy = destination.height / source.height;
@@ -298,8 +298,9 @@ Result<Bytes> Movie::readMedia(std::uint64_t offset, std::uint64_t length) const
       return Bytes(atom.payload.begin() + std::ptrdiff_t(within),
                    atom.payload.begin() + std::ptrdiff_t(within + length));
   }
-  return fail("a chunk of " + std::to_string(length) + " bytes at offset " +
-              std::to_string(offset) + " lies outside the movie's media data");
+  return fail(ErrorKind::Malformed, "a chunk of " + std::to_string(length) + " bytes at offset " +
+                                        std::to_string(offset) +
+                                        " lies outside the movie's media data");
 }
 
 Result<std::vector<Bytes>> Movie::trackSamples(int index) const {
@@ -356,7 +357,7 @@ std::uint32_t Movie::takeTrackId() {
 
 Result<int> Movie::insertTrackCopy(const Movie &from, int index) {
   if (index < 0 || index >= from.trackCount())
-    return fail("no track " + std::to_string(index) + " to copy");
+    return fail(ErrorKind::BadRequest, "no track " + std::to_string(index) + " to copy");
   Atom copy = from.track(index);
   copy.origin.reset();
 
@@ -365,6 +366,7 @@ Result<int> Movie::insertTrackCopy(const Movie &from, int index) {
     for (bool self : refs.selfReference)
       if (!self)
         return fail(
+            ErrorKind::Unsupported,
             "the track's media lies in another file; only media kept in the movie file is copied");
   }
 
@@ -381,14 +383,16 @@ Result<int> Movie::insertTrackCopy(const Movie &from, int index) {
         return found.error();
       spans = std::move(*found);
     } else if (!offsets.offsets.empty()) {
-      return fail("the track has chunks but no sample sizes or sample-to-chunk table");
+      return fail(ErrorKind::Missing,
+                  "the track has chunks but no sample sizes or sample-to-chunk table");
     }
     std::uint64_t total = 0;
     for (const ChunkSpan &span : spans) {
       total += span.length;
       // Chunks may overlap in a damaged table; never copy more than the whole source holds.
       if (total > from.m_layoutEnd)
-        return fail("the track's chunks add up to more data than its movie holds");
+        return fail(ErrorKind::Malformed,
+                    "the track's chunks add up to more data than its movie holds");
     }
     Bytes media;
     media.reserve(std::size_t(total));
@@ -559,7 +563,8 @@ int Movie::addTrack(const NewTrack &track) {
 Status Movie::appendSegment(const Movie &from, double position, double length,
                             const ProgressCallback &progress) {
   if (!(position >= 0) || !(length >= 0))
-    return fail("a segment needs a position and a length of zero or more seconds");
+    return fail(ErrorKind::BadRequest,
+                "a segment needs a position and a length of zero or more seconds");
   const std::uint64_t start = duration();
   const std::uint64_t segment = std::uint64_t(std::llround(length * timeScale()));
   const int count = from.trackCount();
@@ -718,18 +723,19 @@ Status Movie::save(const std::filesystem::path &path) {
   std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(pattern.data());
   if (fd < 0)
-    return fail("cannot write beside " + path.string() + ": " + std::strerror(errno));
+    return fail(ErrorKind::Io,
+                "cannot write beside " + path.string() + ": " + std::strerror(errno));
   const std::filesystem::path temporary = pattern;
   std::FILE *file = fdopen(fd, "wb");
   if (!file) {
     ::close(fd);
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
-    return fail("cannot write " + temporary.string());
+    return fail(ErrorKind::Io, "cannot write " + temporary.string());
   }
   auto written = write([file](ByteView bytes) -> Status {
     if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
-      return fail(std::string("write failed: ") + std::strerror(errno));
+      return fail(ErrorKind::Io, std::string("write failed: ") + std::strerror(errno));
     return {};
   });
   const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
@@ -740,16 +746,16 @@ Status Movie::save(const std::filesystem::path &path) {
                                std::filesystem::perm_options::replace, error);
   if (!written || !flushed || !closed) {
     std::filesystem::remove(temporary, error);
-    return written ? fail("cannot finish writing " + path.string()) : written;
+    return written ? fail(ErrorKind::Io, "cannot finish writing " + path.string()) : written;
   }
   std::filesystem::rename(temporary, path, error);
   if (error) {
     std::filesystem::remove(temporary, error);
-    return fail("cannot replace " + path.string() + ": " + error.message());
+    return fail(ErrorKind::Io, "cannot replace " + path.string() + ": " + error.message());
   }
   auto reread = open(path);
   if (!reread)
-    return fail("the written movie does not read back: " + reread.error().message);
+    return withContext("the written movie does not read back: ", reread.error());
   *this = std::move(*reread);
   return {};
 }
