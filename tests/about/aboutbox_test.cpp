@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,24 @@ TEST_F(AboutBox, TheCreditsShowWithoutTagsWithBoldHeadingsFromTheirFirstLine) {
   }
   EXPECT_EQ(stylesOf(field), expected);
   EXPECT_EQ(sizesOf(field), QString(text.size(), u'n'));
+}
+
+// The opening sets the credits before the window shows; set on a field that the user has
+// scrolled to its end, they come back showing their first line from its very top.
+TEST_F(AboutBox, SettingTheCreditsScrollsBackToTheTop) {
+  AboutBoxWin &box = openAboutBox();
+  SAEditField &field = *box.EditAppCredits;
+  QScrollBar *bar = field.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the credits should be longer than the field";
+  platform::resetKeyState();
+  QTest::keyClick(&field, Qt::Key_Down, Qt::ControlModifier);
+  ASSERT_EQ(bar->value(), bar->maximum());
+
+  box.SetCreditFieldText(QString::fromLatin1(kAppCredits), true);
+
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(field.ScrollPosition(), 0);
+  EXPECT_EQ(field.SelLength(), 0);
 }
 
 TEST_F(AboutBox, TheCreditsFollowTheirLayout) {
