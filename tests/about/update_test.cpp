@@ -236,6 +236,8 @@ QString communicationError(int code) {
       .arg(code);
 }
 
+const char kGarbage[] = "\x01\xff garbage \x00 bytes";
+
 struct FailedAnswerCase {
   const char *name;
   int status;
@@ -264,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailedAnswerCase{"ServerErrorWithoutText", 500, "", 500},
         FailedAnswerCase{"NotFoundThoughItCarriesTheFeed", 404, feed("1.2.3"), 404},
         FailedAnswerCase{"ServiceUnavailableCarryingANewerFeed", 503, feed("1.3"), 503},
-        FailedAnswerCase{"Garbage", 200, QByteArray("\x01\xff garbage \x00 bytes", 20), -399},
+        FailedAnswerCase{"Garbage", 200, QByteArray::fromRawData(kGarbage, sizeof kGarbage - 1),
+                         -399},
         FailedAnswerCase{"AWebPage", 200, "<html><body>Welcome!</body></html>", -399},
         FailedAnswerCase{"AnEmptyVersion", 200, feed(""), -399},
         FailedAnswerCase{"AVersionWithoutANumber", 200, feed("latest"), -399},
