@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -304,8 +306,22 @@ TEST_F(ExportRun, SecondExportDuringTheRunIsIgnored) {
   EXPECT_FALSE(ProgressWindowOpen());
 }
 
-TEST_F(ExportRun, ClosingTheComposerDuringTheRunStopsItCleanly) {
+struct LayoutCase {
+  const char *label;
+  int layout;
+};
+
+void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.label; }
+
+class ClosingTheComposer : public ExportRun, public testing::WithParamInterface<LayoutCase> {};
+
+// The close comes at the run's first yield; the window goes at a later one: in the table layout
+// at the first slice's, in the style-sheet layout while the movie cell's message is fitted.
+TEST_P(ClosingTheComposer, DuringTheRunStopsItCleanly) {
   Import();
+  inspector().CheckBoxAddTEXT->setChecked(true);
+  // Too long for the movie cell at the starting size, so the fitting yields many times.
+  composer().QuelmMessage = "A message far longer than the movie cell is wide at any large size";
   // Held by a guarded pointer: composer() would build a new window once this one is gone.
   const QPointer<MainWin> window = &composer();
   bool closeAsked = false;
@@ -314,12 +330,19 @@ TEST_F(ExportRun, ClosingTheComposerDuringTheRunStopsItCleanly) {
     closeAsked = true;
     window->close();
   });
-  Export(exportFolder() + "/index.html", 0, 0);
+  Export(exportFolder() + "/index.html", GetParam().layout, 0);
   EXPECT_TRUE(closeAsked);
   EXPECT_TRUE(window.isNull()) << "the close went through";
   EXPECT_FALSE(ProgressWindowOpen());
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  EXPECT_FALSE(QFile::exists(exportFolder() + "/index.html")) << "the run stopped";
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ClosingTheComposer,
+                         testing::Values(LayoutCase{"Table", 0}, LayoutCase{"StyleSheet", 1}),
+                         [](const testing::TestParamInfo<LayoutCase> &info) {
+                           return std::string(info.param.label);
+                         });
 
 TEST_F(ExportRun, ProgressWindowClosesOnlyWithItsRun) {
   Import();
