@@ -200,6 +200,66 @@ TEST_F(ExportRun, StyleSheetLayoutStoresTheBackgroundAndTheMovieCell) {
   EXPECT_TRUE(page.contains("url(media/clip_trailer.jpg)"));
 }
 
+// The page's embedding script and the movie list as the inspector's embed pop-up and its two
+// check boxes choose them.
+struct EmbedCase {
+  const char *label;
+  int embedMode;
+  bool controller;
+  bool protect;
+  const char *inPage; // a piece of the movie cell's script
+  bool movieList;
+};
+
+void PrintTo(const EmbedCase &c, std::ostream *os) { *os << c.label; }
+
+class EmbedChoices : public ExportRun, public testing::WithParamInterface<EmbedCase> {
+protected:
+  // Ticks or clears a box as the user does, with a click.
+  static void Set(QCheckBox *box, bool on) {
+    if (box->isChecked() != on)
+      box->click();
+    ASSERT_EQ(box->isChecked(), on);
+  }
+};
+
+TEST_P(EmbedChoices, ReachThePageAndTheMovieList) {
+  const EmbedCase &c = GetParam();
+  Import();
+  Set(inspector().CheckBoxController, c.controller);
+  Set(inspector().CheckBoxProtect, c.protect);
+  Export(exportFolder() + "/index.html", 0, c.embedMode);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+
+  const QString page = QString::fromUtf8(Read(exportFolder() + "/index.html"));
+  EXPECT_TRUE(page.contains(c.inPage)) << page.toStdString();
+  EXPECT_EQ(QFile::exists(media() + "/Quelm.xml"), c.movieList);
+  if (c.movieList) {
+    const QString list = QString::fromUtf8(Read(media() + "/Quelm.xml"));
+    EXPECT_TRUE(list.contains(QStringLiteral("<controller>%1</controller>\r<protectmovie>%2<")
+                                  .arg(c.controller ? "true" : "false")
+                                  .arg(c.protect ? "true" : "false")))
+        << list.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, EmbedChoices,
+    testing::Values(
+        EmbedCase{"InternalListController", 0, true, false,
+                  "<controller>true</controller><protectmovie>false</protectmovie>", false},
+        EmbedCase{"InternalListProtect", 0, false, true,
+                  "<controller>false</controller><protectmovie>true</protectmovie>", false},
+        EmbedCase{"ExternalListController", 1, true, false,
+                  "'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>'", true},
+        EmbedCase{"ExternalListProtect", 1, false, true,
+                  "'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>'", true},
+        EmbedCase{"ChainedMoviesController", 2, true, false,
+                  "'qtnext1','<clip.mov>T<myself>E<controller=true autoplay=true>'", false},
+        EmbedCase{"ChainedMoviesProtect", 2, false, true,
+                  "'qtnext1','<clip.mov>T<myself>E<controller=false autoplay=true>'", false}),
+    [](const testing::TestParamInfo<EmbedCase> &info) { return std::string(info.param.label); });
+
 TEST_F(ExportRun, WithoutAMovieOnlyTheMessage) {
   app()._Export_Action();
   EXPECT_EQ(dialogs.messages, QStringList{"You have to choose a movie file."});
