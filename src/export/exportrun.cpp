@@ -2,6 +2,8 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "export/exportnames.h"
+#include "export/exportplan.h"
+#include "export/filecopy.h"
 #include "export/mediafolder.h"
 #include "export/runguard.h"
 #include "export/windowbusy.h"
@@ -10,6 +12,7 @@
 #include "shell/aerevealinfinder.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <exception>
@@ -23,6 +26,13 @@ void MainWin::Export() {
     return;
   if (MovieSource.isNull()) {
     platform::MsgBox(QStringLiteral("You have to choose a movie file."));
+    return;
+  }
+  // Without its resources the run would write a page that loads a script that is not there; the
+  // user learns it before choosing where the page goes.
+  if (const std::optional<QString> missing = exporter::MissingResources(
+          exporter::TemplateFolder(QCoreApplication::applicationDirPath()))) {
+    platform::MsgBox(*missing);
     return;
   }
 
