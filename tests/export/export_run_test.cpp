@@ -31,6 +31,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -259,6 +260,87 @@ INSTANTIATE_TEST_SUITE_P(
         EmbedCase{"ChainedMoviesProtect", 2, false, true,
                   "'qtnext1','<clip.mov>T<myself>E<controller=false autoplay=true>'", false}),
     [](const testing::TestParamInfo<EmbedCase> &info) { return std::string(info.param.label); });
+
+// Files the user imported lie where the export writes, or the movie's name is one the export
+// makes for a file of its own. Paths are relative to the test's folder; the page goes to
+// "site/index.html".
+struct OverwriteCase {
+  const char *label;
+  const char *movie;
+  const char *picture;
+  const char *hardLink; // a second name of the picture, or ""
+  int layout;
+  const char *refusal; // the message, with %1 for the test's folder; "" when the run goes on
+};
+
+void PrintTo(const OverwriteCase &c, std::ostream *os) { *os << c.label; }
+
+class ImportedFilesAndOwnNames : public ExportRun,
+                                 public testing::WithParamInterface<OverwriteCase> {
+protected:
+  QString path(const char *relative) const { return dir.filePath(QString::fromUtf8(relative)); }
+};
+
+TEST_P(ImportedFilesAndOwnNames, AreNeverWrittenOver) {
+  const OverwriteCase &c = GetParam();
+  QDir().mkpath(media());
+  ASSERT_TRUE(QFile::copy(moviePath(), path(c.movie)));
+  ASSERT_TRUE(background().save(path(c.picture)));
+  if (*c.hardLink)
+    ASSERT_EQ(::link(QFile::encodeName(path(c.picture)), QFile::encodeName(path(c.hardLink))), 0);
+  dialogs.answerOpen(path(c.picture));
+  app()._FileImportImage_Action();
+  dialogs.answerOpen(path(c.movie));
+  app()._ImportMovie_Action();
+  settle();
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  const QByteArray movie = Read(path(c.movie));
+  const QByteArray picture = Read(path(c.picture));
+  const QStringList before = Entries(media());
+
+  Export(c.layout, 0);
+  EXPECT_EQ(Read(path(c.movie)), movie);
+  EXPECT_EQ(Read(path(c.picture)), picture);
+  if (!*c.refusal) {
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_TRUE(QFile::exists(exportFolder() + "/index.html"));
+    return;
+  }
+  EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(c.refusal).arg(dir.path())});
+  EXPECT_EQ(Entries(exportFolder()), QStringList{"media"}) << "no page";
+  EXPECT_EQ(Entries(media()), before) << "nothing in media";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportedFilesAndOwnNames,
+    testing::Values(
+        OverwriteCase{"PictureNamedLikeASlice", "holiday.mov", "site/media/holiday_5.jpg", "", 0,
+                      "The export would replace the imported picture "
+                      "\"%1/site/media/holiday_5.jpg\" with the slice 5. Nothing was written. "
+                      "Choose another folder for the page, or move the picture elsewhere and "
+                      "import it again."},
+        OverwriteCase{"PictureNamedLikeTheBackgroundImage", "holiday.mov",
+                      "site/media/holiday_trailer.jpg", "", 1,
+                      "The export would replace the imported picture "
+                      "\"%1/site/media/holiday_trailer.jpg\" with the background image. Nothing "
+                      "was written. Choose another folder for the page, or move the picture "
+                      "elsewhere and import it again."},
+        OverwriteCase{"PictureHardLinkedUnderASliceName", "holiday.mov", "beach.jpg",
+                      "site/media/holiday_1.jpg", 0,
+                      "The export would replace the imported picture \"%1/beach.jpg\" with the "
+                      "slice 1. Nothing was written. Choose another folder for the page, or move "
+                      "the picture elsewhere and import it again."},
+        OverwriteCase{"MovieNamedLikeThePoster", "abcdefghij_KVR.mov", "background.jpg", "", 0,
+                      "The export would write the poster movie and the copy of the movie as the "
+                      "same file \"%1/site/media/abcdefghij_KVR.mov\". Nothing was written. Give "
+                      "the movie file another name and import it again."},
+        OverwriteCase{"MovieAlreadyInTheMediaFolder", "site/media/holiday.mov", "background.jpg",
+                      "", 0, ""},
+        OverwriteCase{"PictureInTheMediaFolderUnderItsOwnName", "holiday.mov",
+                      "site/media/beach.jpg", "", 0, ""}),
+    [](const testing::TestParamInfo<OverwriteCase> &info) {
+      return std::string(info.param.label);
+    });
 
 TEST_F(ExportRun, WithoutAMovieOnlyTheMessage) {
   app()._Export_Action();
