@@ -53,6 +53,8 @@ struct DamageCase {
   const char *expected; // a word the error names
 };
 
+void PrintTo(const DamageCase &c, std::ostream *os) { *os << c.name; }
+
 class QuickTimeDamagedInput : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(QuickTimeDamagedInput, IsAnError) {
