@@ -174,11 +174,14 @@ TEST_F(UpdateCheck, AMissingFieldCountsAsZeroSoTwoFieldsOfferTheUpgradeTo123) {
 }
 
 struct ButtonCase {
+  const char *label;
   DialogButton button;
   QString downloadAddress;
   QStringList opened; // "{product}" stands for the product page
   QStringList messages;
 };
+
+void PrintTo(const ButtonCase &c, std::ostream *os) { *os << c.label; }
 
 class UpgradeButtons : public UpdateCheck, public ::testing::WithParamInterface<ButtonCase> {};
 
@@ -203,24 +206,39 @@ INSTANTIATE_TEST_SUITE_P(
     Buttons, UpgradeButtons,
     ::testing::Values(
         // The download address, exactly as the feed gives it.
-        ButtonCase{DialogButton::Action,
+        ButtonCase{"DownloadHttp",
+                   DialogButton::Action,
                    "http://downloads.example.org/k.dmg?a=1&b=2",
                    {"http://downloads.example.org/k.dmg?a=1&b=2"},
                    {}},
-        ButtonCase{DialogButton::Action,
+        ButtonCase{"DownloadHttpsInCapitals",
+                   DialogButton::Action,
                    "HTTPS://downloads.example.org/k.dmg",
                    {"HTTPS://downloads.example.org/k.dmg"},
                    {}},
         // "Go to Website" opens the product page, never the download address.
-        ButtonCase{
-            DialogButton::Alternate, "http://downloads.example.org/k.dmg", {"{product}"}, {}},
-        ButtonCase{DialogButton::Cancel, "http://downloads.example.org/k.dmg", {}, {}},
+        ButtonCase{"GoToWebsite",
+                   DialogButton::Alternate,
+                   "http://downloads.example.org/k.dmg",
+                   {"{product}"},
+                   {}},
+        ButtonCase{"Cancel", DialogButton::Cancel, "http://downloads.example.org/k.dmg", {}, {}},
         // Anything but a web address stays unopened, and the user hears why.
-        ButtonCase{DialogButton::Action, "file:///etc/passwd", {}, {kNotAWebAddress}},
-        ButtonCase{DialogButton::Action, "javascript:alert(1)", {}, {kNotAWebAddress}},
-        ButtonCase{DialogButton::Action, "/usr/bin/xterm", {}, {kNotAWebAddress}},
-        ButtonCase{DialogButton::Action, "", {}, {kNotAWebAddress}},
-        ButtonCase{DialogButton::Action, "http://", {}, {kNotAWebAddress}}));
+        ButtonCase{"FileAddressRefused",
+                   DialogButton::Action,
+                   "file:///etc/passwd",
+                   {},
+                   {kNotAWebAddress}},
+        ButtonCase{"ScriptAddressRefused",
+                   DialogButton::Action,
+                   "javascript:alert(1)",
+                   {},
+                   {kNotAWebAddress}},
+        ButtonCase{"PathRefused", DialogButton::Action, "/usr/bin/xterm", {}, {kNotAWebAddress}},
+        ButtonCase{"EmptyAddressRefused", DialogButton::Action, "", {}, {kNotAWebAddress}},
+        ButtonCase{
+            "HttpWithoutHostRefused", DialogButton::Action, "http://", {}, {kNotAWebAddress}}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(UpdateCheck, AnEmptyReplyClosesTheWindowSilently) {
   server.setPage(QByteArray());

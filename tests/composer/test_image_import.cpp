@@ -40,6 +40,8 @@ struct SizeCase {
   const char *message; // empty: accepted
 };
 
+void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.name; }
+
 class ImageSizeTest : public ImportTest, public ::testing::WithParamInterface<SizeCase> {};
 
 // The frame test comes first and lets equal sizes pass; the minimum is 320 x 240.

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -134,6 +135,13 @@ struct ColorCase {
   const char *expected;
 };
 
+// The value as eight hexadecimal digits, "FF01ABCD".
+std::string ColorCaseName(const ColorCase &c) {
+  return QStringLiteral("%1").arg(c.value, 8, 16, QLatin1Char('0')).toUpper().toStdString();
+}
+
+void PrintTo(const ColorCase &c, std::ostream *os) { *os << ColorCaseName(c); }
+
 class ColorAsHexa : public ::testing::TestWithParam<ColorCase> {};
 
 TEST_P(ColorAsHexa, GivesSixDigitsWithoutHash) {
@@ -144,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
     Colors, ColorAsHexa,
     ::testing::Values(ColorCase{0x000000, "000000"}, ColorCase{0x01ABCD, "01ABCD"},
                       ColorCase{0xFFFFFF, "FFFFFF"}, ColorCase{0x0A0B0C, "0A0B0C"},
-                      ColorCase{0xFF01ABCD, "01ABCD"}, ColorCase{0x7F102030, "102030"}));
+                      ColorCase{0xFF01ABCD, "01ABCD"}, ColorCase{0x7F102030, "102030"}),
+    [](const auto &info) { return ColorCaseName(info.param); });
 
 TEST(ColorAsHexaOfQColor, IgnoresTheAlphaBits) {
   EXPECT_EQ(App::colorashexa(QColor(1, 171, 205)), QStringLiteral("01ABCD"));

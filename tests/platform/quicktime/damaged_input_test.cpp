@@ -54,6 +54,8 @@ struct DamageCase {
   const char *names; // the part of the movie the message points the reader to
 };
 
+void PrintTo(const DamageCase &c, std::ostream *os) { *os << c.name; }
+
 class QuickTimeDamagedInput : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(QuickTimeDamagedInput, IsAnError) {
