@@ -16,6 +16,8 @@ bench_packages=(
 )
 test_packages=(
   libgtest-dev dbus chromium xvfb x11-utils
+  # the layout check and the fuzzer
+  clang libclang-rt-14-dev clang-format
 )
 
 case "${1:-}" in

@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/packages.sh --test
+bash scripts/check-format.sh
 bash scripts/build.sh -DKELVORY_BUILD_TESTS=ON
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
@@ -22,3 +23,7 @@ cmake --build "$sanitizer_dir" -j "$(nproc)" --target export_run_test composer_o
 ASAN_OPTIONS="quarantine_size_mb=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
   ctest --test-dir "$sanitizer_dir" -R '^(export_run_test|composer_overlay_test)\.' \
   --output-on-failure -j "$(nproc)"
+
+# A short run of the QuickTime reader's fuzzer from the kept findings and the templates: a change
+# that makes the reader crash on them, or on what a minute of mutation finds, fails here.
+bash scripts/fuzz-quicktime.sh 60 -jobs=1
