@@ -26,4 +26,4 @@ ASAN_OPTIONS="quarantine_size_mb=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
 
 # A short run of the QuickTime reader's fuzzer from the kept findings and the templates: a change
 # that makes the reader crash on them, or on what a minute of mutation finds, fails here.
-bash scripts/fuzz-quicktime.sh 60 -jobs=1
+bash scripts/fuzz-quicktime.sh 60
