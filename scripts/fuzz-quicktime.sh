@@ -12,8 +12,9 @@ cxx=${CXX_FUZZ:-clang++}
 
 mkdir -p "$work/corpus" "$work/findings"
 "$cxx" -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I "$here/src/platform" \
-    "$here"/src/platform/quicktime/*.cpp "$here/fuzz/quicktime_reader_fuzzer.cpp" \
+    -I "$here/src/platform" -I "$here/src" \
+    "$here"/src/platform/quicktime/*.cpp "$here/src/platform/atomicfile.cpp" \
+    "$here/fuzz/quicktime_reader_fuzzer.cpp" \
     -o "$work/quicktime_reader_fuzzer"
 
 for seed in "$here"/build*/Wired/*.mov; do
