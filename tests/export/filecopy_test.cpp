@@ -1,6 +1,7 @@
 #include "export/filecopy.h"
 
 #include "buildinfo.h"
+#include "support/smalldisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,6 +81,40 @@ TEST(CopyFileorFolder, FolderBecomesASameNamedFolderInsideTheDestination) {
   EXPECT_EQ(Read(dir.filePath("target/Wired/sub/deeper/url_int.mov")), "movie");
   EXPECT_EQ(Read(dir.filePath("target/Wired/.hidden")), "h");
 }
+
+// Where the movie lies decides how it is copied: the kernel copies within one file system, the
+// application reads and writes across two.
+struct FullDiskCopyCase {
+  const char *description;
+  bool sourceOnTheSameDisk;
+};
+
+class CopyFileOnAFullDisk : public ::testing::TestWithParam<FullDiskCopyCase> {};
+
+TEST_P(CopyFileOnAFullDisk, KeepsTheEarlierCopyAndSaysWhy) {
+  const FullDiskCopyCase &c = GetParam();
+  QTemporaryDir dir;
+  SmallDisk disk(1 << 20);
+  KELVORY_REQUIRE_MOUNTED(disk);
+  const QString root = QString::fromStdString(disk.path().string());
+  const QString media = root + "/media";
+  const QString source = (c.sourceOnTheSameDisk ? root : dir.path()) + "/clip.mov";
+  Write(source, QByteArray(256 * 1024, 'm'));
+  const QByteArray earlier(100 * 1024, 'e');
+  Write(media + "/clip.mov", earlier);
+  disk.fill(64 * 1024);
+
+  QString reason;
+  EXPECT_FALSE(exporter::CopyFileorFolder(source, media + "/clip.mov", {}, &reason))
+      << c.description;
+  EXPECT_EQ(reason, "No space left on device") << c.description;
+  EXPECT_EQ(Read(media + "/clip.mov"), earlier) << c.description;
+  EXPECT_EQ(Entries(media), QStringList{"clip.mov"}) << c.description;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyFileOnAFullDisk,
+                         ::testing::Values(FullDiskCopyCase{"the movie on another disk", false},
+                                           FullDiskCopyCase{"the movie on the same disk", true}));
 
 TEST(TemplateFolder, BesideTheExecutableInTheBuildFolder) {
   QTemporaryDir dir;
