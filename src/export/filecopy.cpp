@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -85,6 +87,21 @@ std::filesystem::path NativePath(const QString &path) {
   return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+// Whether `inner` is `outer` or lies somewhere below it, both taken with their links resolved, so
+// that a link or a ".." in either path cannot hide it.
+bool SameOrInside(const QString &inner, const QString &outer) {
+  std::error_code error;
+  const std::filesystem::path in = std::filesystem::weakly_canonical(NativePath(inner), error);
+  if (error)
+    return false;
+  const std::filesystem::path out = std::filesystem::weakly_canonical(NativePath(outer), error);
+  if (error)
+    return false;
+  const auto [outEnd, inEnd] = std::mismatch(out.begin(), out.end(), in.begin(), in.end());
+  // A trailing separator makes an empty last element.
+  return outEnd == out.end() || (std::next(outEnd) == out.end() && outEnd->empty());
+}
+
 void Explain(QString *reason, const QString &text) {
   if (reason && reason->isEmpty())
     *reason = text;
@@ -93,6 +110,11 @@ void Explain(QString *reason, const QString &text) {
 bool CopyFolder(const QString &source, const QString &destination, const YieldFunction &yield,
                 QString *reason) {
   const QString copy = QDir(destination).filePath(QFileInfo(source).fileName());
+  // A copy made inside its own source would be listed, and copied again, at the next level down.
+  if (SameOrInside(copy, source)) {
+    Explain(reason, QStringLiteral("a folder cannot be copied into itself"));
+    return false;
+  }
   if (!QDir().mkpath(copy)) {
     Explain(reason, QStringLiteral("the folder %1 cannot be made").arg(copy));
     return false;
@@ -101,9 +123,14 @@ bool CopyFolder(const QString &source, const QString &destination, const YieldFu
   const QFileInfoList items = QDir(source).entryInfoList(
       QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
   for (const QFileInfo &item : items) {
+    // Only files and folders are copied. A symbolic link is never followed: one to "." or ".."
+    // would make the copy endless, and one pointing out of the folder would publish whatever it
+    // names. Pipes and devices are no files to copy.
+    if (item.isSymLink())
+      continue;
     if (item.isDir())
       complete = CopyFolder(item.filePath(), copy, yield, reason) && complete;
-    else
+    else if (item.isFile())
       complete = CopyFile(item.filePath(), QDir(copy).filePath(item.fileName()), yield, reason) &&
                  complete;
     if (yield)

@@ -24,8 +24,10 @@ bool CopyFile(const QString &source, const QString &destination, const YieldFunc
               QString *reason = nullptr);
 
 // A folder source becomes a same-named folder inside `destination`, copied item by item and
-// recursively; a file source is copied as by CopyFile. Returns whether every item was copied;
-// when not, `reason` (if given) receives the first failure.
+// recursively; a file source is copied as by CopyFile. Within a folder only files and folders are
+// copied: symbolic links are left out, never followed, and a folder is never copied into itself
+// (refused whole). Returns whether every item was copied; when not, `reason` (if given) receives
+// the first failure.
 bool CopyFileorFolder(const QString &source, const QString &destination,
                       const YieldFunction &yield = {}, QString *reason = nullptr);
 
