@@ -1,12 +1,13 @@
 #include "shell/norveasyprefs.h"
 
+#include "platform/atomicfile.h"
 #include "shell/crypt.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <stdexcept>
+#include <string>
 
 namespace NorvEasyPrefs {
 namespace {
@@ -80,17 +81,16 @@ void WritePrefsFile() {
   Store &s = store();
   if (s.file.isNull())
     return;
-  // The previous file stays in place until the new one is complete.
-  QSaveFile file(s.file.AbsolutePath());
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-    throw std::runtime_error("The preferences file cannot be written.");
   QByteArray content;
   for (qsizetype i = 0; i < s.names.size(); ++i) {
     content += Crypt::encrypt(s.names.at(i)).toUtf8() + '\n';
     content += Crypt::encrypt(s.items.at(i)).toUtf8() + '\n';
   }
-  if (file.write(content) != content.size() || !file.commit())
-    throw std::runtime_error("The preferences file cannot be written.");
+  // The previous file stays as it was until the new one is whole on disk.
+  platform::AtomicFile file(s.file.path());
+  if (!file.open() || !file.write(content.constData(), static_cast<std::size_t>(content.size())) ||
+      !file.commit())
+    throw std::runtime_error("The preferences file cannot be written (" + file.errorText() + ").");
   s.file.setMacType(QStringLiteral("pref"));
 }
 

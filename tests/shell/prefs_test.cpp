@@ -1,6 +1,10 @@
+#include "buildinfo.h"
+#include "composer/mainwin.h"
 #include "platform/folderitem.h"
+#include "shell/app.h"
 #include "shell/crypt.h"
 #include "shell/norveasyprefs.h"
+#include "support/smalldisk.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -22,6 +26,11 @@ void writePlainLines(const QStringList &lines) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   for (const QString &line : lines)
     file.write(Crypt::encrypt(line).toUtf8() + '\n');
+}
+
+QByteArray readBytes() {
+  QFile file(preferencesPath(kFile));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<not read>");
 }
 
 QStringList readPlainLines() {
@@ -183,6 +192,34 @@ TEST_F(PrefsStore, GarbageFileLoadsWithoutFailing) {
   file.close();
   EXPECT_NO_THROW(InitPrefFile(kFile));
   EXPECT_EQ(names().size(), 2);
+}
+
+const QString kDigits =
+    App::VersionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion, buildinfo::kBugVersion);
+
+// The application as the user meets it: started on the file, then quit by closing the composer.
+class PrefsOfTheApplication : public PrefsStore {
+protected:
+  ScriptedDialogs dialogs;
+
+  void RunAndQuit() {
+    RunningApp running;
+    mainWin().close();
+    settle();
+  }
+};
+
+TEST_F(PrefsOfTheApplication, FullDiskAtQuitIsReportedAndKeepsTheOldFile) {
+  SmallDisk disk(256 * 1024, QFileInfo(preferencesPath(kFile)).absolutePath().toStdString());
+  KELVORY_REQUIRE_MOUNTED(disk);
+  writePlainLines({"PrefVersion", kDigits, "imgfromMovie", "true"});
+  const QByteArray stored = readBytes();
+  disk.fill();
+  RunAndQuit();
+  EXPECT_EQ(dialogs.messages,
+            QStringList{"An unexpected error occurred: The preferences file cannot be written (No "
+                        "space left on device)."});
+  EXPECT_EQ(readBytes(), stored);
 }
 
 } // namespace
