@@ -3,6 +3,7 @@
 #include "platform/atomicfile.h"
 #include "shell/crypt.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTextStream>
 
@@ -16,6 +17,9 @@ struct Store {
   platform::FolderItem file;
   QStringList names;
   QStringList items;
+  // The file was there but could not be read: what it holds is not in memory, so writing the
+  // entries over it would replace the user's settings by the defaults.
+  bool unread = false;
 };
 
 Store &store() {
@@ -51,12 +55,24 @@ qint32 textToNumber(const QString &text) {
 void InitPrefFile(const QString &name) {
   Store &s = store();
   s.file = locate(name);
-  const QString path = s.file.AbsolutePath();
-  QFile file(path);
+  s.unread = false;
+  QFile file(s.file.AbsolutePath());
   if (s.file.Exists()) {
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Asking for one byte more than the largest file read tells a larger one apart without
+    // reading all of it.
+    QByteArray content;
+    bool readable = file.open(QIODevice::ReadOnly);
+    if (readable) {
+      content = file.read(kLargestPrefsFile + 1);
+      readable = file.error() == QFileDevice::NoError && content.size() <= kLargestPrefsFile;
+    }
+    if (!readable) {
+      s.unread = true;
       throw std::runtime_error("The preferences file cannot be read.");
-    QTextStream in(&file);
+    }
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    QTextStream in(&buffer);
     in.setEncoding(QStringConverter::Utf8);
     // The file is always UTF-8: bytes that look like a UTF-16 mark are garbage, not a hint.
     in.setAutoDetectUnicode(false);
@@ -74,12 +90,14 @@ void InitPrefFile(const QString &name) {
 void DeletePrefFile(const QString &name) {
   Store &s = store();
   s.file = locate(name);
-  s.file.Delete();
+  // A file that is gone holds nothing left to lose.
+  if (s.file.Delete())
+    s.unread = false;
 }
 
 void WritePrefsFile() {
   Store &s = store();
-  if (s.file.isNull())
+  if (s.file.isNull() || s.unread)
     return;
   QByteArray content;
   for (qsizetype i = 0; i < s.names.size(); ++i) {
