@@ -1,15 +1,19 @@
 #include "export/filecopy.h"
 
+#include "platform/atomicfile.h"
 #include "shell/app.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -39,7 +43,7 @@ private:
 
 // The portable path for file systems where copy_file_range does not apply (older kernels across
 // mounts, some network and FUSE file systems): a bounded buffer, never the whole file.
-bool CopyByReading(int from, int to, const YieldFunction &yield) {
+bool CopyByReading(int from, platform::AtomicFile &to, const YieldFunction &yield) {
   std::vector<char> buffer(size_t(1) << 20);
   for (;;) {
     const ssize_t got = ::read(from, buffer.data(), buffer.size());
@@ -48,25 +52,20 @@ bool CopyByReading(int from, int to, const YieldFunction &yield) {
     if (got < 0) {
       if (errno == EINTR)
         continue;
+      to.fail(errno);
       return false;
     }
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(to, buffer.data() + done, size_t(got - done));
-      if (put < 0 && errno == EINTR)
-        continue;
-      if (put <= 0)
-        return false;
-      done += put;
-    }
+    if (!to.write(buffer.data(), size_t(got)))
+      return false;
     if (yield)
       yield();
   }
 }
 
-bool CopyContents(int from, int to, const YieldFunction &yield) {
+bool CopyContents(int from, platform::AtomicFile &to, const YieldFunction &yield) {
   bool first = true;
   for (;;) {
-    const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, kCopyChunk, 0);
+    const ssize_t copied = ::copy_file_range(from, nullptr, to.handle(), nullptr, kCopyChunk, 0);
     if (copied == 0)
       return true;
     if (copied < 0) {
@@ -75,12 +74,69 @@ bool CopyContents(int from, int to, const YieldFunction &yield) {
       // Only before the first byte can the reading copy take over from the same offsets.
       if (first && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
         return CopyByReading(from, to, yield);
+      to.fail(errno);
       return false;
     }
     first = false;
     if (yield)
       yield();
   }
+}
+
+std::filesystem::path NativePath(const QString &path) {
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// Whether `inner` is `outer` or lies somewhere below it, both taken with their links resolved, so
+// that a link or a ".." in either path cannot hide it.
+bool SameOrInside(const QString &inner, const QString &outer) {
+  std::error_code error;
+  const std::filesystem::path in = std::filesystem::weakly_canonical(NativePath(inner), error);
+  if (error)
+    return false;
+  const std::filesystem::path out = std::filesystem::weakly_canonical(NativePath(outer), error);
+  if (error)
+    return false;
+  const auto [outEnd, inEnd] = std::mismatch(out.begin(), out.end(), in.begin(), in.end());
+  // A trailing separator makes an empty last element.
+  return outEnd == out.end() || (std::next(outEnd) == out.end() && outEnd->empty());
+}
+
+void Explain(QString *reason, const QString &text) {
+  if (reason && reason->isEmpty())
+    *reason = text;
+}
+
+bool CopyFolder(const QString &source, const QString &destination, const YieldFunction &yield,
+                QString *reason) {
+  const QString copy = QDir(destination).filePath(QFileInfo(source).fileName());
+  // A copy made inside its own source would be listed, and copied again, at the next level down.
+  if (SameOrInside(copy, source)) {
+    Explain(reason, QStringLiteral("a folder cannot be copied into itself"));
+    return false;
+  }
+  if (!QDir().mkpath(copy)) {
+    Explain(reason, QStringLiteral("the folder %1 cannot be made").arg(copy));
+    return false;
+  }
+  bool complete = true;
+  const QFileInfoList items = QDir(source).entryInfoList(
+      QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QFileInfo &item : items) {
+    // Only files and folders are copied. A symbolic link is never followed: one to "." or ".."
+    // would make the copy endless, and one pointing out of the folder would publish whatever it
+    // names. Pipes and devices are no files to copy.
+    if (item.isSymLink())
+      continue;
+    if (item.isDir())
+      complete = CopyFolder(item.filePath(), copy, yield, reason) && complete;
+    else if (item.isFile())
+      complete = CopyFile(item.filePath(), QDir(copy).filePath(item.fileName()), yield, reason) &&
+                 complete;
+    if (yield)
+      yield();
+  }
+  return complete;
 }
 
 } // namespace
@@ -94,56 +150,35 @@ QString TemplateFolder(const QString &applicationDirPath) {
   return QDir(base).filePath(QStringLiteral("Wired"));
 }
 
-bool CopyFile(const QString &source, const QString &destination, const YieldFunction &yield) {
+bool CopyFile(const QString &source, const QString &destination, const YieldFunction &yield,
+              QString *reason) {
   QString target = destination;
   if (QFileInfo(destination).isDir())
     target = QDir(destination).filePath(QFileInfo(source).fileName());
 
   FileDescriptor from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
-  if (!from.valid())
-    return false;
   struct stat info {};
-  if (::fstat(from.get(), &info) != 0 || !S_ISREG(info.st_mode))
+  if (!from.valid() || ::fstat(from.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    Explain(reason, QStringLiteral("%1 is no file that can be read").arg(source));
     return false;
+  }
 
-  // Written under a temporary name first, so that an interrupted copy never stands under the
-  // movie's name and a repeated export replaces the old copy in one step.
-  QTemporaryFile partial(QFileInfo(target).absolutePath() + QStringLiteral("/.") +
-                         QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
-  if (!partial.open())
-    return false;
-  const int to = partial.handle();
-  if (!CopyContents(from.get(), to, yield))
-    return false;
-  ::fchmod(to, info.st_mode & 0777);
-
-  partial.close();
-  if (::rename(QFile::encodeName(partial.fileName()).constData(),
-               QFile::encodeName(target).constData()) != 0)
-    return false;
-  partial.setAutoRemove(false);
-  return true;
+  // Written under a temporary name first and renamed over the target only once whole on disk, so
+  // that an interrupted copy or a full disk never leaves a part of the movie in place of the old
+  // copy.
+  platform::AtomicFile copy(NativePath(target), platform::AtomicFile::ReadOnlyTarget::Replace);
+  copy.setPermissions(info.st_mode & 0777);
+  if (copy.open() && CopyContents(from.get(), copy, yield) && copy.commit())
+    return true;
+  Explain(reason, QString::fromStdString(copy.errorText()));
+  return false;
 }
 
-bool CopyFileorFolder(const QString &source, const QString &destination,
-                      const YieldFunction &yield) {
-  const QFileInfo sourceInfo(source);
-  if (!sourceInfo.isDir())
-    return CopyFile(source, destination, yield);
-
-  const QString copy = QDir(destination).filePath(sourceInfo.fileName());
-  bool complete = QDir().mkpath(copy);
-  const QFileInfoList items = QDir(source).entryInfoList(
-      QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-  for (const QFileInfo &item : items) {
-    complete =
-        (item.isDir() ? CopyFileorFolder(item.filePath(), copy, yield)
-                      : CopyFile(item.filePath(), QDir(copy).filePath(item.fileName()), yield)) &&
-        complete;
-    if (yield)
-      yield();
-  }
-  return complete;
+bool CopyFileorFolder(const QString &source, const QString &destination, const YieldFunction &yield,
+                      QString *reason) {
+  if (!QFileInfo(source).isDir())
+    return CopyFile(source, destination, yield, reason);
+  return CopyFolder(source, destination, yield, reason);
 }
 
 } // namespace exporter

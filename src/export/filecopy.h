@@ -18,12 +18,17 @@ QString TemplateFolder(const QString &applicationDirPath);
 // Copies a file to `destination`, or into it under its own name when `destination` is a folder,
 // replacing an existing file. The kernel copies the bytes (copy_file_range), so a movie of any
 // size passes without being read into memory; the copy is written beside the destination and
-// renamed over it only when complete. Returns whether the copy is in place.
-bool CopyFile(const QString &source, const QString &destination, const YieldFunction &yield = {});
+// renamed over it only when whole on disk, so a failed copy leaves an earlier one as it was.
+// Returns whether the copy is in place; when not, `reason` (if given) receives why.
+bool CopyFile(const QString &source, const QString &destination, const YieldFunction &yield = {},
+              QString *reason = nullptr);
 
 // A folder source becomes a same-named folder inside `destination`, copied item by item and
-// recursively; a file source is copied as by CopyFile. Returns whether every item was copied.
+// recursively; a file source is copied as by CopyFile. Within a folder only files and folders are
+// copied: symbolic links are left out, never followed, and a folder is never copied into itself
+// (refused whole). Returns whether every item was copied; when not, `reason` (if given) receives
+// the first failure.
 bool CopyFileorFolder(const QString &source, const QString &destination,
-                      const YieldFunction &yield = {});
+                      const YieldFunction &yield = {}, QString *reason = nullptr);
 
 } // namespace exporter

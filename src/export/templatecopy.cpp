@@ -4,6 +4,7 @@
 #include "export/filecopy.h"
 #include "export/mediafolder.h"
 #include "export/runguard.h"
+#include "platform/dialogs.h"
 
 #include <QCoreApplication>
 
@@ -16,7 +17,12 @@ void MainWin::CopyExternalJS() {
 
 void MainWin::CopyFileorFolder(const platform::FolderItem &source,
                                const platform::FolderItem &destination) {
-  // A copy that fails is not reported: the run goes on, as with every other file of the folder.
-  exporter::CopyFileorFolder(source.AbsolutePath(), destination.AbsolutePath(),
-                             [] { exporter::YieldDuringRun(); });
+  // A copy that fails leaves any earlier copy as it was; the user hears of it, as of a page that
+  // could not be written, and the run goes on.
+  QString reason;
+  if (!exporter::CopyFileorFolder(
+          source.AbsolutePath(), destination.AbsolutePath(), [] { exporter::YieldDuringRun(); },
+          &reason))
+    platform::MsgBox(QStringLiteral("%1 cannot be copied to %2 (%3).")
+                         .arg(source.Name(), destination.AbsolutePath(), reason));
 }

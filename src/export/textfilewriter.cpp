@@ -1,16 +1,18 @@
 #include "export/textfilewriter.h"
 
-#include <QSaveFile>
+#include "platform/atomicfile.h"
+
+#include <QFile>
 
 namespace exporter {
 
 std::optional<QString> WriteTextFile(const QString &path, const QString &text) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
+  platform::AtomicFile file(QFile::encodeName(path).toStdString());
+  if (!file.open())
     return QString::fromLatin1(kStepCreateFile);
 
   const QByteArray bytes = text.toUtf8() + '\n';
-  if (file.write(bytes) != bytes.size() || !file.commit())
+  if (!file.write(bytes.constData(), static_cast<std::size_t>(bytes.size())) || !file.commit())
     return QString::fromLatin1(kStepWriteText);
   return std::nullopt;
 }

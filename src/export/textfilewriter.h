@@ -12,9 +12,9 @@ inline constexpr char kStepCreateFile[] = "An error occured in line : f.MacCreat
 inline constexpr char kStepWriteText[] = "An error occured in line : o.writeline htmltext.text";
 
 // Writes `text` as UTF-8 followed by one LF, replacing an existing file without a question. The
-// file is replaced atomically, so a failed export never leaves a half page in place of the old
-// one. Returns the step message to report when the file cannot be created or written, nothing
-// when it was written.
+// old file is replaced only once the new one is whole on disk, so a failed export (a full disk)
+// never leaves a half or empty page in its place. Returns the step message to report when the
+// file cannot be created or written, nothing when it was written.
 std::optional<QString> WriteTextFile(const QString &path, const QString &text);
 
 } // namespace exporter

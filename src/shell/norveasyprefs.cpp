@@ -1,12 +1,14 @@
 #include "shell/norveasyprefs.h"
 
+#include "platform/atomicfile.h"
 #include "shell/crypt.h"
 
+#include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <stdexcept>
+#include <string>
 
 namespace NorvEasyPrefs {
 namespace {
@@ -15,6 +17,9 @@ struct Store {
   platform::FolderItem file;
   QStringList names;
   QStringList items;
+  // The file was there but could not be read: what it holds is not in memory, so writing the
+  // entries over it would replace the user's settings by the defaults.
+  bool unread = false;
 };
 
 Store &store() {
@@ -50,12 +55,24 @@ qint32 textToNumber(const QString &text) {
 void InitPrefFile(const QString &name) {
   Store &s = store();
   s.file = locate(name);
-  const QString path = s.file.AbsolutePath();
-  QFile file(path);
+  s.unread = false;
+  QFile file(s.file.AbsolutePath());
   if (s.file.Exists()) {
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Asking for one byte more than the largest file read tells a larger one apart without
+    // reading all of it.
+    QByteArray content;
+    bool readable = file.open(QIODevice::ReadOnly);
+    if (readable) {
+      content = file.read(kLargestPrefsFile + 1);
+      readable = file.error() == QFileDevice::NoError && content.size() <= kLargestPrefsFile;
+    }
+    if (!readable) {
+      s.unread = true;
       throw std::runtime_error("The preferences file cannot be read.");
-    QTextStream in(&file);
+    }
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    QTextStream in(&buffer);
     in.setEncoding(QStringConverter::Utf8);
     // The file is always UTF-8: bytes that look like a UTF-16 mark are garbage, not a hint.
     in.setAutoDetectUnicode(false);
@@ -73,24 +90,25 @@ void InitPrefFile(const QString &name) {
 void DeletePrefFile(const QString &name) {
   Store &s = store();
   s.file = locate(name);
-  s.file.Delete();
+  // A file that is gone holds nothing left to lose.
+  if (s.file.Delete())
+    s.unread = false;
 }
 
 void WritePrefsFile() {
   Store &s = store();
-  if (s.file.isNull())
+  if (s.file.isNull() || s.unread)
     return;
-  // The previous file stays in place until the new one is complete.
-  QSaveFile file(s.file.AbsolutePath());
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-    throw std::runtime_error("The preferences file cannot be written.");
   QByteArray content;
   for (qsizetype i = 0; i < s.names.size(); ++i) {
     content += Crypt::encrypt(s.names.at(i)).toUtf8() + '\n';
     content += Crypt::encrypt(s.items.at(i)).toUtf8() + '\n';
   }
-  if (file.write(content) != content.size() || !file.commit())
-    throw std::runtime_error("The preferences file cannot be written.");
+  // The previous file stays as it was until the new one is whole on disk.
+  platform::AtomicFile file(s.file.path());
+  if (!file.open() || !file.write(content.constData(), static_cast<std::size_t>(content.size())) ||
+      !file.commit())
+    throw std::runtime_error("The preferences file cannot be written (" + file.errorText() + ").");
   s.file.setMacType(QStringLiteral("pref"));
 }
 

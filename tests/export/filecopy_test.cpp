@@ -1,13 +1,18 @@
 #include "export/filecopy.h"
 
 #include "buildinfo.h"
+#include "support/smalldisk.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,6 +30,23 @@ QByteArray Read(const QString &path) {
 
 QStringList Entries(const QString &folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// Everything below a folder, links included but not followed, as paths relative to it.
+QStringList Tree(const QString &folder) {
+  QStringList paths;
+  QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext())
+    paths << QDir(folder).relativeFilePath(it.next());
+  paths.sort();
+  return paths;
+}
+
+// A movie that arrived as a folder: a file, a sub-folder with a file.
+void MakeMovieFolder(const QString &path) {
+  Write(path + "/a.txt", "a");
+  Write(path + "/sub/b.txt", "b");
 }
 
 TEST(CopyFile, CopiesEveryByteUnderTheDestinationName) {
@@ -79,6 +101,103 @@ TEST(CopyFileorFolder, FolderBecomesASameNamedFolderInsideTheDestination) {
   EXPECT_EQ(Read(dir.filePath("target/Wired/AC_QuickTime.js")), "script");
   EXPECT_EQ(Read(dir.filePath("target/Wired/sub/deeper/url_int.mov")), "movie");
   EXPECT_EQ(Read(dir.filePath("target/Wired/.hidden")), "h");
+}
+
+// Where the movie lies decides how it is copied: the kernel copies within one file system, the
+// application reads and writes across two.
+struct FullDiskCopyCase {
+  const char *description;
+  bool sourceOnTheSameDisk;
+};
+
+class CopyFileOnAFullDisk : public ::testing::TestWithParam<FullDiskCopyCase> {};
+
+TEST_P(CopyFileOnAFullDisk, KeepsTheEarlierCopyAndSaysWhy) {
+  const FullDiskCopyCase &c = GetParam();
+  QTemporaryDir dir;
+  SmallDisk disk(1 << 20);
+  KELVORY_REQUIRE_MOUNTED(disk);
+  const QString root = QString::fromStdString(disk.path().string());
+  const QString media = root + "/media";
+  const QString source = (c.sourceOnTheSameDisk ? root : dir.path()) + "/clip.mov";
+  Write(source, QByteArray(256 * 1024, 'm'));
+  const QByteArray earlier(100 * 1024, 'e');
+  Write(media + "/clip.mov", earlier);
+  disk.fill(64 * 1024);
+
+  QString reason;
+  EXPECT_FALSE(exporter::CopyFileorFolder(source, media + "/clip.mov", {}, &reason))
+      << c.description;
+  EXPECT_EQ(reason, "No space left on device") << c.description;
+  EXPECT_EQ(Read(media + "/clip.mov"), earlier) << c.description;
+  EXPECT_EQ(Entries(media), QStringList{"clip.mov"}) << c.description;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyFileOnAFullDisk,
+                         ::testing::Values(FullDiskCopyCase{"the movie on another disk", false},
+                                           FullDiskCopyCase{"the movie on the same disk", true}));
+
+// Copies whose new folder would lie inside the folder copied.
+struct IntoItselfCase {
+  const char *description;
+  const char *source;      // relative to the test's folder
+  const char *destination; // ditto
+};
+
+class CopyFolderIntoItself : public ::testing::TestWithParam<IntoItselfCase> {};
+
+TEST_P(CopyFolderIntoItself, IsRefusedAndTouchesNothing) {
+  const IntoItselfCase &c = GetParam();
+  QTemporaryDir dir;
+  MakeMovieFolder(dir.filePath(c.source));
+  QDir().mkpath(dir.filePath("site/media"));
+  ASSERT_TRUE(QFile::link(dir.filePath(c.source), dir.filePath("link")));
+  const QStringList before = Tree(dir.path());
+
+  QString reason;
+  EXPECT_FALSE(
+      exporter::CopyFileorFolder(dir.filePath(c.source), dir.filePath(c.destination), {}, &reason))
+      << c.description;
+  EXPECT_EQ(reason, "a folder cannot be copied into itself") << c.description;
+  EXPECT_EQ(Tree(dir.path()), before) << c.description;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyFolderIntoItself,
+    ::testing::Values(IntoItselfCase{"the movie folder lies in media, where its copy goes",
+                                     "site/media/x.mov", "site/media/x.mov"},
+                      IntoItselfCase{"the export folder lies in the movie folder", "x.mov",
+                                     "x.mov/site/media/x.mov"},
+                      IntoItselfCase{"the destination is reached through a link to the source",
+                                     "x.mov", "link/x.mov"},
+                      IntoItselfCase{
+                          "the destination is the source's parent seen through the source", "x.mov",
+                          "x.mov/.."}));
+
+TEST(CopyFileorFolder, FollowsNoLinkAndCopiesOnlyFilesAndFolders) {
+  QTemporaryDir dir;
+  const QString movie = dir.filePath("x.mov");
+  MakeMovieFolder(movie);
+  Write(dir.filePath("secret.txt"), "not to be published");
+  ASSERT_TRUE(QFile::link(".", movie + "/self"));
+  ASSERT_TRUE(QFile::link("..", movie + "/sub/up"));
+  ASSERT_TRUE(QFile::link(dir.filePath("secret.txt"), movie + "/out"));
+  ASSERT_TRUE(QFile::link("a.txt", movie + "/in"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(movie + "/pipe").constData(), 0644), 0);
+  QDir().mkpath(dir.filePath("site/media"));
+
+  // A copy that follows "self" or "up" never ends; a few thousand passes tell it apart at once.
+  int passes = 0;
+  const auto endless = [&passes] {
+    if (++passes > 5000)
+      throw std::runtime_error("the copy does not end");
+  };
+  QString reason;
+  EXPECT_TRUE(exporter::CopyFileorFolder(movie, dir.filePath("site/media"), endless, &reason))
+      << reason.toStdString();
+  EXPECT_EQ(Tree(dir.filePath("site/media")),
+            (QStringList{"x.mov", "x.mov/a.txt", "x.mov/sub", "x.mov/sub/b.txt"}));
+  EXPECT_EQ(Read(dir.filePath("site/media/x.mov/sub/b.txt")), "b");
 }
 
 TEST(TemplateFolder, BesideTheExecutableInTheBuildFolder) {

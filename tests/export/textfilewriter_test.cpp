@@ -1,5 +1,6 @@
 #include "export/pagetext.h"
 #include "export/textfilewriter.h"
+#include "support/smalldisk.h"
 #include "unwritablefolder.h"
 
 #include <QDir>
@@ -59,6 +60,27 @@ TEST(TextFileWriter, FolderThatRefusesNewFilesNamesTheCreateStep) {
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_EQ(
       QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 0);
+}
+
+TEST(TextFileWriter, FullDiskNamesTheWriteStepAndKeepsTheOldPage) {
+  SmallDisk disk(1 << 20);
+  KELVORY_REQUIRE_MOUNTED(disk);
+  const QString folder = QString::fromStdString(disk.path().string());
+  const QString path = folder + "/index.html";
+  const QByteArray old(2304, 'o');
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(old);
+  }
+  disk.fill();
+
+  const std::optional<QString> report = exporter::WriteTextFile(path, QString(8000, u'n'));
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(*report, "An error occured in line : o.writeline htmltext.text");
+  EXPECT_EQ(Contents(path), old);
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList{SmallDisk::kFiller, "index.html"}));
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "support/asnobody.h"
+
 #include <QFile>
 #include <QString>
 
+#include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 // Makes a folder refuse new files for as long as it lives. Permissions alone do not stop root, so
 // under root the process also takes the identity of "nobody" until the scope ends; the folders
@@ -13,14 +15,10 @@ class UnwritableFolder {
 public:
   explicit UnwritableFolder(const QString &path) : path_(QFile::encodeName(path)) {
     ::chmod(path_.constData(), 0555);
-    if (::geteuid() == 0 && ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0)
-      switched_ = true;
+    nobody_.emplace();
   }
   ~UnwritableFolder() {
-    if (switched_) {
-      [[maybe_unused]] const int uid = ::seteuid(0);
-      [[maybe_unused]] const int gid = ::setegid(0);
-    }
+    nobody_.reset();
     ::chmod(path_.constData(), 0755);
   }
   UnwritableFolder(const UnwritableFolder &) = delete;
@@ -32,7 +30,6 @@ public:
   }
 
 private:
-  static constexpr uid_t kNobody = 65534;
   QByteArray path_;
-  bool switched_ = false;
+  std::optional<AsNobody> nobody_;
 };

@@ -1,8 +1,14 @@
+#include "buildinfo.h"
+#include "composer/mainwin.h"
 #include "platform/folderitem.h"
+#include "shell/app.h"
 #include "shell/crypt.h"
 #include "shell/norveasyprefs.h"
+#include "support/asnobody.h"
+#include "support/smalldisk.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,7 +16,10 @@
 
 #include <cctype>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -24,6 +33,33 @@ void writePlainLines(const QStringList &lines) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   for (const QString &line : lines)
     file.write(Crypt::encrypt(line).toUtf8() + '\n');
+}
+
+QByteArray readBytes() {
+  QFile file(preferencesPath(kFile));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<not read>");
+}
+
+// The preferences folder, open to everyone, so that the user "nobody" may read and write there.
+void openPreferencesFolderToEveryone() {
+  const QString folder = QFileInfo(preferencesPath(kFile)).absolutePath();
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+}
+
+// A preferences file the user may write but not read, as "nobody" sees it.
+void makeWriteOnlyForNobody() {
+  const QByteArray path = QFile::encodeName(preferencesPath(kFile));
+  ASSERT_EQ(::chown(path.constData(), AsNobody::kNobody, AsNobody::kNobody), 0);
+  ASSERT_EQ(::chmod(path.constData(), 0200), 0);
+}
+
+// The encrypted lines of `plainLines`, then line feeds up to exactly `size` bytes (each one an
+// entry half of empty text).
+QByteArray paddedFile(const QStringList &plainLines, qint64 size) {
+  QByteArray bytes;
+  for (const QString &line : plainLines)
+    bytes += Crypt::encrypt(line).toUtf8() + '\n';
+  return bytes + QByteArray(size - bytes.size(), '\n');
 }
 
 QStringList readPlainLines() {
@@ -41,6 +77,7 @@ protected:
   void SetUp() override {
     reset();
     QFile::remove(preferencesPath(kFile));
+    QDir(preferencesPath(kFile)).removeRecursively();
   }
   void TearDown() override { reset(); }
 };
@@ -203,6 +240,114 @@ TEST_F(PrefsStore, GarbageFileLoadsWithoutFailing) {
   file.close();
   EXPECT_NO_THROW(InitPrefFile(kFile));
   EXPECT_EQ(names().size(), 2);
+}
+
+// Files that are there but are not read; the entries set during the run must not replace them.
+struct UnreadCase {
+  const char *description;
+  enum Kind { WriteOnly, Folder, TooLarge } kind;
+};
+
+class PrefsNotRead : public PrefsStore, public ::testing::WithParamInterface<UnreadCase> {};
+
+TEST_P(PrefsNotRead, AreReportedAndNotOverwritten) {
+  const UnreadCase &c = GetParam();
+  const QByteArray stored =
+      Crypt::encrypt("code").toUtf8() + "\n" + Crypt::encrypt("1").toUtf8() + "\n";
+  QByteArray expected = stored;
+  switch (c.kind) {
+  case UnreadCase::WriteOnly:
+    writePlainLines({"code", "1"});
+    ASSERT_NO_FATAL_FAILURE(openPreferencesFolderToEveryone());
+    ASSERT_NO_FATAL_FAILURE(makeWriteOnlyForNobody());
+    break;
+  case UnreadCase::Folder: ASSERT_TRUE(QDir().mkpath(preferencesPath(kFile))); break;
+  case UnreadCase::TooLarge: {
+    expected = paddedFile({"code", "1"}, kLargestPrefsFile + 1);
+    QFile file(preferencesPath(kFile));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(expected);
+    break;
+  }
+  }
+
+  {
+    std::optional<AsNobody> nobody;
+    if (c.kind == UnreadCase::WriteOnly)
+      nobody.emplace();
+    try {
+      InitPrefFile(kFile);
+      ADD_FAILURE() << c.description << ": read";
+    } catch (const std::runtime_error &e) {
+      EXPECT_STREQ(e.what(), "The preferences file cannot be read.") << c.description;
+    }
+    EXPECT_TRUE(names().isEmpty()) << c.description;
+    SetPrefString(QStringLiteral("code"), QStringLiteral("9"));
+    EXPECT_NO_THROW(WritePrefsFile()) << c.description;
+  }
+
+  if (c.kind == UnreadCase::Folder)
+    EXPECT_TRUE(QFileInfo(preferencesPath(kFile)).isDir()) << c.description;
+  else
+    EXPECT_EQ(readBytes(), expected) << c.description;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrefsNotRead,
+                         ::testing::Values(UnreadCase{"no read permission", UnreadCase::WriteOnly},
+                                           UnreadCase{"a folder in its place", UnreadCase::Folder},
+                                           UnreadCase{"one byte over the largest file read",
+                                                      UnreadCase::TooLarge}));
+
+TEST_F(PrefsStore, TheLargestFileReadIsRead) {
+  {
+    QFile file(preferencesPath(kFile));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(paddedFile({"code", "1"}, kLargestPrefsFile));
+  }
+  InitPrefFile(kFile);
+  EXPECT_EQ(GetPrefString(QStringLiteral("code"), QString()), QStringLiteral("1"));
+}
+
+const QString kDigits =
+    App::VersionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion, buildinfo::kBugVersion);
+
+// The application as the user meets it: started on the file, then quit by closing the composer.
+class PrefsOfTheApplication : public PrefsStore {
+protected:
+  ScriptedDialogs dialogs;
+
+  void RunAndQuit() {
+    RunningApp running;
+    mainWin().close();
+    settle();
+  }
+};
+
+TEST_F(PrefsOfTheApplication, UnreadableFileIsReportedAtStartAndLeftAsItWasAtQuit) {
+  writePlainLines({"PrefVersion", kDigits, "imgfromMovie", "true"});
+  const QByteArray stored = readBytes();
+  ASSERT_NO_FATAL_FAILURE(openPreferencesFolderToEveryone());
+  ASSERT_NO_FATAL_FAILURE(makeWriteOnlyForNobody());
+  {
+    const AsNobody nobody;
+    RunAndQuit();
+  }
+  EXPECT_EQ(dialogs.messages,
+            QStringList{"An unexpected error occurred: The preferences file cannot be read."});
+  EXPECT_EQ(readBytes(), stored);
+}
+
+TEST_F(PrefsOfTheApplication, FullDiskAtQuitIsReportedAndKeepsTheOldFile) {
+  SmallDisk disk(256 * 1024, QFileInfo(preferencesPath(kFile)).absolutePath().toStdString());
+  KELVORY_REQUIRE_MOUNTED(disk);
+  writePlainLines({"PrefVersion", kDigits, "imgfromMovie", "true"});
+  const QByteArray stored = readBytes();
+  disk.fill();
+  RunAndQuit();
+  EXPECT_EQ(dialogs.messages,
+            QStringList{"An unexpected error occurred: The preferences file cannot be written (No "
+                        "space left on device)."});
+  EXPECT_EQ(readBytes(), stored);
 }
 
 } // namespace

@@ -54,8 +54,13 @@ Result<EditableMovie> EditableMovie::openStillImage(const std::filesystem::path 
 
 Result<EditableMovie> EditableMovie::create(const std::filesystem::path &file) {
   Movie movie = Movie::create();
-  if (auto saved = movie.save(file); !saved)
-    return saved.error();
+  // An empty movie written over an existing file would take its place before the new movie is
+  // complete, and a full disk at the save would then lose both: that file stays until the save.
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) {
+    if (auto saved = movie.save(file); !saved)
+      return saved.error();
+  }
   return EditableMovie(std::move(movie), file);
 }
 

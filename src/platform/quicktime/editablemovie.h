@@ -15,7 +15,8 @@ class EditableMovie {
 public:
   // The still image file (a JPEG) as a movie of one frame, one second long.
   static Result<EditableMovie> openStillImage(const std::filesystem::path &image);
-  // A new, empty movie file at file (an existing file there is replaced).
+  // A new, empty movie for file. An existing file there is kept until the movie is saved over
+  // it; otherwise the empty movie is written at once.
   static Result<EditableMovie> create(const std::filesystem::path &file);
 
   EditableMovie(EditableMovie &&other) noexcept;

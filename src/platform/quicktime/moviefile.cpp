@@ -4,12 +4,7 @@
 #include "quicktime/movieatoms.h"
 #include "quicktime/sampletables.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/atomicfile.h"
 
 namespace kelvory::quicktime {
 
@@ -119,58 +114,22 @@ Status Movie::validate() const {
   return {};
 }
 
-namespace {
-
-// The process's file creation mask, read without umask(), which would change it for every
-// thread for a moment.
-mode_t creationMask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0)
-      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-  }
-  return 022;
-}
-
-} // namespace
-
 Status Movie::save(const std::filesystem::path &path) {
-  const std::filesystem::path folder =
-      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0)
-    return fail(ErrorKind::Io,
-                "cannot write beside " + path.string() + ": " + std::strerror(errno));
-  const std::filesystem::path temporary = pattern;
-  std::FILE *file = fdopen(fd, "wb");
-  if (!file) {
-    ::close(fd);
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return fail(ErrorKind::Io, "cannot write " + temporary.string());
-  }
-  auto written = write([file](ByteView bytes) -> Status {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
-      return fail(ErrorKind::Io, std::string("write failed: ") + std::strerror(errno));
+  // Replaced only once the new movie is whole on disk; a movie keeps no permissions of an older
+  // file of its name, as a newly made document would not.
+  platform::AtomicFile file(path, platform::AtomicFile::ReadOnlyTarget::Replace);
+  file.setPermissions(platform::NewFilePermissions());
+  if (!file.open())
+    return fail(ErrorKind::Io, "cannot write beside " + path.string() + ": " + file.errorText());
+  auto written = write([&file](ByteView bytes) -> Status {
+    if (!file.write(bytes.data(), bytes.size()))
+      return fail(ErrorKind::Io, "write failed: " + file.errorText());
     return {};
   });
-  const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-  const bool closed = std::fclose(file) == 0;
-  std::error_code error;
-  // A movie file is an ordinary document: the same permissions a new file would get.
-  std::filesystem::permissions(temporary, std::filesystem::perms(0666 & ~creationMask()),
-                               std::filesystem::perm_options::replace, error);
-  if (!written || !flushed || !closed) {
-    std::filesystem::remove(temporary, error);
-    return written ? fail(ErrorKind::Io, "cannot finish writing " + path.string()) : written;
-  }
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    return fail(ErrorKind::Io, "cannot replace " + path.string() + ": " + error.message());
-  }
+  if (!written)
+    return written;
+  if (!file.commit())
+    return fail(ErrorKind::Io, "cannot finish writing " + path.string() + ": " + file.errorText());
   auto reread = open(path);
   if (!reread)
     return withContext("the written movie does not read back: ", reread.error());

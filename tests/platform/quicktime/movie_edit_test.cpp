@@ -7,6 +7,7 @@
 #include "quicktime/qtatomcontainer.h"
 #include "quicktime/sampletables.h"
 #include "quicktime/vantelmovie.h"
+#include "support/smalldisk.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,57 @@ TEST(QuickTimeEdit, SaveReplacesTheFileAndLeavesNothingBeside) {
   EXPECT_EQ(entries, 1);
   EXPECT_FALSE(movie->save(folder / "no such folder" / "movie.mov"));
   EXPECT_EQ(readFile(file), sampleMovie());
+}
+
+// The test still with comment segments after its start marker: a valid JPEG of `extra` more bytes.
+Bytes paddedStill(std::size_t extra) {
+  const Bytes still = readFile(stillImage());
+  Bytes padded(still.begin(), still.begin() + 2);
+  for (std::size_t left = extra; left > 0;) {
+    const std::size_t part = std::min<std::size_t>(left, 60000);
+    padded = padded + Bytes{0xFF, 0xFE} + be16(std::uint16_t(part + 2)) + Bytes(part, 'c');
+    left -= part;
+  }
+  return padded + Bytes(still.begin() + 2, still.end());
+}
+
+TEST(QuickTimeEditableMovie, CreatedOverAnOldMovieKeepsItUntilTheNewOneIsWhole) {
+  TempFolder folder;
+  writeFile(folder / "cell.jpg", paddedStill(200 * 1024));
+  auto still = EditableMovie::openStillImage(folder / "cell.jpg");
+  ASSERT_TRUE(still) << still.error().message;
+
+  // Room enough for an empty movie, not for the new one.
+  SmallDisk disk(1 << 20);
+  KELVORY_REQUIRE_MOUNTED(disk);
+  const auto poster = disk / "clip_KVR.mov";
+  writeFile(poster, sampleMovie());
+  disk.fill(8 * 1024);
+
+  auto created = EditableMovie::create(poster);
+  ASSERT_TRUE(created) << created.error().message;
+  created->setSaveOnClose(true);
+  ASSERT_TRUE(created->appendMovieSegment(*still, 0, still->duration(), false));
+  const Status closed = created->close();
+  ASSERT_FALSE(closed);
+  EXPECT_NE(closed.error().message.find("No space left on device"), std::string::npos)
+      << closed.error().message;
+  EXPECT_EQ(readFile(poster), sampleMovie());
+  std::vector<std::string> entries;
+  for (const auto &entry : std::filesystem::directory_iterator(disk.path()))
+    entries.push_back(entry.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{SmallDisk::kFiller, "clip_KVR.mov"}));
+}
+
+TEST(QuickTimeEditableMovie, CreatedWhereNoFileIsIsAnEmptyMovieAtOnce) {
+  TempFolder folder;
+  auto created = EditableMovie::create(folder / "new.mov");
+  ASSERT_TRUE(created) << created.error().message;
+  auto onDisk = Movie::open(folder / "new.mov");
+  ASSERT_TRUE(onDisk) << onDisk.error().message;
+  EXPECT_EQ(onDisk->trackCount(), 0);
+  EXPECT_FALSE(EditableMovie::create(folder / "no such folder" / "new.mov"));
 }
 
 TEST(QuickTimeEditableMovie, StillImageIsOneJpegFrame) {

@@ -1,0 +1,99 @@
+// Exports into a folder whose disk fills up: every file the export replaces stays as the earlier
+// export left it until its successor is whole, and what could not be written is reported.
+#include "export/textfilewriter.h"
+#include "export_fixture.h"
+#include "support/smalldisk.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+namespace {
+
+using exporttest::Read;
+
+QStringList Entries(const QString &folder) {
+  QStringList names =
+      QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+  names.removeAll(SmallDisk::kFiller);
+  return names;
+}
+
+class FullDiskExport : public exporttest::ExportFixture {
+protected:
+  FullDiskExport() : ExportFixture(70) {}
+
+  // The export folder on a disk of its own, large enough for two exports side by side.
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ExportFixture::SetUp());
+    disk.emplace(16 << 20, exportFolder().toStdString());
+  }
+
+  // What an export left in the folder: every file by its path below the export folder.
+  std::map<QString, QByteArray> Files() const {
+    std::map<QString, QByteArray> files;
+    for (const QString &name : Entries(exportFolder()))
+      if (QFileInfo(exportFolder() + "/" + name).isFile())
+        files[name] = Read(exportFolder() + "/" + name);
+    for (const QString &name : Entries(media()))
+      files["media/" + name] = Read(media() + "/" + name);
+    return files;
+  }
+
+  std::optional<SmallDisk> disk;
+};
+
+TEST_F(FullDiskExport, PageListAndPosterOfTheEarlierExportStayWhole) {
+  KELVORY_REQUIRE_MOUNTED(*disk);
+  ASSERT_NO_FATAL_FAILURE(Import());
+  Export(0, 1);
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  const std::map<QString, QByteArray> earlier = Files();
+  ASSERT_GT(earlier.at("index.html").size(), 1000);
+  ASSERT_GT(earlier.at("media/clip_KVR.mov").size(), 1000);
+
+  ASSERT_NO_FATAL_FAILURE(disk->fill());
+  Export(0, 1);
+
+  // The run ends at the poster, which cannot be written either; the copies after it never start.
+  ASSERT_EQ(dialogs.messages.size(), 3) << dialogs.messages.join(" | ").toStdString();
+  EXPECT_EQ(dialogs.messages[0], exporter::kStepWriteText) << "the page";
+  EXPECT_EQ(dialogs.messages[1], exporter::kStepWriteText) << "the movie list";
+  EXPECT_TRUE(dialogs.messages[2].contains("clip_KVR.mov") &&
+              dialogs.messages[2].contains("No space left on device"))
+      << dialogs.messages[2].toStdString();
+  EXPECT_EQ(Files(), earlier) << "every file as the earlier export left it, nothing beside";
+}
+
+TEST_F(FullDiskExport, MovieCopyThatDoesNotFitIsReportedAndTheEarlierCopyStays) {
+  // A movie far larger than the room the second export finds.
+  constexpr int kRoomLeft = 256 * 1024;
+  ASSERT_NO_FATAL_FAILURE(
+      runCommand("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                            QStringLiteral("testsrc=size=%1x%2:rate=25")
+                                .arg(exporttest::kMovieWidth)
+                                .arg(exporttest::kMovieHeight),
+                            "-t", "4", "-c:v", "mjpeg", "-q:v", "1", moviePath()}));
+  ASSERT_GT(QFileInfo(moviePath()).size(), 2 * kRoomLeft);
+  KELVORY_REQUIRE_MOUNTED(*disk);
+  ASSERT_NO_FATAL_FAILURE(Import());
+  Export(0, 0);
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  const std::map<QString, QByteArray> earlier = Files();
+  ASSERT_EQ(earlier.at("media/clip.mov"), Read(moviePath()));
+
+  ASSERT_NO_FATAL_FAILURE(disk->fill(kRoomLeft));
+  Export(0, 0);
+
+  EXPECT_EQ(dialogs.messages,
+            QStringList{QStringLiteral("clip.mov cannot be copied to %1/clip.mov (No space left on "
+                                       "device).")
+                            .arg(media())});
+  EXPECT_EQ(Files(), earlier) << "every file as the earlier export left it, nothing beside";
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include "platform/atomicfile.h"
+#include "support/asnobody.h"
+#include "support/smalldisk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::AtomicFile;
+
+std::string Read(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return "<missing>";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const fs::path &path, const std::string &bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::vector<std::string> Entries(const fs::path &folder) {
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator(folder))
+    if (entry.path().filename() != SmallDisk::kFiller)
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t ModeOf(const fs::path &path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+// A fresh folder of the test's own.
+class Folder {
+public:
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "kelvory-atomic-XXXXXX");
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  fs::path operator/(const std::string &name) const { return path_ / name; }
+  const fs::path &path() const { return path_; }
+
+private:
+  fs::path path_;
+};
+
+bool WriteWhole(AtomicFile &file, const std::string &bytes) {
+  return file.open() && file.write(bytes) && file.commit();
+}
+
+TEST(AtomicFile, ReplacesTheOldFileWholeAndLeavesNothingBeside) {
+  Folder folder;
+  Write(folder / "page.html", "an older and much longer page that must not leave a tail behind");
+  AtomicFile file(folder / "page.html");
+  ASSERT_TRUE(WriteWhole(file, "new"));
+  EXPECT_EQ(file.error(), 0);
+  EXPECT_EQ(Read(folder / "page.html"), "new");
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"page.html"});
+}
+
+TEST(AtomicFile, DroppedBeforeCommitLeavesTheOldFileAndNoTrace) {
+  Folder folder;
+  Write(folder / "KelvoryPrefs", "old");
+  {
+    AtomicFile file(folder / "KelvoryPrefs");
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write("half of the new"));
+  }
+  EXPECT_EQ(Read(folder / "KelvoryPrefs"), "old");
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"KelvoryPrefs"});
+}
+
+TEST(AtomicFile, ALinkStaysALinkAndItsFileIsReplaced) {
+  Folder folder;
+  fs::create_directory(folder / "dotfiles");
+  Write(folder / "dotfiles/KelvoryPrefs", "old");
+  fs::create_symlink("dotfiles/KelvoryPrefs", folder / "KelvoryPrefs");
+  AtomicFile file(folder / "KelvoryPrefs");
+  ASSERT_TRUE(WriteWhole(file, "new"));
+  EXPECT_TRUE(fs::is_symlink(folder / "KelvoryPrefs"));
+  EXPECT_EQ(Read(folder / "dotfiles/KelvoryPrefs"), "new");
+  EXPECT_EQ(Entries(folder / "dotfiles"), std::vector<std::string>{"KelvoryPrefs"});
+}
+
+// The permissions the finished file ends with.
+struct ModeCase {
+  const char *description;
+  std::optional<mode_t> oldFile; // the file replaced, with these permissions; none: a new file
+  mode_t creationMask;
+  std::optional<mode_t> asked; // setPermissions
+  mode_t expected;
+};
+
+class AtomicFileModes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(AtomicFileModes, AreTheOldFilesOrANewFilesUnlessAsked) {
+  const ModeCase &c = GetParam();
+  Folder folder;
+  const fs::path path = folder / "index.html";
+  if (c.oldFile) {
+    Write(path, "old");
+    ::chmod(path.c_str(), *c.oldFile);
+  }
+  const mode_t previousMask = ::umask(c.creationMask);
+  AtomicFile file(path);
+  if (c.asked)
+    file.setPermissions(*c.asked);
+  const bool written = WriteWhole(file, "new");
+  ::umask(previousMask);
+  ASSERT_TRUE(written) << c.description;
+  EXPECT_EQ(ModeOf(path), c.expected) << c.description;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtomicFileModes,
+    ::testing::Values(ModeCase{"a new file, mask 022", std::nullopt, 022, std::nullopt, 0644},
+                      ModeCase{"a new file, mask 077", std::nullopt, 077, std::nullopt, 0600},
+                      ModeCase{"the old file's permissions", 0640, 022, std::nullopt, 0640},
+                      ModeCase{"asked for", 0644, 022, 0755, 0755}));
+
+// A disk that fills up while the new file is written.
+struct FullDiskCase {
+  const char *description;
+  std::size_t leftFree;
+};
+
+class AtomicFileOnAFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(AtomicFileOnAFullDisk, FailsWithNoSpaceAndKeepsTheOldFile) {
+  const FullDiskCase &c = GetParam();
+  SmallDisk disk(1 << 20);
+  KELVORY_REQUIRE_MOUNTED(disk);
+  const std::string old(2300, 'o');
+  Write(disk / "index.html", old);
+  disk.fill(c.leftFree);
+
+  AtomicFile file(disk / "index.html");
+  const bool written = WriteWhole(file, std::string(64 * 1024, 'n'));
+  EXPECT_FALSE(written) << c.description;
+  EXPECT_EQ(file.error(), ENOSPC) << c.description;
+  EXPECT_EQ(file.errorText(), "No space left on device");
+  EXPECT_EQ(Read(disk / "index.html"), old) << c.description;
+  EXPECT_EQ(Entries(disk.path()), std::vector<std::string>{"index.html"}) << c.description;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AtomicFileOnAFullDisk,
+                         ::testing::Values(FullDiskCase{"no block left", 0},
+                                           FullDiskCase{"room for a part of it", 16 * 1024}));
+
+// A file the user may not write, in a folder that takes new files.
+struct ReadOnlyCase {
+  AtomicFile::ReadOnlyTarget policy;
+  bool replaced;
+};
+
+class AtomicFileReadOnlyTarget : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(AtomicFileReadOnlyTarget, IsKeptOrReplacedAsAsked) {
+  const ReadOnlyCase &c = GetParam();
+  Folder folder;
+  ::chmod(folder.path().c_str(), 0777);
+  Write(folder / "clip.mov", "old");
+  ::chmod((folder / "clip.mov").c_str(), 0444);
+  bool written = false;
+  {
+    const AsNobody nobody;
+    AtomicFile file(folder / "clip.mov", c.policy);
+    written = WriteWhole(file, "new");
+    if (!c.replaced)
+      EXPECT_EQ(file.error(), EACCES);
+  }
+  EXPECT_EQ(written, c.replaced);
+  EXPECT_EQ(Read(folder / "clip.mov"), c.replaced ? "new" : "old");
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"clip.mov"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AtomicFileReadOnlyTarget,
+                         ::testing::Values(ReadOnlyCase{AtomicFile::ReadOnlyTarget::Keep, false},
+                                           ReadOnlyCase{AtomicFile::ReadOnlyTarget::Replace,
+                                                        true}));
+
+} // namespace
