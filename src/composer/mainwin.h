@@ -123,6 +123,7 @@ public:
   void BuildExportxml();
 
 protected:
+  bool event(QEvent *event) override;
   void Event_Open() override;
   void Event_Close() override;
   void Event_Paint(platform::Graphics &g) override;
@@ -133,6 +134,8 @@ private:
   void CreateControls();
   void _CreateControls0();
   platform::MenuItem *item(const QString &name) const;
+  // Fits the window and the canvas to the picture when resetwindow asks for it, at any paint.
+  void fitWindowWhenAsked();
 };
 
 // The one composer window.

@@ -138,7 +138,19 @@ void MainWin::ScrollBarHor_ValueChanged() { CanvasImg->Scrollmeto(-ScrollBarHor-
 
 void MainWin::Event_Resized() { resetwindow = true; }
 
-void MainWin::Event_Paint(platform::Graphics &) {
+bool MainWin::event(QEvent *event) {
+  // Every paint inside the window, also one of an opaque control alone that leaves the
+  // window's own surface unpainted, starts with an update of the window's picture: the
+  // fitting runs there as at the window's own paint, so that it never waits for an
+  // unrelated repaint.
+  if (event->type() == QEvent::UpdateRequest)
+    platform::runHandler([this] { fitWindowWhenAsked(); });
+  return platform::Window::event(event);
+}
+
+void MainWin::Event_Paint(platform::Graphics &) { fitWindowWhenAsked(); }
+
+void MainWin::fitWindowWhenAsked() {
   if (resetwindow) {
     const int ct = CanvasImg->y();
     const int pw = CanvasImg->pic.Width();

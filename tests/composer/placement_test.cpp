@@ -1,12 +1,17 @@
 #include "composer_fixture.h"
+#include "media_fixtures.h"
 
+#include "composer/windowqt.h"
 #include "platform/application.h"
 #include "shell/appresources.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,6 +46,21 @@ class Placement : public ::testing::Test {
 protected:
   ScriptedDialogs dialogs; // before the application, which greets a new preferences file
   RunningApp app;
+  QTemporaryDir dir;
+
+  void importPicture(QSize size) { importBackground(dialogs, dir.path(), size); }
+
+  // "Get Picture" in the frame picker on the first frame of a movie of that size.
+  static void takePictureFromMovie(QSize movie) {
+    static QTemporaryDir movies;
+    const QString path = media_fixtures::makeMovie(
+        movies.filePath(QStringLiteral("%1x%2.mov").arg(movie.width()).arg(movie.height())),
+        movie.width(), movie.height());
+    mainWin().MovieSource = platform::FolderItem::fromPath(path);
+    WindowQT &picker = windowQT();
+    picker.Show();
+    QTest::mouseClick(picker.BevelButton1, Qt::LeftButton);
+  }
 };
 
 TEST_F(Placement, LabelsShowTheFramePositionFromTheFirstPaint) {
@@ -85,7 +105,7 @@ TEST_F(Placement, DragKeepsTheFrameOnThePicture) {
     composer.ScrollBarHor->setValue(0);
     composer.ScrollBarVert->setValue(0);
     setBackground(c.picture.width(), c.picture.height());
-    paintComposer();
+    settle();
     composer.CanvasMovie->setFixedSize(239, 196);
     composer.CanvasMovie->setMinimumSize(0, 0);
     composer.CanvasMovie->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -108,7 +128,7 @@ TEST_F(Placement, DragKeepsTheFrameOnThePicture) {
 TEST_F(Placement, DragAnchorStaysUnderTheMouseAndCursorsFollowTheButton) {
   MainWin &composer = mainWin();
   setBackground(1000, 800);
-  paintComposer();
+  settle();
   setMovie(200, 100);
   composer.AfficheMovie();
   QWidget *frame = composer.CanvasMovie;
@@ -213,7 +233,7 @@ TEST_F(Placement, ArrowKeysNudgeTheFrameWithinTheCanvas) {
 TEST_F(Placement, ArrowKeysPutBackAFrameThatADragLeftOutside) {
   MainWin &composer = mainWin();
   setBackground(1000, 800);
-  paintComposer();
+  settle();
   setMovie(239, 196);
   settle();
   // The picture goes on to the right, out of view: the drag may take the frame there.
@@ -228,7 +248,7 @@ TEST_F(Placement, ArrowKeysPutBackAFrameThatADragLeftOutside) {
 TEST_F(Placement, ScrollingMovesTheFrameWithThePictureAndKeepsItsPosition) {
   MainWin &composer = mainWin();
   setBackground(1000, 800);
-  paintComposer();
+  settle();
   setMovie(239, 196);
   settle();
   const QPoint labels = labelPosition();
@@ -256,7 +276,11 @@ TEST_F(Placement, ScrollingMovesTheFrameWithThePictureAndKeepsItsPosition) {
   EXPECT_EQ(QColor(shown.pixel(1, 1)), QColor(40, 120, 200));
 }
 
+enum class Road { ImportImage, GetPicture };
+
 struct FitCase {
+  const char *what;
+  Road road;
   QSize picture;
   QSize canvas;
   QSize window;
@@ -264,26 +288,33 @@ struct FitCase {
   int horizontalMaximum;
 };
 
-TEST_F(Placement, WindowFitsItselfToThePictureAtItsNextPaint) {
+TEST_F(Placement, WindowFitsItselfToANewPictureAtItsNextPaint) {
   // The composer made at 494 x 355. The narrowest width that fitting asks for is 240, and a
   // height below 240 may be asked for too; the window's own minimum of 320 x 240 holds them.
+  // Only a frame taken from a small movie gives a picture below 320 x 240; with the
+  // controller bar off it is the movie's size and 16 rows more.
   const std::vector<FitCase> cases = {
-      {{1000, 800}, {478, 339}, {494, 355}, 461, 522},
-      {{400, 300}, {400, 300}, {416, 316}, 0, 0},
-      {{478, 600}, {478, 339}, {494, 355}, 261, 0},
-      {{200, 150}, {200, 150}, {320, 240}, 0, 0},
+      {"imported 1000 x 800", Road::ImportImage, {1000, 800}, {478, 339}, {494, 355}, 461, 522},
+      {"imported 400 x 300", Road::ImportImage, {400, 300}, {400, 300}, {416, 316}, 0, 0},
+      {"imported 478 x 600", Road::ImportImage, {478, 600}, {478, 339}, {494, 355}, 261, 0},
+      {"taken from a 200 x 134 movie", Road::GetPicture, {200, 150}, {200, 150}, {320, 240}, 0, 0},
   };
   MainWin &composer = mainWin();
+  windowInfo().CheckBoxController->setChecked(false);
   for (const FitCase &c : cases) {
-    SCOPED_TRACE(
-        QStringLiteral("%1 x %2").arg(c.picture.width()).arg(c.picture.height()).toStdString());
+    SCOPED_TRACE(c.what);
+    if (c.road == Road::ImportImage)
+      importPicture(c.picture);
+    else
+      takePictureFromMovie(c.picture - QSize(0, 16));
+    ASSERT_EQ(composer.CanvasImg->pic.image().size(), c.picture);
+    ASSERT_TRUE(composer.resetwindow);
     // The new picture arrives while the window has its design size; the fitting that
     // follows works from there.
-    setBackground(c.picture.width(), c.picture.height());
     composer.resize(494 + composer.width() - composer.contentWidth(),
                     355 + composer.height() - composer.contentHeight());
     ASSERT_EQ(QSize(composer.contentWidth(), composer.contentHeight()), QSize(494, 355));
-    paintComposer();
+    settle();
     EXPECT_EQ(composer.CanvasImg->size(), c.canvas);
     EXPECT_EQ(QSize(composer.contentWidth(), composer.contentHeight()), c.window);
     EXPECT_EQ(composer.ScrollBarVert->maximum(), c.verticalMaximum);
@@ -297,12 +328,14 @@ TEST_F(Placement, WindowFitsItselfToThePictureAtItsNextPaint) {
 
 TEST_F(Placement, PaintWithoutARequestChangesNothing) {
   MainWin &composer = mainWin();
-  paintComposer();
+  settle();
   const QSize canvas = composer.CanvasImg->size();
   const QSize window = composer.size();
   composer.CanvasImg->pic = platform::Picture(100, 100, 32);
   composer.resetwindow = false;
-  paintComposer();
+  composer.CanvasImg->update();
+  composer.content()->update();
+  settle();
   EXPECT_EQ(composer.CanvasImg->size(), canvas);
   EXPECT_EQ(composer.size(), window);
 }
@@ -310,10 +343,10 @@ TEST_F(Placement, PaintWithoutARequestChangesNothing) {
 TEST_F(Placement, AResizeAsksForAFitting) {
   MainWin &composer = mainWin();
   setBackground(1000, 800);
-  paintComposer();
+  settle();
   composer.resize(composer.width() + 50, composer.height() + 20);
   EXPECT_TRUE(composer.resetwindow);
-  paintComposer();
+  settle();
   EXPECT_EQ(composer.CanvasImg->size(),
             QSize(composer.contentWidth() - 16, composer.contentHeight() - 16));
   EXPECT_EQ(composer.ScrollBarHor->maximum(), 1000 - composer.CanvasImg->width());
@@ -322,12 +355,12 @@ TEST_F(Placement, AResizeAsksForAFitting) {
 TEST_F(Placement, LoweredMaximumBringsTheOffsetBack) {
   MainWin &composer = mainWin();
   setBackground(1000, 800);
-  paintComposer();
+  settle();
   composer.ScrollBarHor->setValue(500);
   ASSERT_EQ(composer.jLeft, -500);
   const QPoint onPicture = labelPosition();
   setBackground(600, 800);
-  paintComposer();
+  settle();
   EXPECT_EQ(composer.ScrollBarHor->maximum(), 600 - 478);
   EXPECT_EQ(composer.jLeft, -(600 - 478));
   EXPECT_EQ(labelPosition(), onPicture);

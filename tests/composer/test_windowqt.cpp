@@ -135,4 +135,19 @@ TEST_F(FramePicker, ClosingWithoutGetPictureChangesNothing) {
   EXPECT_EQ(inspector().FieldmovieWidth->text(), "x");
 }
 
+// The composer fits itself to the new picture at its next paint, which after "Get Picture"
+// is a paint of its canvas alone.
+TEST_F(FramePicker, GetPictureFitsTheComposerAtItsNextPaint) {
+  setController(true);
+  MainWin &window = composer();
+  ASSERT_EQ(QSize(window.contentWidth(), window.contentHeight()), QSize(494, 355));
+  getPicture(openPicker(qvga()));
+  settle();
+  EXPECT_FALSE(window.resetwindow);
+  EXPECT_EQ(window.CanvasImg->size(), QSize(320, 256));
+  EXPECT_EQ(QSize(window.contentWidth(), window.contentHeight()), QSize(336, 272));
+  EXPECT_EQ(window.ScrollBarHor->maximum(), 0);
+  EXPECT_EQ(window.ScrollBarVert->maximum(), 0);
+}
+
 } // namespace
