@@ -79,6 +79,8 @@ public:
   void ScrollBarHor_Open() {}
   void ScrollBarHor_ValueChanged();
   void CanvasImg_Close();
+  // Writes the frame's position on the picture into the inspector's Posx and Posy.
+  void publishFramePosition();
 
   // Menu items of the window's menu bar, by name. The File > Export item is
   // ExportMenuItem(), since Export() is the export run.
@@ -124,6 +126,7 @@ public:
 
 protected:
   bool event(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void Event_Open() override;
   void Event_Close() override;
   void Event_Paint(platform::Graphics &g) override;

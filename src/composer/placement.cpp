@@ -32,6 +32,12 @@ void moveFrame(MainWin &window, int left, int top) {
   window.CanvasMovie->move(QPoint(left, top) - window.CanvasImg->pos());
 }
 
+// Where the picture lies in window coordinates: shifted by the scroll offsets, below the
+// canvas's top.
+QPoint pictureOrigin(const MainWin &window) {
+  return {window.jLeft, window.jTop + window.CanvasImg->y()};
+}
+
 } // namespace
 
 void MainWin::CanvasMovie_MouseEnter() {
@@ -120,15 +126,22 @@ bool MainWin::CanvasMovie_KeyDown(QKeyEvent *) {
   return false;
 }
 
-void MainWin::CanvasMovie_Paint(platform::Graphics &) {
-  // A paint while the application quits must not bring a closed inspector back.
+void MainWin::publishFramePosition() {
+  // A move while the application quits must not bring a closed inspector back.
   if (platform::isQuitting())
     return;
-  const QPoint corner = frameCorner(*this);
+  const QPoint onPicture = frameCorner(*this) - pictureOrigin(*this);
   WindowInfo &inspector = windowInfo();
-  inspector.Posx->setText(QString::number(corner.x() - jLeft));
-  inspector.Posy->setText(QString::number(corner.y() - jTop - CanvasImg->y()));
+  const auto write = [](QLabel *label, int value) {
+    const QString text = QString::number(value);
+    if (label->text() != text)
+      label->setText(text);
+  };
+  write(inspector.Posx, onPicture.x());
+  write(inspector.Posy, onPicture.y());
 }
+
+void MainWin::CanvasMovie_Paint(platform::Graphics &) { publishFramePosition(); }
 
 void MainWin::ScrollBarVert_ValueChanged() {
   CanvasImg->Scrollmeto(jLeft, -ScrollBarVert->value());
@@ -146,6 +159,14 @@ bool MainWin::event(QEvent *event) {
   if (event->type() == QEvent::UpdateRequest)
     platform::runHandler([this] { fitWindowWhenAsked(); });
   return platform::Window::event(event);
+}
+
+bool MainWin::eventFilter(QObject *watched, QEvent *event) {
+  // The labels follow every move of the frame, also one that leaves it out of view, where it
+  // does not paint.
+  if (watched == CanvasMovie && event->type() == QEvent::Move)
+    publishFramePosition();
+  return platform::Window::eventFilter(watched, event);
 }
 
 void MainWin::Event_Paint(platform::Graphics &) { fitWindowWhenAsked(); }

@@ -42,6 +42,12 @@ void drag(QPoint from, QPoint by) {
   settle();
 }
 
+// The frame's position on the picture, from the frame itself.
+QPoint onPicture() {
+  const MainWin &composer = mainWin();
+  return frameCorner() - QPoint(composer.jLeft, composer.jTop + composer.CanvasImg->y());
+}
+
 class Placement : public ::testing::Test {
 protected:
   ScriptedDialogs dialogs; // before the application, which greets a new preferences file
@@ -364,6 +370,20 @@ TEST_F(Placement, LoweredMaximumBringsTheOffsetBack) {
   EXPECT_EQ(composer.ScrollBarHor->maximum(), 600 - 478);
   EXPECT_EQ(composer.jLeft, -(600 - 478));
   EXPECT_EQ(labelPosition(), onPicture);
+}
+
+TEST_F(Placement, LabelsFollowAFrameDraggedOutOfView) {
+  MainWin &composer = mainWin();
+  importPicture({1000, 800});
+  settle();
+  setMovie(239, 196);
+  ASSERT_EQ(labelPosition(), QPoint(380, 302));
+  // Past the canvas's right and bottom edges, still on the picture: the frame does not paint.
+  drag({10, 10}, {300, 250});
+  ASSERT_GT(frameCorner().x(), composer.CanvasImg->width());
+  ASSERT_GT(frameCorner().y(), composer.CanvasImg->height());
+  EXPECT_EQ(onPicture(), QPoint(680, 552));
+  EXPECT_EQ(labelPosition(), QPoint(680, 552));
 }
 
 } // namespace
