@@ -79,6 +79,9 @@ public:
   void ScrollBarHor_Open() {}
   void ScrollBarHor_ValueChanged();
   void CanvasImg_Close();
+  // Puts the frame back on the picture where a placement made in window coordinates has left
+  // it off (a scrolled composer, a new picture, a frame larger than the visible canvas).
+  void keepFrameOnPicture();
   // Writes the frame's position on the picture into the inspector's Posx and Posy.
   void publishFramePosition();
 

@@ -38,6 +38,27 @@ QPoint pictureOrigin(const MainWin &window) {
   return {window.jLeft, window.jTop + window.CanvasImg->y()};
 }
 
+// The drag's clamps, taken on the picture itself: the frame ends on the picture whatever part
+// of it is scrolled into view. A frame larger than the picture cannot lie on it; its right and
+// bottom edges then meet the picture's, since those steps come last.
+QPoint clampedOnPicture(const MainWin &window, QPoint onPicture) {
+  const int pw = window.CanvasImg->pic.Width();
+  const int ph = window.CanvasImg->pic.Height();
+  const int fw = window.CanvasMovie->width();
+  const int fh = window.CanvasMovie->height();
+  int x = onPicture.x();
+  int y = onPicture.y();
+  if (x < 0)
+    x = 0;
+  if (pw < x + fw)
+    x = pw - fw;
+  if (y < 0)
+    y = 0;
+  if (ph < y + fh)
+    y = ph - fh;
+  return {x, y};
+}
+
 } // namespace
 
 void MainWin::CanvasMovie_MouseEnter() {
@@ -57,27 +78,12 @@ void MainWin::CanvasMovie_MouseDrag(int x, int y) {
     return;
   setFrameCursor(CanvasMovie, closehand());
   if (x != oldx || y != oldy) {
-    const int ct = CanvasImg->y();
-    const int pw = CanvasImg->pic.Width();
-    const int ph = CanvasImg->pic.Height();
-    const int fw = CanvasMovie->width();
-    const int fh = CanvasMovie->height();
     // The anchor stays put: x and y are measured from the frame's corner, which moves with
     // the frame, so the point grabbed at the mouse-down stays under the mouse.
-    const QPoint corner = frameCorner(*this);
-    int fl = corner.x() + (x - oldx);
-    int ft = corner.y() + (y - oldy);
-    // The clamps keep the frame on the picture, scrolled out of view or not. Their order
-    // matters for a frame larger than the picture: the right and bottom edges win.
-    if (fl < jLeft)
-      fl = jLeft;
-    if (pw < (fl - jLeft) + fw)
-      fl = pw - (fw - jLeft);
-    if (ft - jTop < ct)
-      ft = ct + jTop;
-    if (ct + ph < (ft - jTop) + fh)
-      ft = ct + (ph - (fh - jTop));
-    moveFrame(*this, fl, ft);
+    const QPoint moved = frameCorner(*this) + QPoint(x - oldx, y - oldy);
+    const QPoint origin = pictureOrigin(*this);
+    const QPoint corner = clampedOnPicture(*this, moved - origin) + origin;
+    moveFrame(*this, corner.x(), corner.y());
   }
   // Also without movement: the paint that follows rewrites the position labels.
   CanvasMovie->update();
@@ -123,7 +129,18 @@ bool MainWin::CanvasMovie_KeyDown(QKeyEvent *) {
   }
   if (QPoint(fl, ft) != corner)
     moveFrame(*this, fl, ft);
+  // A frame larger than the visible canvas, or a canvas larger than a new picture that the
+  // window has not fitted yet, can leave the canvas's rectangle reaching off the picture.
+  keepFrameOnPicture();
   return false;
+}
+
+void MainWin::keepFrameOnPicture() {
+  const QPoint origin = pictureOrigin(*this);
+  const QPoint corner = frameCorner(*this);
+  const QPoint placed = clampedOnPicture(*this, corner - origin) + origin;
+  if (placed != corner)
+    moveFrame(*this, placed.x(), placed.y());
 }
 
 void MainWin::publishFramePosition() {

@@ -48,6 +48,19 @@ QPoint onPicture() {
   return frameCorner() - QPoint(composer.jLeft, composer.jTop + composer.CanvasImg->y());
 }
 
+// Whether the whole frame lies on the picture.
+bool frameOnPicture() {
+  const MainWin &composer = mainWin();
+  const QRect picture(0, 0, composer.CanvasImg->pic.Width(), composer.CanvasImg->pic.Height());
+  return picture.contains(QRect(onPicture(), composer.CanvasMovie->size()));
+}
+
+// A press and release of one arrow key on the frame, as the keyboard sends them.
+void arrow(Qt::Key key) {
+  QTest::keyPress(mainWin().CanvasMovie, key);
+  QTest::keyRelease(mainWin().CanvasMovie, key);
+}
+
 class Placement : public ::testing::Test {
 protected:
   ScriptedDialogs dialogs; // before the application, which greets a new preferences file
@@ -370,6 +383,127 @@ TEST_F(Placement, LoweredMaximumBringsTheOffsetBack) {
   EXPECT_EQ(composer.ScrollBarHor->maximum(), 600 - 478);
   EXPECT_EQ(composer.jLeft, -(600 - 478));
   EXPECT_EQ(labelPosition(), onPicture);
+}
+
+// The 1000 x 800 picture scrolled to (300, 200), where a new picture or a frame from the
+// movie arrives; the frame's place is given on the new picture.
+struct NewPictureCase {
+  const char *what;
+  Road road;
+  QSize size; // the picture imported, or the movie the frame is taken from
+  bool controller;
+  QPoint expected;
+};
+
+TEST_F(Placement, ANewPictureInAScrolledComposerGetsTheFrameOnIt) {
+  const std::vector<NewPictureCase> cases = {
+      // Centred in the window, 200, 142, which is 500, 342 on the picture: pulled back
+      // against the right and bottom edges.
+      {"imported 640 x 480", Road::ImportImage, {640, 480}, false, {401, 284}},
+      // Put at the window's corner, 300, 200 on the picture: wholly off it.
+      {"taken from a 320 x 240 movie, controller bar on",
+       Road::GetPicture,
+       {320, 240},
+       true,
+       {0, 0}},
+      {"taken from a 320 x 240 movie, controller bar off",
+       Road::GetPicture,
+       {320, 240},
+       false,
+       {0, 16}},
+      // Where the placement in window coordinates lands on the picture, it stays.
+      {"imported 2000 x 1500", Road::ImportImage, {2000, 1500}, false, {1180, 852}},
+  };
+  MainWin &composer = mainWin();
+  for (const NewPictureCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    windowInfo().CheckBoxController->setChecked(c.controller);
+    composer.CanvasMovie->resize(239, 196);
+    importPicture({1000, 800});
+    settle();
+    composer.ScrollBarHor->setValue(300);
+    composer.ScrollBarVert->setValue(200);
+    ASSERT_EQ(QPoint(composer.jLeft, composer.jTop), QPoint(-300, -200));
+
+    if (c.road == Road::ImportImage)
+      importPicture(c.size);
+    else
+      takePictureFromMovie(c.size);
+    EXPECT_EQ(onPicture(), c.expected);
+    EXPECT_EQ(labelPosition(), c.expected);
+    // The fitting at the next paint may scroll back; the frame keeps its place on the picture.
+    settle();
+    EXPECT_EQ(onPicture(), c.expected);
+    EXPECT_EQ(labelPosition(), c.expected);
+    EXPECT_TRUE(frameOnPicture());
+  }
+}
+
+struct BigFrameKeyCase {
+  const char *what;
+  QPoint scrolled; // scroll bar values
+  QPoint start;    // the frame on the picture
+  Qt::Key key;
+  QPoint expected; // the frame on the picture after the press
+};
+
+// A frame larger than the visible canvas: the keys' clamps to the canvas push it off the
+// picture, and it goes back against the picture's edge the way a drag would leave it.
+TEST_F(Placement, ArrowKeysKeepAFrameLargerThanTheCanvasOnThePicture) {
+  MainWin &composer = mainWin();
+  importPicture({2000, 1500});
+  settle();
+  setMovie(1000, 700);
+  composer.AfficheMovie();
+  settle();
+  ASSERT_GT(composer.CanvasMovie->width(), composer.CanvasImg->width());
+  ASSERT_GT(composer.CanvasMovie->height(), composer.CanvasImg->height());
+  const int cw = composer.CanvasImg->width();
+  const int ch = composer.CanvasImg->height();
+  const std::vector<BigFrameKeyCase> cases = {
+      // The right edge put on the canvas's right edge: far left of the picture's.
+      {"right, not scrolled", {0, 0}, {500, 400}, Qt::Key_Right, {0, 400}},
+      {"down, not scrolled", {0, 0}, {500, 400}, Qt::Key_Down, {500, 0}},
+      // Scrolled far enough, the canvas's edge lies on the picture: the keys' rule holds.
+      {"right, scrolled", {600, 0}, {700, 400}, Qt::Key_Right, {600 + cw - 1000, 400}},
+      {"down, scrolled", {0, 500}, {500, 600}, Qt::Key_Down, {500, 500 + ch - 700}},
+      {"left, one pixel", {0, 0}, {500, 400}, Qt::Key_Left, {499, 400}},
+      {"up, one pixel", {0, 0}, {500, 400}, Qt::Key_Up, {500, 399}},
+      {"left at the picture's left edge", {0, 0}, {0, 400}, Qt::Key_Left, {0, 400}},
+  };
+  for (const BigFrameKeyCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::resetKeyState();
+    composer.ScrollBarHor->setValue(c.scrolled.x());
+    composer.ScrollBarVert->setValue(c.scrolled.y());
+    composer.CanvasMovie->move(c.start + QPoint(composer.jLeft, composer.jTop));
+    ASSERT_EQ(onPicture(), c.start);
+    arrow(c.key);
+    EXPECT_EQ(onPicture(), c.expected);
+    EXPECT_TRUE(frameOnPicture());
+    EXPECT_EQ(labelPosition(), c.expected);
+  }
+}
+
+// The controller bar makes the frame 16 pixels taller; the overlay's pull-back works in the
+// window, which is not the picture once scrolled.
+TEST_F(Placement, ATallerFrameInAScrolledComposerStaysOnThePicture) {
+  MainWin &composer = mainWin();
+  WindowInfo &inspector = windowInfo();
+  inspector.CheckBoxController->setChecked(false);
+  importPicture({1000, 800});
+  settle();
+  setMovie(320, 240);
+  composer.AfficheMovie();
+  composer.ScrollBarVert->setValue(300);
+  composer.CanvasMovie->move(100, 560 + composer.jTop);
+  ASSERT_EQ(onPicture(), QPoint(100, 560));
+
+  QTest::mouseClick(inspector.CheckBoxController, Qt::LeftButton);
+  ASSERT_EQ(inspector.FieldmovieHeight->text(), QStringLiteral("256"));
+  ASSERT_EQ(composer.CanvasMovie->height(), 256);
+  EXPECT_EQ(onPicture(), QPoint(100, 544));
+  EXPECT_EQ(labelPosition(), QPoint(100, 544));
 }
 
 TEST_F(Placement, LabelsFollowAFrameDraggedOutOfView) {
