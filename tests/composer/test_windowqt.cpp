@@ -5,6 +5,7 @@
 #include "composer/windowqt.h"
 #include "platform/media/movie_player.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
@@ -148,6 +149,26 @@ TEST_F(FramePicker, GetPictureFitsTheComposerAtItsNextPaint) {
   EXPECT_EQ(QSize(window.contentWidth(), window.contentHeight()), QSize(336, 272));
   EXPECT_EQ(window.ScrollBarHor->maximum(), 0);
   EXPECT_EQ(window.ScrollBarVert->maximum(), 0);
+}
+
+// The user opened the picker from the inspector; taking the frame shows the composer in front
+// with the movie's frame drawn at the movie's size.
+TEST_F(FramePicker, GetPictureRedrawsTheFrameAndBringsTheComposerForward) {
+  setController(false);
+  MainWin &window = composer();
+  ASSERT_EQ(window.CanvasMovie->size(), QSize(239, 196));
+  ASSERT_FALSE(window.CanvasMovie->Backdrop().has_value());
+  inspector().activateWindow();
+  settle();
+  WindowQT &picker = openPicker(qvga());
+  settle();
+  ASSERT_EQ(QApplication::activeWindow(), &picker);
+  getPicture(picker);
+  settle();
+  EXPECT_EQ(window.CanvasMovie->size(), QSize(320, 240));
+  ASSERT_TRUE(window.CanvasMovie->Backdrop().has_value());
+  EXPECT_EQ(window.CanvasMovie->Backdrop()->image().size(), QSize(320, 240));
+  EXPECT_EQ(QApplication::activeWindow(), &window);
 }
 
 } // namespace
