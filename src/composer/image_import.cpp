@@ -76,5 +76,7 @@ void MainWin::AfficheImage(const platform::FolderItem &f) {
 
   ScrollBarHor->setMaximum(frameWidth < width ? width - CanvasImg->width() : 0);
   ScrollBarVert->setMaximum(frameHeight < height ? height - CanvasImg->height() : frameHeight);
+  // Centred in window coordinates, the frame lies on the picture only while it is not scrolled.
+  keepFrameOnPicture();
   resetwindow = true;
 }

@@ -67,6 +67,7 @@ void MainWin::_CreateControls0() {
   CanvasMovie->MouseDown = [this](int x, int y) { return CanvasMovie_MouseDown(x, y); };
   CanvasMovie->MouseDrag = [this](int x, int y) { CanvasMovie_MouseDrag(x, y); };
   CanvasMovie->Paint = [this](platform::Graphics &g) { CanvasMovie_Paint(g); };
+  CanvasMovie->installEventFilter(this);
   onControlOpen([this] { CanvasMovie_Open(); });
 
   const auto makeScrollBar = [this](Qt::Orientation orientation, const QString &name) {

@@ -79,6 +79,11 @@ public:
   void ScrollBarHor_Open() {}
   void ScrollBarHor_ValueChanged();
   void CanvasImg_Close();
+  // Puts the frame back on the picture where a placement made in window coordinates has left
+  // it off (a scrolled composer, a new picture, a frame larger than the visible canvas).
+  void keepFrameOnPicture();
+  // Writes the frame's position on the picture into the inspector's Posx and Posy.
+  void publishFramePosition();
 
   // Menu items of the window's menu bar, by name. The File > Export item is
   // ExportMenuItem(), since Export() is the export run.
@@ -123,6 +128,8 @@ public:
   void BuildExportxml();
 
 protected:
+  bool event(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void Event_Open() override;
   void Event_Close() override;
   void Event_Paint(platform::Graphics &g) override;
@@ -133,6 +140,8 @@ private:
   void CreateControls();
   void _CreateControls0();
   platform::MenuItem *item(const QString &name) const;
+  // Fits the window and the canvas to the picture when resetwindow asks for it, at any paint.
+  void fitWindowWhenAsked();
 };
 
 // The one composer window.

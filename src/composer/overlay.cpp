@@ -118,4 +118,6 @@ void MainWin::AfficheMovie(const QString &) {
     CanvasMovie->move(CanvasMovie->x(), pic.Height() - CanvasMovie->height() - origin.y());
   if (pic.Width() < corner.x() + CanvasMovie->width())
     CanvasMovie->move(pic.Width() - CanvasMovie->width() - origin.x(), CanvasMovie->y());
+  // In a scrolled composer the window's edges are not the picture's.
+  keepFrameOnPicture();
 }

@@ -32,6 +32,33 @@ void moveFrame(MainWin &window, int left, int top) {
   window.CanvasMovie->move(QPoint(left, top) - window.CanvasImg->pos());
 }
 
+// Where the picture lies in window coordinates: shifted by the scroll offsets, below the
+// canvas's top.
+QPoint pictureOrigin(const MainWin &window) {
+  return {window.jLeft, window.jTop + window.CanvasImg->y()};
+}
+
+// The drag's clamps, taken on the picture itself: the frame ends on the picture whatever part
+// of it is scrolled into view. A frame larger than the picture cannot lie on it; its right and
+// bottom edges then meet the picture's, since those steps come last.
+QPoint clampedOnPicture(const MainWin &window, QPoint onPicture) {
+  const int pw = window.CanvasImg->pic.Width();
+  const int ph = window.CanvasImg->pic.Height();
+  const int fw = window.CanvasMovie->width();
+  const int fh = window.CanvasMovie->height();
+  int x = onPicture.x();
+  int y = onPicture.y();
+  if (x < 0)
+    x = 0;
+  if (pw < x + fw)
+    x = pw - fw;
+  if (y < 0)
+    y = 0;
+  if (ph < y + fh)
+    y = ph - fh;
+  return {x, y};
+}
+
 } // namespace
 
 void MainWin::CanvasMovie_MouseEnter() {
@@ -51,27 +78,12 @@ void MainWin::CanvasMovie_MouseDrag(int x, int y) {
     return;
   setFrameCursor(CanvasMovie, closehand());
   if (x != oldx || y != oldy) {
-    const int ct = CanvasImg->y();
-    const int pw = CanvasImg->pic.Width();
-    const int ph = CanvasImg->pic.Height();
-    const int fw = CanvasMovie->width();
-    const int fh = CanvasMovie->height();
     // The anchor stays put: x and y are measured from the frame's corner, which moves with
     // the frame, so the point grabbed at the mouse-down stays under the mouse.
-    const QPoint corner = frameCorner(*this);
-    int fl = corner.x() + (x - oldx);
-    int ft = corner.y() + (y - oldy);
-    // The clamps keep the frame on the picture, scrolled out of view or not. Their order
-    // matters for a frame larger than the picture: the right and bottom edges win.
-    if (fl < jLeft)
-      fl = jLeft;
-    if (pw < (fl - jLeft) + fw)
-      fl = pw - (fw - jLeft);
-    if (ft - jTop < ct)
-      ft = ct + jTop;
-    if (ct + ph < (ft - jTop) + fh)
-      ft = ct + (ph - (fh - jTop));
-    moveFrame(*this, fl, ft);
+    const QPoint moved = frameCorner(*this) + QPoint(x - oldx, y - oldy);
+    const QPoint origin = pictureOrigin(*this);
+    const QPoint corner = clampedOnPicture(*this, moved - origin) + origin;
+    moveFrame(*this, corner.x(), corner.y());
   }
   // Also without movement: the paint that follows rewrites the position labels.
   CanvasMovie->update();
@@ -117,18 +129,36 @@ bool MainWin::CanvasMovie_KeyDown(QKeyEvent *) {
   }
   if (QPoint(fl, ft) != corner)
     moveFrame(*this, fl, ft);
+  // A frame larger than the visible canvas, or a canvas larger than a new picture that the
+  // window has not fitted yet, can leave the canvas's rectangle reaching off the picture.
+  keepFrameOnPicture();
   return false;
 }
 
-void MainWin::CanvasMovie_Paint(platform::Graphics &) {
-  // A paint while the application quits must not bring a closed inspector back.
+void MainWin::keepFrameOnPicture() {
+  const QPoint origin = pictureOrigin(*this);
+  const QPoint corner = frameCorner(*this);
+  const QPoint placed = clampedOnPicture(*this, corner - origin) + origin;
+  if (placed != corner)
+    moveFrame(*this, placed.x(), placed.y());
+}
+
+void MainWin::publishFramePosition() {
+  // A move while the application quits must not bring a closed inspector back.
   if (platform::isQuitting())
     return;
-  const QPoint corner = frameCorner(*this);
+  const QPoint onPicture = frameCorner(*this) - pictureOrigin(*this);
   WindowInfo &inspector = windowInfo();
-  inspector.Posx->setText(QString::number(corner.x() - jLeft));
-  inspector.Posy->setText(QString::number(corner.y() - jTop - CanvasImg->y()));
+  const auto write = [](QLabel *label, int value) {
+    const QString text = QString::number(value);
+    if (label->text() != text)
+      label->setText(text);
+  };
+  write(inspector.Posx, onPicture.x());
+  write(inspector.Posy, onPicture.y());
 }
+
+void MainWin::CanvasMovie_Paint(platform::Graphics &) { publishFramePosition(); }
 
 void MainWin::ScrollBarVert_ValueChanged() {
   CanvasImg->Scrollmeto(jLeft, -ScrollBarVert->value());
@@ -138,7 +168,27 @@ void MainWin::ScrollBarHor_ValueChanged() { CanvasImg->Scrollmeto(-ScrollBarHor-
 
 void MainWin::Event_Resized() { resetwindow = true; }
 
-void MainWin::Event_Paint(platform::Graphics &) {
+bool MainWin::event(QEvent *event) {
+  // Every paint inside the window, also one of an opaque control alone that leaves the
+  // window's own surface unpainted, starts with an update of the window's picture: the
+  // fitting runs there as at the window's own paint, so that it never waits for an
+  // unrelated repaint.
+  if (event->type() == QEvent::UpdateRequest)
+    platform::runHandler([this] { fitWindowWhenAsked(); });
+  return platform::Window::event(event);
+}
+
+bool MainWin::eventFilter(QObject *watched, QEvent *event) {
+  // The labels follow every move of the frame, also one that leaves it out of view, where it
+  // does not paint.
+  if (watched == CanvasMovie && event->type() == QEvent::Move)
+    publishFramePosition();
+  return platform::Window::eventFilter(watched, event);
+}
+
+void MainWin::Event_Paint(platform::Graphics &) { fitWindowWhenAsked(); }
+
+void MainWin::fitWindowWhenAsked() {
   if (resetwindow) {
     const int ct = CanvasImg->y();
     const int pw = CanvasImg->pic.Width();

@@ -129,6 +129,8 @@ void WindowQT::BevelButton1_Action() {
 
   composer.CanvasMovie->move(0, composer.CanvasMovie->y());
   composer.CanvasMovie->move(composer.CanvasMovie->x(), 0);
+  // The window's corner is the picture's only while the composer is not scrolled.
+  composer.keepFrameOnPicture();
   composer.CanvasMovie->update();
   composer.resetwindow = true;
 

@@ -3,18 +3,21 @@
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
+#include "platform/menus.h"
 #include "support/test_support.h"
 
 #include <QColor>
 #include <QImage>
 #include <QLabel>
 
+#include <gtest/gtest.h>
+
 // Puts the composer into the states the placement, overlay and option tests start from,
 // through the document state that the imports write.
 namespace composer_fixture {
 
-// A background of one colour, as an import leaves it: the composer fits itself to it at its
-// next paint.
+// A background of one colour, as an import leaves it, also of a size no import accepts: the
+// composer fits itself to it at its next paint, which the canvas's own repaint brings.
 inline void setBackground(int width, int height, const QColor &colour = QColor(40, 120, 200)) {
   MainWin &composer = mainWin();
   composer.CanvasImg->pic = platform::Picture(width, height, 32);
@@ -23,17 +26,25 @@ inline void setBackground(int width, int height, const QColor &colour = QColor(4
   composer.resetwindow = true;
 }
 
+// A picture file of one colour, chosen in the open dialog of File > Import Image.
+inline void importBackground(ScriptedDialogs &dialogs, const QString &folder, QSize size,
+                             const QColor &colour = QColor(40, 120, 200)) {
+  QImage picture(size, QImage::Format_RGB32);
+  picture.fill(colour);
+  const QString path =
+      folder + QStringLiteral("/background-%1x%2.png").arg(size.width()).arg(size.height());
+  ASSERT_TRUE(picture.save(path));
+  dialogs.answerOpen(path);
+  mainWin().FileImportImage()->trigger();
+  ASSERT_EQ(mainWin().CanvasImg->pic.image().size(), size)
+      << dialogs.messages.join('\n').toStdString();
+}
+
 // Gives the composer's window the size it has when made, content 494 x 355.
 inline void restoreDesignSize() {
   MainWin &composer = mainWin();
   composer.resize(494 + composer.width() - composer.contentWidth(),
                   355 + composer.height() - composer.contentHeight());
-  settle();
-}
-
-// Lets the composer paint, which fits it to its background when asked.
-inline void paintComposer() {
-  mainWin().content()->repaint();
   settle();
 }
 

@@ -58,7 +58,7 @@ TEST_F(Overlay, VeilLightensTheBackgroundSeenThroughTheFrame) {
   MainWin &composer = mainWin();
   const QColor background(40, 120, 200);
   setBackground(1000, 800, background);
-  paintComposer();
+  settle();
   options(false, false);
   setMovie(200, 100);
   composer.AfficheMovie();
@@ -85,7 +85,7 @@ TEST_F(Overlay, VeilLightensTheBackgroundSeenThroughTheFrame) {
 TEST_F(Overlay, FrameRectangleLiesFourPixelsIn) {
   MainWin &composer = mainWin();
   setBackground(1000, 800, QColor(0, 0, 0));
-  paintComposer();
+  settle();
   options(true, false);
   composer.TextColor = QColor(255, 0, 0);
   setMovie(100, 60);
@@ -116,7 +116,7 @@ TEST_F(Overlay, FrameRectangleLiesFourPixelsIn) {
 TEST_F(Overlay, MessageIsFittedToA320PixelFrameAndCentredOnTheMiddleLine) {
   MainWin &composer = mainWin();
   setBackground(1000, 800, QColor(0, 0, 0));
-  paintComposer();
+  settle();
   options(false, true);
   composer.QuelmMessage = QStringLiteral("Click here to watch the whole movie");
   setMovie(320, 240);

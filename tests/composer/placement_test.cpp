@@ -1,12 +1,17 @@
 #include "composer_fixture.h"
+#include "media_fixtures.h"
 
+#include "composer/windowqt.h"
 #include "platform/application.h"
 #include "shell/appresources.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,10 +42,44 @@ void drag(QPoint from, QPoint by) {
   settle();
 }
 
+// The frame's position on the picture, from the frame itself.
+QPoint onPicture() {
+  const MainWin &composer = mainWin();
+  return frameCorner() - QPoint(composer.jLeft, composer.jTop + composer.CanvasImg->y());
+}
+
+// Whether the whole frame lies on the picture.
+bool frameOnPicture() {
+  const MainWin &composer = mainWin();
+  const QRect picture(0, 0, composer.CanvasImg->pic.Width(), composer.CanvasImg->pic.Height());
+  return picture.contains(QRect(onPicture(), composer.CanvasMovie->size()));
+}
+
+// A press and release of one arrow key on the frame, as the keyboard sends them.
+void arrow(Qt::Key key) {
+  QTest::keyPress(mainWin().CanvasMovie, key);
+  QTest::keyRelease(mainWin().CanvasMovie, key);
+}
+
 class Placement : public ::testing::Test {
 protected:
   ScriptedDialogs dialogs; // before the application, which greets a new preferences file
   RunningApp app;
+  QTemporaryDir dir;
+
+  void importPicture(QSize size) { importBackground(dialogs, dir.path(), size); }
+
+  // "Get Picture" in the frame picker on the first frame of a movie of that size.
+  static void takePictureFromMovie(QSize movie) {
+    static QTemporaryDir movies;
+    const QString path = media_fixtures::makeMovie(
+        movies.filePath(QStringLiteral("%1x%2.mov").arg(movie.width()).arg(movie.height())),
+        movie.width(), movie.height());
+    mainWin().MovieSource = platform::FolderItem::fromPath(path);
+    WindowQT &picker = windowQT();
+    picker.Show();
+    QTest::mouseClick(picker.BevelButton1, Qt::LeftButton);
+  }
 };
 
 TEST_F(Placement, LabelsShowTheFramePositionFromTheFirstPaint) {
@@ -85,7 +124,7 @@ TEST_F(Placement, DragKeepsTheFrameOnThePicture) {
     composer.ScrollBarHor->setValue(0);
     composer.ScrollBarVert->setValue(0);
     setBackground(c.picture.width(), c.picture.height());
-    paintComposer();
+    settle();
     composer.CanvasMovie->setFixedSize(239, 196);
     composer.CanvasMovie->setMinimumSize(0, 0);
     composer.CanvasMovie->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -108,7 +147,7 @@ TEST_F(Placement, DragKeepsTheFrameOnThePicture) {
 TEST_F(Placement, DragAnchorStaysUnderTheMouseAndCursorsFollowTheButton) {
   MainWin &composer = mainWin();
   setBackground(1000, 800);
-  paintComposer();
+  settle();
   setMovie(200, 100);
   composer.AfficheMovie();
   QWidget *frame = composer.CanvasMovie;
@@ -213,7 +252,7 @@ TEST_F(Placement, ArrowKeysNudgeTheFrameWithinTheCanvas) {
 TEST_F(Placement, ArrowKeysPutBackAFrameThatADragLeftOutside) {
   MainWin &composer = mainWin();
   setBackground(1000, 800);
-  paintComposer();
+  settle();
   setMovie(239, 196);
   settle();
   // The picture goes on to the right, out of view: the drag may take the frame there.
@@ -228,7 +267,7 @@ TEST_F(Placement, ArrowKeysPutBackAFrameThatADragLeftOutside) {
 TEST_F(Placement, ScrollingMovesTheFrameWithThePictureAndKeepsItsPosition) {
   MainWin &composer = mainWin();
   setBackground(1000, 800);
-  paintComposer();
+  settle();
   setMovie(239, 196);
   settle();
   const QPoint labels = labelPosition();
@@ -256,7 +295,11 @@ TEST_F(Placement, ScrollingMovesTheFrameWithThePictureAndKeepsItsPosition) {
   EXPECT_EQ(QColor(shown.pixel(1, 1)), QColor(40, 120, 200));
 }
 
+enum class Road { ImportImage, GetPicture };
+
 struct FitCase {
+  const char *what;
+  Road road;
   QSize picture;
   QSize canvas;
   QSize window;
@@ -264,26 +307,33 @@ struct FitCase {
   int horizontalMaximum;
 };
 
-TEST_F(Placement, WindowFitsItselfToThePictureAtItsNextPaint) {
+TEST_F(Placement, WindowFitsItselfToANewPictureAtItsNextPaint) {
   // The composer made at 494 x 355. The narrowest width that fitting asks for is 240, and a
   // height below 240 may be asked for too; the window's own minimum of 320 x 240 holds them.
+  // Only a frame taken from a small movie gives a picture below 320 x 240; with the
+  // controller bar off it is the movie's size and 16 rows more.
   const std::vector<FitCase> cases = {
-      {{1000, 800}, {478, 339}, {494, 355}, 461, 522},
-      {{400, 300}, {400, 300}, {416, 316}, 0, 0},
-      {{478, 600}, {478, 339}, {494, 355}, 261, 0},
-      {{200, 150}, {200, 150}, {320, 240}, 0, 0},
+      {"imported 1000 x 800", Road::ImportImage, {1000, 800}, {478, 339}, {494, 355}, 461, 522},
+      {"imported 400 x 300", Road::ImportImage, {400, 300}, {400, 300}, {416, 316}, 0, 0},
+      {"imported 478 x 600", Road::ImportImage, {478, 600}, {478, 339}, {494, 355}, 261, 0},
+      {"taken from a 200 x 134 movie", Road::GetPicture, {200, 150}, {200, 150}, {320, 240}, 0, 0},
   };
   MainWin &composer = mainWin();
+  windowInfo().CheckBoxController->setChecked(false);
   for (const FitCase &c : cases) {
-    SCOPED_TRACE(
-        QStringLiteral("%1 x %2").arg(c.picture.width()).arg(c.picture.height()).toStdString());
+    SCOPED_TRACE(c.what);
+    if (c.road == Road::ImportImage)
+      importPicture(c.picture);
+    else
+      takePictureFromMovie(c.picture - QSize(0, 16));
+    ASSERT_EQ(composer.CanvasImg->pic.image().size(), c.picture);
+    ASSERT_TRUE(composer.resetwindow);
     // The new picture arrives while the window has its design size; the fitting that
     // follows works from there.
-    setBackground(c.picture.width(), c.picture.height());
     composer.resize(494 + composer.width() - composer.contentWidth(),
                     355 + composer.height() - composer.contentHeight());
     ASSERT_EQ(QSize(composer.contentWidth(), composer.contentHeight()), QSize(494, 355));
-    paintComposer();
+    settle();
     EXPECT_EQ(composer.CanvasImg->size(), c.canvas);
     EXPECT_EQ(QSize(composer.contentWidth(), composer.contentHeight()), c.window);
     EXPECT_EQ(composer.ScrollBarVert->maximum(), c.verticalMaximum);
@@ -297,12 +347,14 @@ TEST_F(Placement, WindowFitsItselfToThePictureAtItsNextPaint) {
 
 TEST_F(Placement, PaintWithoutARequestChangesNothing) {
   MainWin &composer = mainWin();
-  paintComposer();
+  settle();
   const QSize canvas = composer.CanvasImg->size();
   const QSize window = composer.size();
   composer.CanvasImg->pic = platform::Picture(100, 100, 32);
   composer.resetwindow = false;
-  paintComposer();
+  composer.CanvasImg->update();
+  composer.content()->update();
+  settle();
   EXPECT_EQ(composer.CanvasImg->size(), canvas);
   EXPECT_EQ(composer.size(), window);
 }
@@ -310,10 +362,10 @@ TEST_F(Placement, PaintWithoutARequestChangesNothing) {
 TEST_F(Placement, AResizeAsksForAFitting) {
   MainWin &composer = mainWin();
   setBackground(1000, 800);
-  paintComposer();
+  settle();
   composer.resize(composer.width() + 50, composer.height() + 20);
   EXPECT_TRUE(composer.resetwindow);
-  paintComposer();
+  settle();
   EXPECT_EQ(composer.CanvasImg->size(),
             QSize(composer.contentWidth() - 16, composer.contentHeight() - 16));
   EXPECT_EQ(composer.ScrollBarHor->maximum(), 1000 - composer.CanvasImg->width());
@@ -322,15 +374,150 @@ TEST_F(Placement, AResizeAsksForAFitting) {
 TEST_F(Placement, LoweredMaximumBringsTheOffsetBack) {
   MainWin &composer = mainWin();
   setBackground(1000, 800);
-  paintComposer();
+  settle();
   composer.ScrollBarHor->setValue(500);
   ASSERT_EQ(composer.jLeft, -500);
   const QPoint onPicture = labelPosition();
   setBackground(600, 800);
-  paintComposer();
+  settle();
   EXPECT_EQ(composer.ScrollBarHor->maximum(), 600 - 478);
   EXPECT_EQ(composer.jLeft, -(600 - 478));
   EXPECT_EQ(labelPosition(), onPicture);
+}
+
+// The 1000 x 800 picture scrolled to (300, 200), where a new picture or a frame from the
+// movie arrives; the frame's place is given on the new picture.
+struct NewPictureCase {
+  const char *what;
+  Road road;
+  QSize size; // the picture imported, or the movie the frame is taken from
+  bool controller;
+  QPoint expected;
+};
+
+TEST_F(Placement, ANewPictureInAScrolledComposerGetsTheFrameOnIt) {
+  const std::vector<NewPictureCase> cases = {
+      // Centred in the window, 200, 142, which is 500, 342 on the picture: pulled back
+      // against the right and bottom edges.
+      {"imported 640 x 480", Road::ImportImage, {640, 480}, false, {401, 284}},
+      // Put at the window's corner, 300, 200 on the picture: wholly off it.
+      {"taken from a 320 x 240 movie, controller bar on",
+       Road::GetPicture,
+       {320, 240},
+       true,
+       {0, 0}},
+      {"taken from a 320 x 240 movie, controller bar off",
+       Road::GetPicture,
+       {320, 240},
+       false,
+       {0, 16}},
+      // Where the placement in window coordinates lands on the picture, it stays.
+      {"imported 2000 x 1500", Road::ImportImage, {2000, 1500}, false, {1180, 852}},
+  };
+  MainWin &composer = mainWin();
+  for (const NewPictureCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    windowInfo().CheckBoxController->setChecked(c.controller);
+    composer.CanvasMovie->resize(239, 196);
+    importPicture({1000, 800});
+    settle();
+    composer.ScrollBarHor->setValue(300);
+    composer.ScrollBarVert->setValue(200);
+    ASSERT_EQ(QPoint(composer.jLeft, composer.jTop), QPoint(-300, -200));
+
+    if (c.road == Road::ImportImage)
+      importPicture(c.size);
+    else
+      takePictureFromMovie(c.size);
+    EXPECT_EQ(onPicture(), c.expected);
+    EXPECT_EQ(labelPosition(), c.expected);
+    // The fitting at the next paint may scroll back; the frame keeps its place on the picture.
+    settle();
+    EXPECT_EQ(onPicture(), c.expected);
+    EXPECT_EQ(labelPosition(), c.expected);
+    EXPECT_TRUE(frameOnPicture());
+  }
+}
+
+struct BigFrameKeyCase {
+  const char *what;
+  QPoint scrolled; // scroll bar values
+  QPoint start;    // the frame on the picture
+  Qt::Key key;
+  QPoint expected; // the frame on the picture after the press
+};
+
+// A frame larger than the visible canvas: the keys' clamps to the canvas push it off the
+// picture, and it goes back against the picture's edge the way a drag would leave it.
+TEST_F(Placement, ArrowKeysKeepAFrameLargerThanTheCanvasOnThePicture) {
+  MainWin &composer = mainWin();
+  importPicture({2000, 1500});
+  settle();
+  setMovie(1000, 700);
+  composer.AfficheMovie();
+  settle();
+  ASSERT_GT(composer.CanvasMovie->width(), composer.CanvasImg->width());
+  ASSERT_GT(composer.CanvasMovie->height(), composer.CanvasImg->height());
+  const int cw = composer.CanvasImg->width();
+  const int ch = composer.CanvasImg->height();
+  const std::vector<BigFrameKeyCase> cases = {
+      // The right edge put on the canvas's right edge: far left of the picture's.
+      {"right, not scrolled", {0, 0}, {500, 400}, Qt::Key_Right, {0, 400}},
+      {"down, not scrolled", {0, 0}, {500, 400}, Qt::Key_Down, {500, 0}},
+      // Scrolled far enough, the canvas's edge lies on the picture: the keys' rule holds.
+      {"right, scrolled", {600, 0}, {700, 400}, Qt::Key_Right, {600 + cw - 1000, 400}},
+      {"down, scrolled", {0, 500}, {500, 600}, Qt::Key_Down, {500, 500 + ch - 700}},
+      {"left, one pixel", {0, 0}, {500, 400}, Qt::Key_Left, {499, 400}},
+      {"up, one pixel", {0, 0}, {500, 400}, Qt::Key_Up, {500, 399}},
+      {"left at the picture's left edge", {0, 0}, {0, 400}, Qt::Key_Left, {0, 400}},
+  };
+  for (const BigFrameKeyCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::resetKeyState();
+    composer.ScrollBarHor->setValue(c.scrolled.x());
+    composer.ScrollBarVert->setValue(c.scrolled.y());
+    composer.CanvasMovie->move(c.start + QPoint(composer.jLeft, composer.jTop));
+    ASSERT_EQ(onPicture(), c.start);
+    arrow(c.key);
+    EXPECT_EQ(onPicture(), c.expected);
+    EXPECT_TRUE(frameOnPicture());
+    EXPECT_EQ(labelPosition(), c.expected);
+  }
+}
+
+// The controller bar makes the frame 16 pixels taller; the overlay's pull-back works in the
+// window, which is not the picture once scrolled.
+TEST_F(Placement, ATallerFrameInAScrolledComposerStaysOnThePicture) {
+  MainWin &composer = mainWin();
+  WindowInfo &inspector = windowInfo();
+  inspector.CheckBoxController->setChecked(false);
+  importPicture({1000, 800});
+  settle();
+  setMovie(320, 240);
+  composer.AfficheMovie();
+  composer.ScrollBarVert->setValue(300);
+  composer.CanvasMovie->move(100, 560 + composer.jTop);
+  ASSERT_EQ(onPicture(), QPoint(100, 560));
+
+  QTest::mouseClick(inspector.CheckBoxController, Qt::LeftButton);
+  ASSERT_EQ(inspector.FieldmovieHeight->text(), QStringLiteral("256"));
+  ASSERT_EQ(composer.CanvasMovie->height(), 256);
+  EXPECT_EQ(onPicture(), QPoint(100, 544));
+  EXPECT_EQ(labelPosition(), QPoint(100, 544));
+}
+
+TEST_F(Placement, LabelsFollowAFrameDraggedOutOfView) {
+  MainWin &composer = mainWin();
+  importPicture({1000, 800});
+  settle();
+  setMovie(239, 196);
+  ASSERT_EQ(labelPosition(), QPoint(380, 302));
+  // Past the canvas's right and bottom edges, still on the picture: the frame does not paint.
+  drag({10, 10}, {300, 250});
+  ASSERT_GT(frameCorner().x(), composer.CanvasImg->width());
+  ASSERT_GT(frameCorner().y(), composer.CanvasImg->height());
+  EXPECT_EQ(onPicture(), QPoint(680, 552));
+  EXPECT_EQ(labelPosition(), QPoint(680, 552));
 }
 
 } // namespace

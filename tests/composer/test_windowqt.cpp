@@ -5,6 +5,7 @@
 #include "composer/windowqt.h"
 #include "platform/media/movie_player.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
@@ -135,6 +136,41 @@ TEST_F(FramePicker, ClosingWithoutGetPictureChangesNothing) {
   picker.close();
   EXPECT_EQ(composer().CanvasImg->pic.image(), before);
   EXPECT_EQ(inspector().FieldmovieWidth->text(), "x");
+}
+
+// The composer fits itself to the new picture at its next paint, which after "Get Picture"
+// is a paint of its canvas alone.
+TEST_F(FramePicker, GetPictureFitsTheComposerAtItsNextPaint) {
+  setController(true);
+  MainWin &window = composer();
+  ASSERT_EQ(QSize(window.contentWidth(), window.contentHeight()), QSize(494, 355));
+  getPicture(openPicker(qvga()));
+  settle();
+  EXPECT_FALSE(window.resetwindow);
+  EXPECT_EQ(window.CanvasImg->size(), QSize(320, 256));
+  EXPECT_EQ(QSize(window.contentWidth(), window.contentHeight()), QSize(336, 272));
+  EXPECT_EQ(window.ScrollBarHor->maximum(), 0);
+  EXPECT_EQ(window.ScrollBarVert->maximum(), 0);
+}
+
+// The user opened the picker from the inspector; taking the frame shows the composer in front
+// with the movie's frame drawn at the movie's size.
+TEST_F(FramePicker, GetPictureRedrawsTheFrameAndBringsTheComposerForward) {
+  setController(false);
+  MainWin &window = composer();
+  ASSERT_EQ(window.CanvasMovie->size(), QSize(239, 196));
+  ASSERT_FALSE(window.CanvasMovie->Backdrop().has_value());
+  inspector().activateWindow();
+  settle();
+  WindowQT &picker = openPicker(qvga());
+  settle();
+  ASSERT_EQ(QApplication::activeWindow(), &picker);
+  getPicture(picker);
+  settle();
+  EXPECT_EQ(window.CanvasMovie->size(), QSize(320, 240));
+  ASSERT_TRUE(window.CanvasMovie->Backdrop().has_value());
+  EXPECT_EQ(window.CanvasMovie->Backdrop()->image().size(), QSize(320, 240));
+  EXPECT_EQ(QApplication::activeWindow(), &window);
 }
 
 } // namespace
