@@ -1,19 +1,25 @@
 include(GoogleTest)
 
-# kelvory_add_test(<name> SOURCES <files...> [LIBS <targets...>] [NO_QT] [SERIAL])
+# kelvory_add_test(<name> SOURCES <files...> [LIBS <targets...>] [PURE | PLATFORM] [SERIAL])
 #
 # One gtest executable per unit; every test case becomes its own ctest test.
-# Qt tests get a main() that runs headless with a private preferences folder; NO_QT tests
-# (the QuickTime library) link GTest's own main. SERIAL marks tests that must not share
-# the machine with others (real players, real buses).
+# Tests of the windows link them all and get a main() that runs headless with a private
+# preferences folder. PLATFORM tests get the same main() but link only the platform and LIBS;
+# PURE tests, of plain functions, link GTest's own main and only LIBS: their layer's library, so
+# that they build without anything above it. SERIAL marks tests that must not share the machine
+# with others (real players, real buses).
 function(kelvory_add_test name)
-  cmake_parse_arguments(ARG "NO_QT;SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "PURE;PLATFORM;SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_definitions(${name} PRIVATE
     KELVORY_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     KELVORY_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  if(ARG_NO_QT)
+  if(ARG_PURE)
     target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARG_LIBS})
+    # The header-only helpers of tests/support (a small disk, running as nobody).
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  elseif(ARG_PLATFORM)
+    target_link_libraries(${name} PRIVATE kelvory_test_platform ${ARG_LIBS})
   else()
     target_link_libraries(${name} PRIVATE kelvory_test_support ${ARG_LIBS})
   endif()

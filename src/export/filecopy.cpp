@@ -1,7 +1,7 @@
 #include "export/filecopy.h"
 
 #include "platform/atomicfile.h"
-#include "shell/app.h"
+#include "platform/bundle.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,10 +142,10 @@ bool CopyFolder(const QString &source, const QString &destination, const YieldFu
 } // namespace
 
 QString TemplateFolder(const QString &applicationDirPath) {
-  // The application object's own rule for an installed layout, so that the two never disagree on
-  // where the resources are; in the build folder the templates lie beside the executable.
-  const QString base = App::IsBundleAt(applicationDirPath)
-                           ? App::BundleResourceFolderAt(applicationDirPath).AbsolutePath()
+  // The rule by which the application object finds its resources too, so that the two never
+  // disagree on an installed layout; in the build folder the templates lie beside the executable.
+  const QString base = platform::isBundleAt(applicationDirPath)
+                           ? platform::bundleResourceFolderAt(applicationDirPath).AbsolutePath()
                            : applicationDirPath;
   return QDir(base).filePath(QStringLiteral("Wired"));
 }

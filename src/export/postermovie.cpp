@@ -12,7 +12,7 @@
 #include "export/runguard.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
-#include "platform/quicktime/quicktime.h"
+#include "quicktime/quicktime.h"
 
 #include <QCoreApplication>
 

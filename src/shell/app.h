@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/colorhexa.h"
 #include "platform/folderitem.h"
 
 #include <QColor>
@@ -10,6 +11,17 @@
 
 // The application object: its three events, the menu commands, the one application-wide
 // setting and the colour-to-text conversion the page writers use.
+//
+// Where it is defined. The shell includes no other room, so the handlers that reach into a room's
+// windows are defined in that room, and the start-up (shell/startup.cpp) registers them:
+//   shell/app.cpp               the registry (app()), Event_Close, versions, cursor, bundle
+//   composer/appevents.cpp      Event_Open (preferences, then the inspector's version label),
+//                               Event_EnableMenuItems, _Export_Action
+//   composer/image_import.cpp   _FileImportImage_Action
+//   composer/movie_import.cpp   _ImportMovie_Action
+//   about/appcommands.cpp       _aboutbox_Action, _updates_Action
+// The colour text and the bundle rule themselves live in the platform (platform/colorhexa.h,
+// platform/bundle.h), where the export finds them without the windows.
 class App {
 public:
   App();
@@ -28,8 +40,8 @@ public:
   bool _updates_Action();
 
   // Six hexadecimal digits RRGGBB of the low 24 bits, without "#".
-  static QString colorashexa(quint32 c);
-  static QString colorashexa(const QColor &c) { return colorashexa(static_cast<quint32>(c.rgb())); }
+  static QString colorashexa(quint32 c) { return platform::colorHexa(c); }
+  static QString colorashexa(const QColor &c) { return platform::colorHexa(c); }
 
   // The preferences' version stamp: the three numbers' decimal texts run together.
   static QString VersionDigits(int major, int minor, int bug);
@@ -48,10 +60,6 @@ public:
   // counts as a bundle; its resources folder is <prefix>/share/kelvory.
   bool IsBundleMBS() const;
   platform::FolderItem BundleResourceFolderMBS() const;
-  // The same rule for an executable in the given folder, for whoever must find the resources of
-  // a layout other than the running one.
-  static bool IsBundleAt(const QString &executableFolder);
-  static platform::FolderItem BundleResourceFolderAt(const QString &executableFolder);
 
 private:
   std::optional<QCursor> mouseCursor_;

@@ -1,6 +1,5 @@
 #include "shell/startup.h"
 
-#include "composer/windowinfo.h"
 #include "platform/application.h"
 #include "platform/filetypes.h"
 #include "platform/menus.h"
@@ -57,7 +56,7 @@ void _MakeDefaultView() {
   steps << QStringLiteral("Event_Open");
   platform::runHandler([] { app().Event_Open(); });
   steps << QStringLiteral("_MakeDefaultView");
-  windowInfo();
+  openDefaultWindow();
 }
 
 void runStartupRoutines() {

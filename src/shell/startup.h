@@ -15,6 +15,9 @@ void _InitFileTypes();
 void _NewAppInstance();
 void _ApplicationAddMenuHandlers();
 void _MakeDefaultView();
+// Refers to the default window, the inspector, which makes and shows it. Defined with the
+// inspector (composer/appevents.cpp): the shell includes no room's windows.
+void openDefaultWindow();
 // Releases what the shell holds for the whole run.
 void finalizeApplication();
 
