@@ -36,6 +36,22 @@ private:
 
 // The composer window, which is the document: the background picture with the movie frame
 // on it, and the state that the inspector, the imports and the export share.
+//
+// Where it is defined: the export methods are MainWin's, but each room holds its own.
+//   composer/mainwin.cpp        construction and controls, window events, menu items, mainWin()
+//   composer/placement.cpp      frame placement, scrolling, window fitting, event filters, paint
+//   composer/overlay.cpp        AfficheMovie
+//   composer/image_import.cpp   AfficheImage
+//   export/exportrun.cpp        Export (the run, step by step), CheckName
+//   export/slicer.cpp           ExportImages, ExportImagesCSS
+//   export/pagewriter.cpp       BuildHTML, BuildHTMLCSS, ExportHTML, BuildEmbed, BuildExportxml
+//   export/postermovie.cpp      ExportMovie, WiredCopyQTtrack
+//   export/templatecopy.cpp     CopyExternalJS, CopyFileorFolder
+//
+// Where it is made: at the first call of mainWin(). At start-up that is while the inspector
+// opens: its swatch's Open handler WindowInfo::Rectangle1_Open (composer/inspector_options.cpp)
+// writes the composer's background colour. The inspector itself is made by the last step of
+// App::Event_Open (composer/appevents.cpp), which _MakeDefaultView runs.
 class MainWin : public platform::Window {
 public:
   MainWin();

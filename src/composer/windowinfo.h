@@ -13,6 +13,16 @@ class QPushButton;
 // The inspector: the facts of the movie and the image, the frame's position, every export
 // option and the Export button. Its controls are the settings model: other windows read and
 // write them by name.
+//
+// Where it is defined:
+//   composer/windowinfo.cpp          construction, the controls' layout, window events, swatch
+//                                    colours, windowInfo(), Val
+//   composer/inspector_options.cpp   every control handler (the options and their preferences)
+//
+// Where it is made: it is the default window. _MakeDefaultView (shell/startup.cpp) raises
+// App::Event_Open, whose last step writes the version label and so makes the inspector
+// (composer/appevents.cpp), and then refers to it through openDefaultWindow(). Opening it makes
+// the composer: Rectangle1_Open is the first to call mainWin().
 class WindowInfo : public platform::Window {
 public:
   WindowInfo();
