@@ -38,7 +38,10 @@ void ImportMovieFile(const platform::FolderItem &file, int controllerAllowance,
     windowQT().Show();
     return;
   }
-  if (!movie) {
+  // A movie whose sample tables were cut off, or whose media data is missing, still opens
+  // with its size; only decoding shows that no picture can be had from it. Its first frame
+  // tells, and costs little.
+  if (!movie || (movie->hasVideo() && movie->frameAt(0).isNull())) {
     platform::MsgBox(
         QStringLiteral("The file \"%1\" can't be opened as a movie.").arg(file.Name()));
     return;
