@@ -1,4 +1,5 @@
 #include "composer/dalvocanvas.h"
+#include "composer/import_refusal.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "platform/dialogs.h"
@@ -27,6 +28,8 @@ bool App::_FileImportImage_Action() {
   if (!chosen)
     return false;
   const platform::FolderItem file = platform::FolderItem::fromPath(*chosen);
+  if (RefuseFolder(file, ImportKind::Image))
+    return false;
   MainWin &composer = mainWin();
   // Recorded before the size tests: a refused picture stays named as the image.
   composer.ImageSource = file;

@@ -1,6 +1,7 @@
 #include "composer/movie_import.h"
 
 #include "composer/dalvocanvas.h"
+#include "composer/import_refusal.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "composer/windowqt.h"
@@ -29,6 +30,8 @@ bool fitsBackground(const platform::Movie &movie, int allowance,
 
 void ImportMovieFile(const platform::FolderItem &file, int controllerAllowance,
                      MovieSizeTest test) {
+  if (RefuseFolder(file, ImportKind::Movie))
+    return;
   MainWin &composer = mainWin();
   WindowInfo &inspector = windowInfo();
   composer.MovieSource = file;

@@ -5,6 +5,7 @@
 #include "composer/windowqt.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -142,6 +143,28 @@ TEST_F(DropImport, CapitalMovieEndingIsAMovie) {
   EXPECT_TRUE(dialogs.messages.isEmpty());
   EXPECT_EQ(composer().MovieSource.AbsolutePath(), path);
   EXPECT_EQ(inspector().FieldMovieName->text(), "CAMERA.MOV");
+}
+
+// The desktop drops a folder whose name ends like a movie or an image as readily as a file.
+TEST_F(DropImport, FolderIsRefusedBeforeItIsRecorded) {
+  const struct {
+    const char *name;
+    const char *message;
+  } cases[] = {
+      {"CLIP.MOV", "The folder \"CLIP.MOV\" can't be imported as a movie: a movie is a file."},
+      {"scan.png", "The folder \"scan.png\" can't be imported as an image: an image is a file."},
+  };
+  for (const auto &c : cases) {
+    const QString folder = dir.filePath(QString::fromLatin1(c.name));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    dialogs.messages.clear();
+    ASSERT_TRUE(drop({folder}));
+    EXPECT_EQ(dialogs.messages, QStringList{QString::fromLatin1(c.message)});
+    EXPECT_TRUE(composer().MovieSource.isNull());
+    EXPECT_TRUE(composer().ImageSource.isNull());
+    EXPECT_TRUE(inspector().FieldImageName->text().isEmpty());
+    EXPECT_TRUE(inspector().FieldMovieName->text().isEmpty());
+  }
 }
 
 TEST_F(DropImport, ImageInGetImageFromMovieModeIsRecordedButNotShown) {

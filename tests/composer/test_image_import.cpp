@@ -2,6 +2,7 @@
 
 #include "shell/app.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -168,6 +169,22 @@ TEST_F(ImageImport, UnreadablePictureIsReportedAndChangesNoBackground) {
       << dialogs.messages.first().toStdString();
   EXPECT_EQ(composer().CanvasImg->pic.image(), accepted);
   EXPECT_EQ(inspector().FieldImageName->text(), "damaged.jpg");
+}
+
+TEST_F(ImageImport, FolderIsRefusedBeforeItIsRecorded) {
+  dialogs.answerOpen(image(QStringLiteral("first.png"), 400, 300));
+  app()._FileImportImage_Action();
+  const QImage accepted = composer().CanvasImg->pic.image();
+  const QString folder = dir.filePath("photo.jpg");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  dialogs.answerOpen(folder);
+  app()._FileImportImage_Action();
+  EXPECT_EQ(dialogs.messages,
+            QStringList{"The folder \"photo.jpg\" can't be imported as an image: an image is "
+                        "a file."});
+  EXPECT_EQ(composer().ImageSource.Name(), "first.png");
+  EXPECT_EQ(inspector().FieldImageName->text(), "first.png");
+  EXPECT_EQ(composer().CanvasImg->pic.image(), accepted);
 }
 
 TEST_F(ImageImport, PictWithQuickTimeJpegIsReadNotBlack) {

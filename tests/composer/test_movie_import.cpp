@@ -6,6 +6,8 @@
 #include "platform/media/movie.h"
 #include "shell/app.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 
@@ -95,6 +97,32 @@ TEST_F(MovieImport, FileThatIsNoMovieIsNamedToTheUser) {
               QStringList{QStringLiteral("The file \"%1\" can't be opened as a movie.").arg(name)});
     EXPECT_EQ(composer().MovieSource.AbsolutePath(), path);
     EXPECT_EQ(inspector().FieldmovieWidth->text(), "x");
+  }
+}
+
+// A folder named like a movie is no movie, in either mode: nothing is recorded, and the movie
+// imported before stays the document's movie.
+TEST_F(MovieImport, FolderIsRefusedBeforeItIsRecorded) {
+  setBackground(800, 600);
+  const QString first = movie(QStringLiteral("first.mov"), 320, 240);
+  dialogs.answerOpen(first);
+  app()._ImportMovie_Action();
+  ASSERT_TRUE(dialogs.messages.isEmpty());
+  const QString folder = dir.filePath("clip.mov");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  for (const bool fromMovie : {false, true}) {
+    setImageFromMovie(fromMovie);
+    dialogs.messages.clear();
+    dialogs.answerOpen(folder);
+    app()._ImportMovie_Action();
+    settle();
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"The folder \"clip.mov\" can't be imported as a movie: a movie is a "
+                          "file."});
+    EXPECT_EQ(composer().MovieSource.AbsolutePath(), first);
+    EXPECT_EQ(inspector().FieldMovieName->text(), "first.mov");
+    for (const QWidget *window : QApplication::topLevelWidgets())
+      EXPECT_FALSE(window->objectName() == "WindowQT" && window->isVisible());
   }
 }
 
