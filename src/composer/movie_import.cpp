@@ -35,7 +35,7 @@ void ImportMovieFile(const platform::FolderItem &file, int controllerAllowance,
   MainWin &composer = mainWin();
   WindowInfo &inspector = windowInfo();
   composer.MovieSource = file;
-  const std::unique_ptr<platform::Movie> movie = platform::Movie::open(file.AbsolutePath());
+  const std::unique_ptr<platform::Movie> movie = platform::Movie::open(file.path());
 
   if (inspector.CheckBoxImgFromMovie->isChecked()) {
     windowQT().Show();
@@ -63,9 +63,10 @@ void ImportMovieFile(const platform::FolderItem &file, int controllerAllowance,
 bool App::_ImportMovie_Action() {
   // The allowance is taken before the dialog: a change while it is up does not count.
   const int allowance = windowInfo().CheckBoxController->isChecked() ? kControllerAllowance : 0;
-  const std::optional<QString> chosen = platform::dialogs().openFile(FileTypes::kMovieTypes);
+  const std::optional<platform::FolderItem> chosen =
+      platform::dialogs().openFile(FileTypes::kMovieTypes);
   if (!chosen)
     return false;
-  ImportMovieFile(platform::FolderItem::fromPath(*chosen), allowance, MovieSizeTest::Strict);
+  ImportMovieFile(*chosen, allowance, MovieSizeTest::Strict);
   return false;
 }

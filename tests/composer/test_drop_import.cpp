@@ -24,6 +24,21 @@ protected:
     for (const QString &path : paths)
       urls.append(QUrl::fromLocalFile(path));
     data.setUrls(urls);
+    return drop(data);
+  }
+
+  // Drops one file as a desktop describes it: a URI list whose path is the file's name in
+  // percent-encoded bytes.
+  bool drop(const platform::FolderItem &file) {
+    QMimeData data;
+    data.setData("text/uri-list",
+                 "file://" +
+                     QByteArray::fromStdString(file.path().native()).toPercentEncoding("/") +
+                     "\r\n");
+    return drop(data);
+  }
+
+  bool drop(QMimeData &data) {
     DalvoCanvas *canvas = composer().CanvasImg;
     const QPoint at(10, 10);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -165,6 +180,24 @@ TEST_F(DropImport, FolderIsRefusedBeforeItIsRecorded) {
     EXPECT_TRUE(inspector().FieldImageName->text().isEmpty());
     EXPECT_TRUE(inspector().FieldMovieName->text().isEmpty());
   }
+}
+
+// Names are taken as the system gives them; the bytes that are no UTF-8 show as U+FFFD.
+TEST_F(DropImport, NamesThatAreNotUtf8AreImported) {
+  setFrame(239, 196);
+  const platform::FolderItem picture =
+      copyNamed(image(QStringLiteral("source.png"), 400, 300), "\xE9t\xE9.png");
+  ASSERT_TRUE(drop(picture));
+  EXPECT_EQ(composer().ImageSource, picture);
+  EXPECT_EQ(inspector().FieldImageName->text(), QStringLiteral("\uFFFDt\uFFFD.png"));
+  EXPECT_EQ(composer().CanvasImg->pic.Width(), 400);
+
+  const platform::FolderItem movie = copyNamed(qvga(), "\xE9t\xE9.mov");
+  ASSERT_TRUE(drop(movie));
+  EXPECT_EQ(composer().MovieSource, movie);
+  EXPECT_EQ(inspector().FieldMovieName->text(), QStringLiteral("\uFFFDt\uFFFD.mov"));
+  EXPECT_EQ(inspector().FieldmovieWidth->text(), "320");
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
 }
 
 TEST_F(DropImport, ImageInGetImageFromMovieModeIsRecordedButNotShown) {

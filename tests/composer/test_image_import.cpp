@@ -187,6 +187,19 @@ TEST_F(ImageImport, FolderIsRefusedBeforeItIsRecorded) {
   EXPECT_EQ(composer().CanvasImg->pic.image(), accepted);
 }
 
+// The name is taken as the system gives it; the bytes that are no UTF-8 show as U+FFFD.
+TEST_F(ImageImport, NameThatIsNotUtf8IsImported) {
+  setFrame(239, 196);
+  const platform::FolderItem file =
+      copyNamed(image(QStringLiteral("source.png"), 400, 300), "\xE9t\xE9.png");
+  dialogs.answerOpen(file);
+  app()._FileImportImage_Action();
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+  EXPECT_EQ(composer().ImageSource, file);
+  EXPECT_EQ(inspector().FieldImageName->text(), QStringLiteral("\uFFFDt\uFFFD.png"));
+  EXPECT_EQ(composer().CanvasImg->pic.image(), testPattern(400, 300));
+}
+
 TEST_F(ImageImport, PictWithQuickTimeJpegIsReadNotBlack) {
   dialogs.answerOpen(testData(QStringLiteral("pict/jpeg-400x300.pict")));
   app()._FileImportImage_Action();

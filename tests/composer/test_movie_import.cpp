@@ -210,6 +210,21 @@ INSTANTIATE_TEST_SUITE_P(
       return id;
     });
 
+// The name is taken as the system gives it; the bytes that are no UTF-8 show as U+FFFD.
+TEST_F(MovieImport, NameThatIsNotUtf8IsImported) {
+  setController(false);
+  setBackground(800, 600);
+  const platform::FolderItem file =
+      copyNamed(movie(QStringLiteral("source.mov"), 320, 240), "\xE9t\xE9.mov");
+  dialogs.answerOpen(file);
+  app()._ImportMovie_Action();
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+  EXPECT_EQ(composer().MovieSource, file);
+  EXPECT_EQ(inspector().FieldMovieName->text(), QStringLiteral("\uFFFDt\uFFFD.mov"));
+  EXPECT_EQ(inspector().FieldmovieWidth->text(), "320");
+  EXPECT_EQ(inspector().FieldmovieHeight->text(), "240");
+}
+
 TEST_F(MovieImport, GetImageFromMovieModeOpensThePickerWithoutSizeTest) {
   setImageFromMovie(true);
   setBackground(320, 240);
