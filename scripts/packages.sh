@@ -15,7 +15,7 @@ bench_packages=(
   libjpeg-turbo-progs
 )
 test_packages=(
-  libgtest-dev dbus chromium
+  libgtest-dev dbus chromium xvfb x11-utils
 )
 
 case "${1:-}" in

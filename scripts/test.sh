@@ -11,3 +11,14 @@ if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
   export XDG_RUNTIME_DIR
 fi
 ctest --test-dir "${KELVORY_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
+
+# The export run and the overlay yield to the event loop, where the composer may be closed and
+# freed. Under AddressSanitizer with no quarantine, freed memory is handed out again at once, so a
+# read of the closed composer after a yield crashes these tests instead of passing by luck.
+sanitizer_dir="${KELVORY_BUILD_DIR:-build}-asan"
+cmake -S . -B "$sanitizer_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORY_SANITIZE=ON \
+  -DKELVORY_BUILD_TESTS=ON
+cmake --build "$sanitizer_dir" -j "$(nproc)" --target export_run_test composer_overlay_test
+ASAN_OPTIONS="quarantine_size_mb=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+  ctest --test-dir "$sanitizer_dir" -R '^(export_run_test|composer_overlay_test)\.' \
+  --output-on-failure -j "$(nproc)"

@@ -6,14 +6,17 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 class QNetworkAccessManager;
+class QTimer;
 
 // The framework's HTTP client socket: an asynchronous GET whose outcome comes back later,
-// from the event loop, as one of two events. PageReceived fires for every answer the server
-// gave, whatever its status; Error fires when no answer came, with a classic socket error
-// number where one fits (see classicErrorCode).
+// from the event loop, as one of two events. PageReceived fires for every whole answer the
+// server gave, whatever its status; Error fires when no whole answer came (a failed
+// connection, a redirect that could not be followed, an answer cut short, too large or too
+// late), with a classic socket error number where one fits (see classicErrorCode).
 class HTTPSocket : public QObject {
 public:
   using InternetHeaders = QList<QNetworkReply::RawHeaderPair>;
@@ -23,6 +26,10 @@ public:
 
   // Starts the request and returns at once. A request still under way is abandoned.
   void Get(const QString &url);
+  // How long a request may take, from Get to the answer's last byte, before it is abandoned
+  // and reported as timed out; kDefaultDeadline unless set. Applies to the next Get.
+  static constexpr std::chrono::milliseconds kDefaultDeadline{30000};
+  void setDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
   // Abandons the request under way: neither event follows.
   void Close();
   bool isBusy() const { return !reply_.isNull(); }
@@ -34,15 +41,22 @@ public:
 
   // 102 (lost connection) for a refused, dropped or broken connection, 103 (name resolution
   // failed) for an unknown host; any other failure gives minus Qt's own error number, which
-  // keeps it apart from the classic numbers. An answer larger than any feed (1 MiB) is cut
-  // off and reported as cancelled (-5); a transfer that stalls for 30 s times out (-4).
+  // keeps it apart from the classic numbers: an answer not complete within the deadline
+  // times out (-4, however slowly it was still coming), an answer larger than any feed
+  // (1 MiB) is cut off and reported as cancelled (-5), a redirect loop gives -10 and a
+  // redirect away from the web (to a file:) Qt's unknown protocol, -301.
   static int classicErrorCode(QNetworkReply::NetworkError error);
 
 private:
+  // Why the request under way was abandoned by the socket itself.
+  enum class Abandoned { No, TooLarge, TooLate };
+
+  void abandon(QNetworkReply *reply, Abandoned why);
   void replyFinished(QNetworkReply *reply);
 
   QNetworkAccessManager *manager_;
+  QTimer *deadlineTimer_;
+  std::chrono::milliseconds deadline_ = kDefaultDeadline;
   QPointer<QNetworkReply> reply_;
-  // The answer under way outgrew any feed and was abandoned.
-  bool tooLarge_ = false;
+  Abandoned abandoned_ = Abandoned::No;
 };

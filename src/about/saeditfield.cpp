@@ -34,6 +34,28 @@ bool isArrowKey(int key) {
   return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
 }
 
+// Keys that never reached a field as a key-down on the classic platform: a modifier pressed
+// on its own sends none, and the Edit menu's shortcuts (Undo, Cut, Copy, Paste) are taken by
+// the menu before the field sees them. Collapsing the selection on them would leave Copy
+// nothing to copy.
+bool reachesKeyDown(const QKeyEvent *event) {
+  switch (event->key()) {
+  case Qt::Key_Shift:
+  case Qt::Key_Control:
+  case Qt::Key_Meta:
+  case Qt::Key_Alt:
+  case Qt::Key_AltGr:
+  case Qt::Key_CapsLock:
+  case Qt::Key_Super_L:
+  case Qt::Key_Super_R:
+  case Qt::Key_Hyper_L:
+  case Qt::Key_Hyper_R: return false;
+  default: break;
+  }
+  return !event->matches(QKeySequence::Undo) && !event->matches(QKeySequence::Cut) &&
+         !event->matches(QKeySequence::Copy) && !event->matches(QKeySequence::Paste);
+}
+
 } // namespace
 
 SAEditField::SAEditField(QWidget *parent) : QTextEdit(parent) {
@@ -268,7 +290,8 @@ bool SAEditField::_EditSelectAll_Action() {
 }
 
 void SAEditField::keyPressEvent(QKeyEvent *event) {
-  Event_KeyDown(classicKeyText(event));
+  if (reachesKeyDown(event))
+    Event_KeyDown(classicKeyText(event));
   // The field's own Control-arrow moves by words and would undo the move just made.
   if (platform::AsyncCommandKey() && isArrowKey(event->key())) {
     event->accept();

@@ -12,15 +12,33 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <optional>
+
 UpdateWindow &updateWindow() { return platform::windowInstance<UpdateWindow>(false); }
 
 namespace {
 
-// The value of a version field: the number at its start, 0 when it starts with none.
-double fieldValue(const QString &field) {
+std::chrono::milliseconds &deadlineSetting() {
+  static std::chrono::milliseconds deadline = HTTPSocket::kDefaultDeadline;
+  return deadline;
+}
+
+// The number at the start of a version field, if it starts with one.
+std::optional<double> leadingNumber(const QString &field) {
   static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?\d+(?:[eE][+-]?\d+)?)"));
   const QRegularExpressionMatch match = number.match(field);
-  return match.hasMatch() ? match.captured().trimmed().toDouble() : 0.0;
+  if (!match.hasMatch())
+    return std::nullopt;
+  return match.captured().trimmed().toDouble();
+}
+
+// The value of a version field: the number at its start, 0 when it starts with none.
+double fieldValue(const QString &field) { return leadingNumber(field).value_or(0.0); }
+
+// A version the comparison can read: its first field starts with a number. An error page, a
+// captive portal's welcome or garbage has none, and must not pass for a feed naming 0.0.0.
+bool isFeedVersion(const QString &version) {
+  return leadingNumber(version.section(QLatin1Char('.'), 0, 0)).has_value();
 }
 
 // The download address comes from the network: only a web address may reach the browser,
@@ -33,6 +51,13 @@ bool isWebAddress(const QString &address) {
 }
 
 } // namespace
+
+std::chrono::milliseconds updateCheckDeadline() { return deadlineSetting(); }
+
+void setUpdateCheckDeadline(std::chrono::milliseconds deadline) {
+  deadlineSetting() =
+      deadline > std::chrono::milliseconds::zero() ? deadline : HTTPSocket::kDefaultDeadline;
+}
 
 UpdateWindow::hpSocket::hpSocket(platform::Window *window) : HTTPSocket(window) {
   _SetWindow(window);
@@ -96,6 +121,7 @@ void UpdateWindow::AddMenuHandlers() {}
 void UpdateWindow::Event_Open() {
   // A maximum of 0 turns the bar into a busy indicator; the request gives no progress.
   ProgressBar1->setMaximum(0);
+  hp->setDeadline(updateCheckDeadline());
   hp->Get(makerAddress(QStringLiteral("/kelvory/kelvory.xml")));
 }
 
@@ -106,16 +132,25 @@ void UpdateWindow::Event_Close() {
 
 void UpdateWindow::PushButton1_Action() { close(); }
 
-void UpdateWindow::hp_PageReceived(const QString &, int, const HTTPSocket::InternetHeaders &,
-                                   const QString &content) {
+void UpdateWindow::hp_PageReceived(const QString &, int httpStatus,
+                                   const HTTPSocket::InternetHeaders &, const QString &content) {
   if (isClosed())
     return;
+  // Only a successful answer can be the feed: an error page is a failure, whatever it says.
+  if (httpStatus < 200 || httpStatus > 299) {
+    hp_Error(httpStatus);
+    return;
+  }
   if (content.isEmpty()) {
     close();
     return;
   }
 
   const QString version = returnValue(content, QStringLiteral("CurrentVersion"));
+  if (!isFeedVersion(version)) {
+    hp_Error(kNotTheFeed);
+    return;
+  }
   const QString description = returnValue(content, QStringLiteral("Description"));
   const bool free = returnValue(content, QStringLiteral("Free")) == QLatin1String("Yes");
   const QString url = returnValue(content, QStringLiteral("DownloadURLOSX"));

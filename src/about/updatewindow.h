@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <chrono>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -55,9 +57,18 @@ public:
   // fields against the major, minor and bug numbers.
   static bool isCurrentVersion(const QString &version, int major, int minor, int bug);
 
+  // The code reported for a successful answer that is not the feed: Qt's number for a
+  // protocol failure ("invalid or unexpected response"), negative like every Qt number here.
+  static constexpr int kNotTheFeed = -static_cast<int>(QNetworkReply::ProtocolFailure);
+
 protected:
   void Event_Open() override;
   void Event_Close() override;
 };
 
 UpdateWindow &updateWindow();
+
+// How long the check waits for the whole feed before it reports a time-out (30 s). Tests
+// shorten it for the rest of the run; zero returns to 30 s.
+std::chrono::milliseconds updateCheckDeadline();
+void setUpdateCheckDeadline(std::chrono::milliseconds deadline);

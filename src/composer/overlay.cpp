@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 
 namespace {
 
@@ -51,27 +52,33 @@ void drawOverlay(platform::Graphics &colour, platform::Graphics *mask, int width
   if (message) {
     if (font.isEmpty())
       font = QStringLiteral("verdana");
-    colour.TextFont = font;
-    colour.Bold = true;
-    if (mask) {
-      mask->TextFont = font;
-      mask->Bold = true;
-    }
     if (text.isEmpty())
       text = QStringLiteral("Click me to play");
+    // The fitting yields to the event loop, where the window that owns `font` and `text` may be
+    // closed and freed: from here on only these copies are read.
+    const QString fontName = font;
+    const QString shown = text;
+
+    colour.TextFont = fontName;
+    colour.Bold = true;
+    if (mask) {
+      mask->TextFont = fontName;
+      mask->Bold = true;
+    }
     colour.TextSize = kStartTextSize;
-    while (width < colour.StringWidth(text) + kMessageRoom && colour.TextSize > kSmallestTextSize) {
+    while (width < colour.StringWidth(shown) + kMessageRoom &&
+           colour.TextSize > kSmallestTextSize) {
       colour.TextSize -= 1;
       platform::YieldToNextThread();
     }
-    const int sw = static_cast<int>(colour.StringWidth(text));
+    const int sw = static_cast<int>(colour.StringWidth(shown));
     if (mask)
       mask->TextSize = colour.TextSize;
     const int x = static_cast<int>((width - sw) / 2.0);
     const int y = static_cast<int>(height / 2.0);
-    colour.DrawString(text, x, y);
+    colour.DrawString(shown, x, y);
     if (mask)
-      mask->DrawString(text, x, y);
+      mask->DrawString(shown, x, y);
   }
 }
 
@@ -94,9 +101,11 @@ void MainWin::AfficheMovie(const QString &) {
   mask.ForeColor = level(kVeilLevel);
   mask.FillRect(0, 0, W, H);
 
+  // The drawing yields to the event loop, which may close this window and free it.
+  const QPointer<MainWin> self(this);
   drawOverlay(colour, &mask, W, H, inspector.CheckBoxFrame->isChecked(),
               inspector.CheckBoxAddTEXT->isChecked(), TextColor, WhichFont, QuelmMessage);
-  if (generation != overlayGeneration)
+  if (!self || generation != overlayGeneration)
     return;
   CanvasMovie->setBackdrop(std::move(overlay));
 

@@ -16,5 +16,9 @@ class Graphics;
 // the target's size. `font` and `text` are the document's font name and message: when the
 // message is drawn and either is empty, its default ("verdana", "Click me to play") is stored
 // back into it.
+//
+// Fitting the message yields to the event loop. `textColor`, `font` and `text` are touched only
+// before the first yield, so the window that owns them may be closed during the call; the caller
+// checks that it is still there before it reads anything of it again.
 void drawOverlay(platform::Graphics &colour, platform::Graphics *mask, int width, int height,
                  bool frame, bool message, const QColor &textColor, QString &font, QString &text);

@@ -96,6 +96,8 @@ void WindowInfo::_CreateControls0() {
   const auto label = [&](const char *name, const QString &text, int left, int top, int width,
                          int height) {
     auto *l = new QLabel(text, parent);
+    // Labels show file names and numbers; a name that looks like markup stays a name.
+    l->setTextFormat(Qt::PlainText);
     place(l, name, left, top, width, height);
     fitCaption(l);
     return l;

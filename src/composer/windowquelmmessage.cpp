@@ -4,6 +4,7 @@
 #include "platform/application.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -57,8 +58,6 @@ void WindowQuelmMessage::_CreateControls0() {
   EditFieldMessage->setFont(systemFont12());
   connect(EditFieldMessage, &QLineEdit::textChanged, this,
           [this] { EditFieldMessage_TextChange(); });
-  // Return presses the default button.
-  connect(EditFieldMessage, &QLineEdit::returnPressed, this, [this] { PushButton1_Action(); });
 
   PushButton1 = new QPushButton(QStringLiteral("OK"), content());
   PushButton1->setObjectName(QStringLiteral("PushButton1"));
@@ -80,6 +79,8 @@ void WindowQuelmMessage::_CreateControls0() {
 
   StaticTextSelectedFont = new QLabel(kNoFontChosen, content());
   StaticTextSelectedFont->setObjectName(QStringLiteral("StaticTextSelectedFont"));
+  // It shows an installed font's name, whatever characters that name holds.
+  StaticTextSelectedFont->setTextFormat(Qt::PlainText);
   StaticTextSelectedFont->setGeometry(12, 84, 322, 25);
   QFont bold = systemFont12();
   bold.setBold(true);
@@ -154,6 +155,19 @@ void WindowQuelmMessage::storeMessage() {
 void WindowQuelmMessage::EditFieldMessage_TextChange() {
   storeMessage();
   mainWin().AfficheMovie(QString());
+}
+
+void WindowQuelmMessage::keyPressEvent(QKeyEvent *event) {
+  // Return reaches the window from whichever control has the focus (the field and the list
+  // both pass it on) and presses the default button, as a dialog's Return does.
+  const bool plain = event->modifiers() == Qt::NoModifier ||
+                     (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      PushButton1->isVisible() && PushButton1->isEnabled()) {
+    PushButton1->click();
+    return;
+  }
+  platform::Window::keyPressEvent(event);
 }
 
 void WindowQuelmMessage::PushButton1_Action() {

@@ -27,6 +27,7 @@ public:
 
 protected:
   void Event_Open() override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   void Layout();

@@ -1,7 +1,10 @@
 // The export run: the one operation that turns the composed document into a page folder.
+#include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "export/exportnames.h"
+#include "export/exportplan.h"
+#include "export/filecopy.h"
 #include "export/mediafolder.h"
 #include "export/runguard.h"
 #include "export/windowbusy.h"
@@ -10,9 +13,42 @@
 #include "shell/aerevealinfinder.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QPointer>
 
 #include <exception>
+
+namespace {
+
+// The files this run is about to write, against each other and against the movie and the picture
+// the user imported, before the first of them is written.
+std::optional<QString> OverwriteConflict(const MainWin &composer) {
+  WindowInfo &inspector = windowInfo();
+  const QString name = exporter::ExportName(composer.MovieSource.Name());
+  const QImage &picture = composer.CanvasImg->pic.image();
+
+  exporter::ExportInputs in;
+  in.pagePath =
+      composer.fpath.Parent().Child(exporter::PageFileName(composer.fpath.Name())).AbsolutePath();
+  in.mediaPath = exporter::MediaFolderOf(composer.fpath).AbsolutePath();
+  in.imageMovieName = exporter::ImageMovieName(name);
+  in.quelmMovieName = exporter::QuelmMovieName(name);
+  in.styleSheet = inspector.PopupMenuPageEncodage->currentIndex() != 0;
+  in.cells = exporter::TableSlices(Val(inspector.Posx->text()), Val(inspector.Posy->text()),
+                                   composer.CanvasMovie->width(), composer.CanvasMovie->height(),
+                                   picture.width(), picture.height());
+  in.movieList = inspector.PopupMenuEmbedChoice->currentIndex() == 1;
+  in.movieFileName = composer.MovieSource.Name();
+
+  std::vector<exporter::ImportedFile> imported{{composer.MovieSource.AbsolutePath(), true}};
+  if (!composer.ImageSource.isNull())
+    imported.push_back({composer.ImageSource.AbsolutePath(), false});
+  const std::vector<exporter::PlannedFile> planned = exporter::PlannedFiles(in);
+  return exporter::OverwriteConflict(planned, planned.back().path, imported);
+}
+
+} // namespace
 
 QString MainWin::CheckName(const QString &name) { return exporter::CheckName(name); }
 
@@ -25,6 +61,13 @@ void MainWin::Export() {
     platform::MsgBox(QStringLiteral("You have to choose a movie file."));
     return;
   }
+  // Without its resources the run would write a page that loads a script that is not there; the
+  // user learns it before choosing where the page goes.
+  if (const std::optional<QString> missing = exporter::MissingResources(
+          exporter::TemplateFolder(QCoreApplication::applicationDirPath()))) {
+    platform::MsgBox(*missing);
+    return;
+  }
 
   const std::optional<QString> chosen = platform::dialogs().saveFile(QStringLiteral("index.html"));
   if (!chosen) {
@@ -32,6 +75,10 @@ void MainWin::Export() {
     return;
   }
   fpath = platform::FolderItem::fromPath(*chosen);
+  if (const std::optional<QString> conflict = OverwriteConflict(*this)) {
+    platform::MsgBox(*conflict);
+    return;
+  }
   const exporter::RunGuard running(this);
 
   // The progress window holds every other window up while it shows, so that no click, drag or

@@ -79,7 +79,12 @@ QString EncodeUrlName(const QString &fileName) {
     case u'%': return "%25";
     case u'#': return "%23";
     case u'?': return "%3F";
-    default: return {};
+    default:
+      // A browser drops a line break or tab from a URL and takes the other controls as they
+      // come; encoded, each one names the file's own character.
+      if (c < 0x20 || c == 0x7f)
+        return QStringLiteral("%%1").arg(int(c), 2, 16, QLatin1Char('0')).toUpper();
+      return {};
     }
   });
 }

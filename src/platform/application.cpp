@@ -3,6 +3,8 @@
 #include "platform/dialogs.h"
 
 #include <QKeyEvent>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <set>
 #include <stdexcept>
@@ -59,11 +61,21 @@ protected:
 
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
+Application::Application(int &argc, char **argv)
+    : QApplication(argc, argv), dialogHistory_(std::make_unique<QTemporaryDir>()) {
+  // No display name is set: Qt would append it to every window's title ("Kelvory inspector —
+  // Kelvory"); where a name is needed (a message box's title) the application's name serves.
   setApplicationName(QStringLiteral("Kelvory"));
-  setApplicationDisplayName(QStringLiteral("Kelvory"));
   setQuitOnLastWindowClosed(false);
   installKeyStateWatcher();
+  // Qt's own dialogs keep their history (recent folders, custom colours) through QSettings in
+  // the user's configuration folder, which holds nothing of ours but the preferences file. That
+  // history lives in a folder of this run, removed when it ends; without one, in a place that
+  // cannot be a folder, so that it is not written at all.
+  const QString history =
+      dialogHistory_->isValid() ? dialogHistory_->path() : QStringLiteral("/dev/null");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, history);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, history);
 }
 
 Application::~Application() = default;

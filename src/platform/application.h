@@ -4,6 +4,9 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
+
+class QTemporaryDir;
 
 namespace platform {
 
@@ -15,6 +18,9 @@ public:
   ~Application() override;
 
   bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+  std::unique_ptr<QTemporaryDir> dialogHistory_;
 };
 
 // The framework's handler of unhandled exceptions: tells the user what went wrong.

@@ -6,6 +6,7 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "platform/dialogs.h"
+#include "platform/window.h"
 #include "shell/menu.h"
 #include "shell/norveasyprefs.h"
 
@@ -52,6 +53,10 @@ void App::Event_Close() { NorvEasyPrefs::WritePrefsFile(); }
 void App::Event_EnableMenuItems() {
   aboutbox()->setEnabled(true);
   FileImportImage()->setEnabled(true);
+  // Once quitting has begun the composer may already be gone, and asking for it would build a
+  // new one that nothing closes; Export has no use by then.
+  if (platform::isQuitting())
+    return;
   MainWin &composer = mainWin();
   if (!composer.MovieSource.isNull() && !composer.ImageSource.isNull())
     ExportMenuItem()->setEnabled(true);

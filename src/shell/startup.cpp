@@ -60,14 +60,18 @@ void _MakeDefaultView() {
   windowInfo();
 }
 
-int _Main() {
+void runStartupRoutines() {
   steps.clear();
+  _InitFileTypes();
+  _NewAppInstance();
+  _ApplicationAddMenuHandlers();
+  _MakeDefaultView();
+}
+
+int _Main() {
   int status = 0;
   try {
-    _InitFileTypes();
-    _NewAppInstance();
-    _ApplicationAddMenuHandlers();
-    _MakeDefaultView();
+    runStartupRoutines();
     steps << QStringLiteral("EventLoop");
     status = QApplication::exec();
   } catch (...) {

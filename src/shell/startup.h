@@ -7,6 +7,9 @@
 // application object with its menu bar, the menu handlers, the default window, then the
 // event loop. Returns the exit status.
 int _Main();
+// The routines that _Main runs before the event loop, in their order. Tests bring the
+// application up through it, so that they run the real sequence.
+void runStartupRoutines();
 
 void _InitFileTypes();
 void _NewAppInstance();
@@ -15,5 +18,5 @@ void _MakeDefaultView();
 // Releases what the shell holds for the whole run.
 void finalizeApplication();
 
-// The steps run so far, by name, for whoever needs to see the order (tests).
+// The steps of the last start-up, by name, in the order they ran (tests look at it).
 const QStringList &startupSteps();

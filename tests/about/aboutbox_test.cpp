@@ -7,10 +7,13 @@
 #include "support/test_support.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -99,6 +102,24 @@ TEST_F(AboutBox, TheCreditsShowWithoutTagsWithBoldHeadingsFromTheirFirstLine) {
   }
   EXPECT_EQ(stylesOf(field), expected);
   EXPECT_EQ(sizesOf(field), QString(text.size(), u'n'));
+}
+
+// The opening sets the credits before the window shows; set on a field that the user has
+// scrolled to its end, they come back showing their first line from its very top.
+TEST_F(AboutBox, SettingTheCreditsScrollsBackToTheTop) {
+  AboutBoxWin &box = openAboutBox();
+  SAEditField &field = *box.EditAppCredits;
+  QScrollBar *bar = field.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the credits should be longer than the field";
+  platform::resetKeyState();
+  QTest::keyClick(&field, Qt::Key_Down, Qt::ControlModifier);
+  ASSERT_EQ(bar->value(), bar->maximum());
+
+  box.SetCreditFieldText(QString::fromLatin1(kAppCredits), true);
+
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(field.ScrollPosition(), 0);
+  EXPECT_EQ(field.SelLength(), 0);
 }
 
 TEST_F(AboutBox, TheCreditsFollowTheirLayout) {
@@ -250,5 +271,50 @@ TEST_F(AboutBox, TheCreditsFieldSelectsAllAndMovesWithCommandKeysThoughReadOnly)
   EXPECT_EQ(field.SelLength(), field.length());
   EXPECT_EQ(field.ScrollPosition(), 0);
 }
+
+struct EditKeyCase {
+  const char *name;
+  Qt::Key key;
+  QString clipboardAfter; // "{selection}" stands for the selected text
+};
+
+void PrintTo(const EditKeyCase &c, std::ostream *out) { *out << c.name; }
+
+class CreditsEditKeys : public AboutBox, public ::testing::WithParamInterface<EditKeyCase> {};
+
+// The Edit menu's shortcuts belong to the menu, not to the credits field's Control keys: Copy
+// copies what the user selected, and none of them moves or changes the read-only text.
+TEST_P(CreditsEditKeys, LeaveTheSelectionAndCopyCopiesIt) {
+  const EditKeyCase &c = GetParam();
+  AboutBoxWin &box = openAboutBox();
+  SAEditField &field = *box.EditAppCredits;
+  const QString text = field.Text();
+  const int at = static_cast<int>(text.indexOf(QStringLiteral("Artwork:")));
+  ASSERT_GE(at, 0);
+  field.setFocus();
+  field.setSelStart(at);
+  field.setSelLength(static_cast<int>(text.indexOf(QStringLiteral("Documentation")) - at));
+  const QString selected = field.SelText();
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  platform::resetKeyState();
+
+  QTest::keyClick(&field, c.key, Qt::ControlModifier);
+
+  EXPECT_EQ(field.SelStart(), at);
+  EXPECT_EQ(field.SelText(), selected);
+  EXPECT_EQ(field.Text(), text);
+  QString expected = c.clipboardAfter;
+  expected.replace(QStringLiteral("{selection}"),
+                   QString(selected).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CreditsEditKeys,
+    ::testing::Values(EditKeyCase{"Copy", Qt::Key_C, QStringLiteral("{selection}")},
+                      EditKeyCase{"Cut", Qt::Key_X, QStringLiteral("before")},
+                      EditKeyCase{"Paste", Qt::Key_V, QStringLiteral("before")},
+                      EditKeyCase{"Undo", Qt::Key_Z, QStringLiteral("before")}),
+    [](const ::testing::TestParamInfo<EditKeyCase> &info) { return std::string(info.param.name); });
 
 } // namespace

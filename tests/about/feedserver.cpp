@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <utility>
 
@@ -37,6 +38,7 @@ void FeedServer::readRequest(QTcpSocket *socket) {
     return;
   socket->setProperty("answered", true);
   requests << QString::fromLatin1(request.left(request.indexOf("\r\n")));
+  socket->setProperty("path", request.split(' ').value(1));
   if (holding_)
     held_ << socket;
   else
@@ -48,12 +50,33 @@ void FeedServer::answer(QTcpSocket *socket) {
     socket->abort();
     return;
   }
-  QByteArray reply =
-      "HTTP/1.1 " + QByteArray::number(status_) + (status_ == 200 ? " OK" : " Not Found") +
-      "\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(body_.size()) +
-      "\r\nConnection: close\r\n\r\n" + body_;
-  socket->write(reply);
+  if (!redirectPath_.isEmpty() && socket->property("path").toByteArray() == redirectPath_) {
+    socket->write("HTTP/1.1 302 Found\r\nLocation: " + location_ +
+                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    socket->disconnectFromHost();
+    return;
+  }
+  const QByteArray head =
+      "HTTP/1.1 " + QByteArray::number(status_) + (status_ == 200 ? " OK" : " Failed") +
+      "\r\nContent-Type: text/xml\r\nContent-Length: " +
+      QByteArray::number(body_.size() + (cutShort_ ? 100 : 0)) + "\r\nConnection: close\r\n\r\n";
+  if (dripInterval_ > 0) {
+    socket->write(head);
+    drip(socket, body_);
+    return;
+  }
+  socket->write(head + body_);
   socket->disconnectFromHost();
+}
+
+void FeedServer::drip(QTcpSocket *socket, const QByteArray &rest) {
+  if (rest.isEmpty()) {
+    socket->disconnectFromHost();
+    return;
+  }
+  socket->write(rest.left(1));
+  // The timer belongs to the socket, so a client that gives up ends the drip.
+  QTimer::singleShot(dripInterval_, socket, [this, socket, rest] { drip(socket, rest.mid(1)); });
 }
 
 void FeedServer::releaseAnswers() {

@@ -82,6 +82,48 @@ INSTANTIATE_TEST_SUITE_P(
                   Qt::ShiftModifier, 5, 1}),
     [](const ::testing::TestParamInfo<CaretCase> &info) { return std::string(info.param.name); });
 
+struct HeldKeyCase {
+  const char *name;
+  Qt::Key key;
+  Qt::KeyboardModifiers held; // the key's own modifier included, as a keyboard reports it
+};
+
+void PrintTo(const HeldKeyCase &c, std::ostream *out) { *out << c.name; }
+
+class ModifierKeys : public ::testing::TestWithParam<HeldKeyCase> {
+protected:
+  void SetUp() override {
+    platform::resetKeyState();
+    field.resize(300, 200);
+    field.show();
+  }
+  SAEditField field;
+};
+
+// Control goes down before the C of Control+C: pressing it (or another modifier while it is
+// held) must leave the selection for the copy.
+TEST_P(ModifierKeys, PressedOnTheirOwnLeaveTheSelection) {
+  const HeldKeyCase &c = GetParam();
+  field.setText(kTwoLines);
+  field.setSelStart(2);
+  field.setSelLength(3);
+
+  QTest::keyPress(&field, c.key, c.held);
+  EXPECT_EQ(field.SelStart(), 2);
+  EXPECT_EQ(field.SelLength(), 3);
+  QTest::keyRelease(&field, c.key, c.held);
+  EXPECT_EQ(field.SelLength(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModifierKeys,
+    ::testing::Values(
+        HeldKeyCase{"Control", Qt::Key_Control, Qt::ControlModifier},
+        HeldKeyCase{"ShiftWithControlHeld", Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier},
+        HeldKeyCase{"AltWithControlHeld", Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier},
+        HeldKeyCase{"MetaWithControlHeld", Qt::Key_Meta, Qt::ControlModifier | Qt::MetaModifier}),
+    [](const ::testing::TestParamInfo<HeldKeyCase> &info) { return std::string(info.param.name); });
+
 QString manyLines(int count) {
   QStringList lines;
   for (int i = 1; i <= count; ++i)

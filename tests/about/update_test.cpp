@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+// Readable failures: the messages shown, not their bytes.
+void PrintTo(const QStringList &list, std::ostream *out) {
+  *out << '{' << list.join(QStringLiteral(" | ")).toStdString() << '}';
+}
+
 namespace {
 
 using platform::DialogButton;
@@ -168,18 +173,15 @@ TEST_F(UpdateCheck, AMissingFieldCountsAsZeroSoTwoFieldsOfferTheUpgradeTo123) {
   EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(UpdateCheck, TheStatusIsNotExaminedAPageWithContentIsRead) {
-  server.setPage(feed("1.2.3"), 404);
-  checkAndWaitForClose();
-  EXPECT_EQ(dialogs.messages, QStringList{kCurrentMessage});
-}
-
 struct ButtonCase {
+  const char *label;
   DialogButton button;
   QString downloadAddress;
   QStringList opened; // "{product}" stands for the product page
   QStringList messages;
 };
+
+void PrintTo(const ButtonCase &c, std::ostream *os) { *os << c.label; }
 
 class UpgradeButtons : public UpdateCheck, public ::testing::WithParamInterface<ButtonCase> {};
 
@@ -204,24 +206,39 @@ INSTANTIATE_TEST_SUITE_P(
     Buttons, UpgradeButtons,
     ::testing::Values(
         // The download address, exactly as the feed gives it.
-        ButtonCase{DialogButton::Action,
+        ButtonCase{"DownloadHttp",
+                   DialogButton::Action,
                    "http://downloads.example.org/k.dmg?a=1&b=2",
                    {"http://downloads.example.org/k.dmg?a=1&b=2"},
                    {}},
-        ButtonCase{DialogButton::Action,
+        ButtonCase{"DownloadHttpsInCapitals",
+                   DialogButton::Action,
                    "HTTPS://downloads.example.org/k.dmg",
                    {"HTTPS://downloads.example.org/k.dmg"},
                    {}},
         // "Go to Website" opens the product page, never the download address.
-        ButtonCase{
-            DialogButton::Alternate, "http://downloads.example.org/k.dmg", {"{product}"}, {}},
-        ButtonCase{DialogButton::Cancel, "http://downloads.example.org/k.dmg", {}, {}},
+        ButtonCase{"GoToWebsite",
+                   DialogButton::Alternate,
+                   "http://downloads.example.org/k.dmg",
+                   {"{product}"},
+                   {}},
+        ButtonCase{"Cancel", DialogButton::Cancel, "http://downloads.example.org/k.dmg", {}, {}},
         // Anything but a web address stays unopened, and the user hears why.
-        ButtonCase{DialogButton::Action, "file:///etc/passwd", {}, {kNotAWebAddress}},
-        ButtonCase{DialogButton::Action, "javascript:alert(1)", {}, {kNotAWebAddress}},
-        ButtonCase{DialogButton::Action, "/usr/bin/xterm", {}, {kNotAWebAddress}},
-        ButtonCase{DialogButton::Action, "", {}, {kNotAWebAddress}},
-        ButtonCase{DialogButton::Action, "http://", {}, {kNotAWebAddress}}));
+        ButtonCase{"FileAddressRefused",
+                   DialogButton::Action,
+                   "file:///etc/passwd",
+                   {},
+                   {kNotAWebAddress}},
+        ButtonCase{"ScriptAddressRefused",
+                   DialogButton::Action,
+                   "javascript:alert(1)",
+                   {},
+                   {kNotAWebAddress}},
+        ButtonCase{"PathRefused", DialogButton::Action, "/usr/bin/xterm", {}, {kNotAWebAddress}},
+        ButtonCase{"EmptyAddressRefused", DialogButton::Action, "", {}, {kNotAWebAddress}},
+        ButtonCase{
+            "HttpWithoutHostRefused", DialogButton::Action, "http://", {}, {kNotAWebAddress}}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(UpdateCheck, AnEmptyReplyClosesTheWindowSilently) {
   server.setPage(QByteArray());
@@ -230,6 +247,140 @@ TEST_F(UpdateCheck, AnEmptyReplyClosesTheWindowSilently) {
   EXPECT_TRUE(dialogs.dialogsShown.empty());
   EXPECT_EQ(server.requests.size(), 1);
 }
+
+QString communicationError(int code) {
+  return QStringLiteral("There was a communication error with the website. Please try again "
+                        "later. (Code: %1)")
+      .arg(code);
+}
+
+const char kGarbage[] = "\x01\xff garbage \x00 bytes";
+
+struct FailedAnswerCase {
+  const char *name;
+  int status;
+  QByteArray body;
+  int code;
+};
+
+void PrintTo(const FailedAnswerCase &c, std::ostream *out) { *out << c.name; }
+
+class FailedAnswers : public UpdateCheck, public ::testing::WithParamInterface<FailedAnswerCase> {};
+
+// Only a successful answer that holds a version can be the feed: an error page reports its
+// status whatever it carries, and anything else is not the feed (Qt's protocol failure, 399).
+TEST_P(FailedAnswers, AreReportedAsCommunicationErrorsWithTheirCode) {
+  const FailedAnswerCase &c = GetParam();
+  server.setPage(c.body, c.status);
+  checkAndWaitForClose();
+  EXPECT_EQ(dialogs.messages, QStringList{communicationError(c.code)});
+  EXPECT_TRUE(dialogs.dialogsShown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailedAnswers,
+    ::testing::Values(
+        FailedAnswerCase{"ServerErrorPage", 500, "<html><body>Internal error</body></html>", 500},
+        FailedAnswerCase{"ServerErrorWithoutText", 500, "", 500},
+        FailedAnswerCase{"NotFoundThoughItCarriesTheFeed", 404, feed("1.2.3"), 404},
+        FailedAnswerCase{"ServiceUnavailableCarryingANewerFeed", 503, feed("1.3"), 503},
+        FailedAnswerCase{"Garbage", 200, QByteArray::fromRawData(kGarbage, sizeof kGarbage - 1),
+                         -399},
+        FailedAnswerCase{"AWebPage", 200, "<html><body>Welcome!</body></html>", -399},
+        FailedAnswerCase{"AnEmptyVersion", 200, feed(""), -399},
+        FailedAnswerCase{"AVersionWithoutANumber", 200, feed("latest"), -399},
+        FailedAnswerCase{"AnUnclosedVersion", 200, "<CurrentVersion>1.3", -399}),
+    [](const ::testing::TestParamInfo<FailedAnswerCase> &info) {
+      return std::string(info.param.name);
+    });
+
+// The whole feed arrived, but not the whole answer the server announced.
+TEST_F(UpdateCheck, AnAnswerCutShortIsALostConnection) {
+  server.setPage(feed("1.2.3"));
+  server.cutShort();
+  checkAndWaitForClose();
+  EXPECT_EQ(dialogs.messages, QStringList{communicationError(102)});
+}
+
+TEST_F(UpdateCheck, ARedirectToTheFeedIsFollowed) {
+  server.setPage(feed("1.2.3"));
+  server.redirect("/kelvory/kelvory.xml", "/moved/kelvory.xml");
+  checkAndWaitForClose();
+  EXPECT_EQ(dialogs.messages, QStringList{kCurrentMessage});
+  EXPECT_EQ(server.requests, (QStringList{QStringLiteral("GET /kelvory/kelvory.xml HTTP/1.1"),
+                                          QStringLiteral("GET /moved/kelvory.xml HTTP/1.1")}));
+}
+
+struct RedirectCase {
+  const char *name;
+  const char *location; // "{self}" stands for the feed's own address
+  int code;
+};
+
+void PrintTo(const RedirectCase &c, std::ostream *out) { *out << c.name; }
+
+class FailedRedirects : public UpdateCheck, public ::testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(FailedRedirects, AreReportedAsCommunicationErrorsWithTheirCode) {
+  const RedirectCase &c = GetParam();
+  server.setPage(feed("1.2.3"));
+  QByteArray location(c.location);
+  location.replace("{self}", "http://" + server.host().toLatin1() + "/kelvory/kelvory.xml");
+  server.redirect("/kelvory/kelvory.xml", location);
+  checkAndWaitForClose();
+  EXPECT_EQ(dialogs.messages, QStringList{communicationError(c.code)});
+  EXPECT_TRUE(dialogs.dialogsShown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FailedRedirects,
+                         ::testing::Values(RedirectCase{"ALoop", "{self}", -10},
+                                           RedirectCase{"ToALocalFile", "file:///etc/passwd",
+                                                        -301}),
+                         [](const ::testing::TestParamInfo<RedirectCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+enum class Slowness { Stalled, Dripping };
+
+struct SlowCase {
+  const char *name;
+  Slowness slowness;
+};
+
+void PrintTo(const SlowCase &c, std::ostream *out) { *out << c.name; }
+
+// The check's deadline shortened to half a second, so that the test need not wait 30 s.
+class SlowServers : public UpdateCheck, public ::testing::WithParamInterface<SlowCase> {
+protected:
+  void SetUp() override {
+    UpdateCheck::SetUp();
+    setUpdateCheckDeadline(std::chrono::milliseconds(500));
+  }
+  void TearDown() override {
+    setUpdateCheckDeadline(std::chrono::milliseconds::zero());
+    UpdateCheck::TearDown();
+  }
+};
+
+// A server that never answers, or drips its feed a byte at a time (each byte well within the
+// deadline, the whole far beyond it), gives up at the deadline with a time-out (-4).
+TEST_P(SlowServers, TimeOutAtTheDeadline) {
+  server.setPage(feed("1.2.3"));
+  if (GetParam().slowness == Slowness::Stalled)
+    server.holdAnswers();
+  else
+    server.dripEvery(100);
+  checkAndWaitForClose();
+  EXPECT_EQ(dialogs.messages, QStringList{communicationError(-4)});
+  EXPECT_TRUE(dialogs.dialogsShown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SlowServers,
+                         ::testing::Values(SlowCase{"Stalled", Slowness::Stalled},
+                                           SlowCase{"Dripping", Slowness::Dripping}),
+                         [](const ::testing::TestParamInfo<SlowCase> &info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(UpdateCheck, ARefusedConnectionReportsItsCode) {
   setMakerHost(QStringLiteral("127.0.0.1:%1").arg(closedPort()));

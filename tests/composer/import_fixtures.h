@@ -26,6 +26,8 @@ struct MovieSizeCase {
   bool accepted;
 };
 
+inline void PrintTo(const MovieSizeCase &c, std::ostream *os) { *os << c.name; }
+
 // The running application with a scripted user, and the real files the import tests need.
 class ImportTest : public ::testing::Test {
 protected:

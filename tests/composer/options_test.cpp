@@ -25,6 +25,10 @@ const QString kPreferencesUpdated = QStringLiteral("Preferences updated");
 
 class Options : public ::testing::Test {
 protected:
+  // Every case starts as a first run: a case that quits or writes the store leaves its file
+  // behind in the process's preferences folder, and the next case would load it.
+  void SetUp() override { QFile::remove(preferencesPath()); }
+
   ScriptedDialogs dialogs; // before the application, which greets a new preferences file
 
   // The user's click on a control.

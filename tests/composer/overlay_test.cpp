@@ -4,6 +4,8 @@
 #include "platform/picture.h"
 
 #include <QCheckBox>
+#include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +249,26 @@ TEST_F(Overlay, ResizedFrameIsPulledBackOntoThePicture) {
     EXPECT_EQ(frameCorner(), c.expected);
     EXPECT_EQ(composer.CanvasMovie->size(), c.movie);
   }
+}
+
+TEST_F(Overlay, ClosingTheComposerWhileTheMessageIsFittedLeavesItAlone) {
+  setBackground(1000, 800);
+  setMovie(320, 240);
+  options(false, false);
+  mainWin().QuelmMessage =
+      QStringLiteral("A message far longer than the frame is wide at any large size");
+  // Held by a guarded pointer: mainWin() would build a new window once this one is gone.
+  const QPointer<MainWin> window = &mainWin();
+  bool closeAsked = false;
+  // Runs at the fitting's first yield, as a close the window system delivered then would; the
+  // window is freed at a later yield of the same fitting.
+  QTimer::singleShot(0, [&] {
+    closeAsked = true;
+    window->close();
+  });
+  windowInfo().CheckBoxAddTEXT->click();
+  EXPECT_TRUE(closeAsked);
+  EXPECT_TRUE(window.isNull()) << "the close went through";
 }
 
 TEST_F(Overlay, SizeLabelsWithoutANumberNeitherFailNorHang) {

@@ -12,6 +12,9 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <cctype>
+#include <string>
+
 namespace {
 
 class DropImport : public ImportTest {
@@ -62,6 +65,17 @@ struct EndingCase {
   const char *ending;
 };
 
+// The file name in letters and digits, every other byte as "_", behind the case's number;
+// "Empty" for the empty name.
+std::string EndingCaseName(const EndingCase &c, size_t index) {
+  std::string name = std::to_string(index) + "_";
+  for (const char *p = c.name; *p; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return *c.name ? name : name + "Empty";
+}
+
+void PrintTo(const EndingCase &c, std::ostream *os) { *os << '"' << c.name << '"'; }
+
 class ReturnExtensionTest : public ::testing::TestWithParam<EndingCase> {};
 
 TEST_P(ReturnExtensionTest, IsTheLastFourBytesOfANameWithAPoint) {
@@ -77,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"", ""}, EndingCase{"my.holiday", "iday"},
                       EndingCase{"Film.MOV", ".MOV"},
                       // bytes, not letters: "é" is two bytes in UTF-8
-                      EndingCase{"photo.jpé", "jpé"}, EndingCase{"a.é", "a.é"}));
+                      EndingCase{"photo.jpé", "jpé"}, EndingCase{"a.é", "a.é"}),
+    [](const auto &info) { return EndingCaseName(info.param, info.index); });
 
 class DropSizeTest : public DropImport, public ::testing::WithParamInterface<MovieSizeCase> {};
 

@@ -2,6 +2,7 @@
 
 #include "shell/app.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 
@@ -39,6 +40,8 @@ struct SizeCase {
   QSize picture;
   const char *message; // empty: accepted
 };
+
+void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.name; }
 
 class ImageSizeTest : public ImportTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -210,6 +213,22 @@ TEST_F(ImageImport, PictWithQuickTimeJpegIsReadNotBlack) {
   const QRgb centre = pic.pixel(200, 150);
   EXPECT_NEAR(qGreen(centre), qGreen(expected.pixel(200, 150)), 8);
   EXPECT_NE(pic.convertToFormat(QImage::Format_Grayscale8).pixelColor(200, 150), QColor(Qt::black));
+}
+
+// What the user reads in a label (its accessible name is the text as shown, markup taken out).
+std::string shownText(QWidget *label) {
+  return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name).toStdString();
+}
+
+// File names are shown as they are: a name that looks like markup is not read as markup.
+TEST_F(ImageImport, NamesThatLookLikeMarkupShowAsTheyAre) {
+  dialogs.answerOpen(image(QStringLiteral("<b>photo.png"), 640, 480));
+  app()._FileImportImage_Action();
+  dialogs.answerOpen(movie(QStringLiteral("<i>clip.mov"), 320, 240));
+  app()._ImportMovie_Action();
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+  EXPECT_EQ(shownText(inspector().FieldImageName), "<b>photo.png");
+  EXPECT_EQ(shownText(inspector().FieldMovieName), "<i>clip.mov");
 }
 
 } // namespace

@@ -133,6 +133,8 @@ struct UndecodableCase {
   QByteArray (*damage)(const QByteArray &movie);
 };
 
+void PrintTo(const UndecodableCase &c, std::ostream *os) { *os << c.name; }
+
 class UndecodableMovieTest : public ImportTest,
                              public ::testing::WithParamInterface<UndecodableCase> {
 protected:

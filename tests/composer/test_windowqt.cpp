@@ -63,6 +63,8 @@ struct ControllerCase {
   const char *height;
 };
 
+void PrintTo(const ControllerCase &c, std::ostream *os) { *os << c.name; }
+
 class FramePickerController : public FramePicker,
                               public ::testing::WithParamInterface<ControllerCase> {};
 

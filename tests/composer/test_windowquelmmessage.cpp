@@ -1,8 +1,10 @@
 #include "import_fixtures.h"
 
 #include "composer/windowquelmmessage.h"
+#include "shell/app.h"
 
 #include <QFontDatabase>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -104,12 +106,63 @@ TEST_F(MessageEditor, DeselectingStoresNoFont) {
   editor.close();
 }
 
-TEST_F(MessageEditor, ReturnActsAsOk) {
+// Return presses the default button "OK" wherever the focus is: in the text field and in the
+// font list alike (the keypad's Enter too), writing what the window shows and closing it.
+struct ReturnCase {
+  const char *where;
+  bool inList;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+
+TEST_F(MessageEditor, ReturnActsAsOkInTheFieldAndInTheFontList) {
+  const ReturnCase cases[] = {{"Return in the field", false, Qt::Key_Return, Qt::NoModifier},
+                              {"Return in the list", true, Qt::Key_Return, Qt::NoModifier},
+                              {"Enter in the list", true, Qt::Key_Enter, Qt::KeypadModifier}};
+  for (const ReturnCase &c : cases) {
+    SCOPED_TRACE(c.where);
+    composer().QuelmMessage.clear();
+    WindowQuelmMessage &editor = open();
+    ASSERT_GE(editor.ListBoxFonts->count(), 2);
+    chooseRow(editor, 1);
+    const QString font = editor.ListBoxFonts->item(1)->text();
+    QTest::keyClicks(editor.EditFieldMessage, "!");
+    QWidget *control = c.inList ? static_cast<QWidget *>(editor.ListBoxFonts)
+                                : static_cast<QWidget *>(editor.EditFieldMessage);
+    control->setFocus();
+    composer().WhichFont.clear(); // so that only OK's own writes can put the font back
+    QTest::keyClick(control, c.key, c.modifiers);
+    EXPECT_TRUE(editor.isClosed());
+    settle();
+    EXPECT_EQ(composer().QuelmMessage, "Click me to play!");
+    EXPECT_EQ(composer().WhichFont, font);
+    EXPECT_EQ(composer().WhichFontNumber, 1);
+  }
+}
+
+// The composer previews the message while it is typed and as soon as a font is chosen: each
+// change draws the movie frame's overlay afresh from the document.
+TEST_F(MessageEditor, TypingAndChoosingAFontRedrawThePreview) {
+  setBackground(800, 600);
+  dialogs.answerOpen(movie(QStringLiteral("clip.mov"), 320, 240));
+  app()._ImportMovie_Action();
+  ASSERT_TRUE(dialogs.messages.isEmpty());
   WindowQuelmMessage &editor = open();
-  QTest::keyClick(editor.EditFieldMessage, Qt::Key_Return);
-  EXPECT_TRUE(editor.isClosed());
-  settle();
-  EXPECT_EQ(composer().QuelmMessage, "Click me to play");
+  // The message is white on the white veil: it shows in the overlay's mask.
+  const auto overlay = [] { return *composer().CanvasMovie->Backdrop()->mask(); };
+  ASSERT_TRUE(composer().CanvasMovie->Backdrop().has_value());
+
+  QImage before = overlay();
+  QTest::keyClicks(editor.EditFieldMessage, "!");
+  EXPECT_NE(overlay().cacheKey(), before.cacheKey()) << "typing redraws the overlay";
+  EXPECT_TRUE(overlay() != before) << "the message drawn is the one typed";
+
+  const int row = editor.ListBoxFonts->count() - 1;
+  before = overlay();
+  chooseRow(editor, row);
+  ASSERT_EQ(composer().WhichFontNumber, row);
+  EXPECT_NE(overlay().cacheKey(), before.cacheKey()) << "choosing a font redraws the overlay";
+  editor.close();
 }
 
 TEST_F(MessageEditor, StoredRowPastTheListSelectsNothing) {

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -233,14 +235,31 @@ TEST(ExportedPage, HashInTheNameResolvesToTheRealFiles) {
   EXPECT_TRUE(Resolved(page, Param(phone, "href")).endsWith("/Take#1.mov"));
 }
 
-TEST(ExportedPage, BlankInTheNameKeepsTheStyleSheetBackground) {
+// Names that a page gets wrong by a single character still give a page that loads: the images are
+// missing and the page shows its plain colour instead.
+struct NameCase {
+  const char *label;
+  const char *movieFile;
+};
+
+void PrintTo(const NameCase &c, std::ostream *os) { *os << c.label; }
+
+class NamedExport : public testing::TestWithParam<NameCase> {
+protected:
+  static QImage Shot(const QString &page, const QString &png) {
+    if (!HeadlessChromium::Screenshot(page, png, 320, 240))
+      return {};
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+  }
+};
+
+TEST_P(NamedExport, StyleSheetBackgroundShows) {
   QTemporaryDir dir;
   Export e;
-  e.movieFile = "My clip.mov";
-  const QString page = WriteExport(dir.path(), Layout::StyleSheet, e);
-  const QString png = dir.filePath("shot.png");
-  ASSERT_TRUE(HeadlessChromium::Screenshot(page, png, 320, 240));
-  const QImage shot = QImage(png).convertToFormat(QImage::Format_RGB32);
+  e.movieFile = GetParam().movieFile;
+  const QImage shot =
+      Shot(WriteExport(dir.path(), Layout::StyleSheet, e), dir.filePath("shot.png"));
+  ASSERT_FALSE(shot.isNull());
   // A dark point away from the movie: the background image shows, not the white page colour.
   const QRgb expected = Background().pixel(24, 210);
   ASSERT_LT(qRed(expected), 40);
@@ -250,13 +269,11 @@ TEST(ExportedPage, BlankInTheNameKeepsTheStyleSheetBackground) {
   EXPECT_NEAR(qBlue(seen), qBlue(expected), 24);
 }
 
-TEST(ExportedPage, TableSlicesReassembleTheBackgroundOutsideTheMovie) {
+TEST_P(NamedExport, TableSlicesReassembleTheBackgroundOutsideTheMovie) {
   QTemporaryDir dir;
   Export e;
-  const QString png = dir.filePath("shot.png");
-  ASSERT_TRUE(
-      HeadlessChromium::Screenshot(WriteExport(dir.path(), Layout::Table, e), png, 320, 240));
-  const QImage shot = QImage(png).convertToFormat(QImage::Format_RGB32);
+  e.movieFile = GetParam().movieFile;
+  const QImage shot = Shot(WriteExport(dir.path(), Layout::Table, e), dir.filePath("shot.png"));
   const QImage background = Background();
   ASSERT_GE(shot.width(), background.width());
   ASSERT_GE(shot.height(), background.height());
@@ -281,5 +298,13 @@ TEST(ExportedPage, TableSlicesReassembleTheBackgroundOutsideTheMovie) {
   // JPEG rounding at the block edges only; a shifted or missing slice would be off everywhere.
   EXPECT_LT(off, compared / 200) << "worst channel difference " << worst;
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, NamedExport,
+                         testing::Values(NameCase{"Plain", "clip.mov"},
+                                         NameCase{"Blank", "My clip.mov"},
+                                         NameCase{"LineBreak", "Take\n1.mov"}),
+                         [](const testing::TestParamInfo<NameCase> &info) {
+                           return std::string(info.param.label);
+                         });
 
 } // namespace

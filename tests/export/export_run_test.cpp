@@ -29,6 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -198,6 +201,147 @@ TEST_F(ExportRun, StyleSheetLayoutStoresTheBackgroundAndTheMovieCell) {
   EXPECT_TRUE(page.contains("url(media/clip_trailer.jpg)"));
 }
 
+// The page's embedding script and the movie list as the inspector's embed pop-up and its two
+// check boxes choose them.
+struct EmbedCase {
+  const char *label;
+  int embedMode;
+  bool controller;
+  bool protect;
+  const char *inPage; // a piece of the movie cell's script
+  bool movieList;
+};
+
+void PrintTo(const EmbedCase &c, std::ostream *os) { *os << c.label; }
+
+class EmbedChoices : public ExportRun, public testing::WithParamInterface<EmbedCase> {
+protected:
+  // Ticks or clears a box as the user does, with a click.
+  static void Set(QCheckBox *box, bool on) {
+    if (box->isChecked() != on)
+      box->click();
+    ASSERT_EQ(box->isChecked(), on);
+  }
+};
+
+TEST_P(EmbedChoices, ReachThePageAndTheMovieList) {
+  const EmbedCase &c = GetParam();
+  Import();
+  Set(inspector().CheckBoxController, c.controller);
+  Set(inspector().CheckBoxProtect, c.protect);
+  Export(exportFolder() + "/index.html", 0, c.embedMode);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+
+  const QString page = QString::fromUtf8(Read(exportFolder() + "/index.html"));
+  EXPECT_TRUE(page.contains(c.inPage)) << page.toStdString();
+  EXPECT_EQ(QFile::exists(media() + "/Quelm.xml"), c.movieList);
+  if (c.movieList) {
+    const QString list = QString::fromUtf8(Read(media() + "/Quelm.xml"));
+    EXPECT_TRUE(list.contains(QStringLiteral("<controller>%1</controller>\r<protectmovie>%2<")
+                                  .arg(c.controller ? "true" : "false")
+                                  .arg(c.protect ? "true" : "false")))
+        << list.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, EmbedChoices,
+    testing::Values(
+        EmbedCase{"InternalListController", 0, true, false,
+                  "<controller>true</controller><protectmovie>false</protectmovie>", false},
+        EmbedCase{"InternalListProtect", 0, false, true,
+                  "<controller>false</controller><protectmovie>true</protectmovie>", false},
+        EmbedCase{"ExternalListController", 1, true, false,
+                  "'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>'", true},
+        EmbedCase{"ExternalListProtect", 1, false, true,
+                  "'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>'", true},
+        EmbedCase{"ChainedMoviesController", 2, true, false,
+                  "'qtnext1','<clip.mov>T<myself>E<controller=true autoplay=true>'", false},
+        EmbedCase{"ChainedMoviesProtect", 2, false, true,
+                  "'qtnext1','<clip.mov>T<myself>E<controller=false autoplay=true>'", false}),
+    [](const testing::TestParamInfo<EmbedCase> &info) { return std::string(info.param.label); });
+
+// Files the user imported lie where the export writes, or the movie's name is one the export
+// makes for a file of its own. Paths are relative to the test's folder; the page goes to
+// "site/index.html".
+struct OverwriteCase {
+  const char *label;
+  const char *movie;
+  const char *picture;
+  const char *hardLink; // a second name of the picture, or ""
+  int layout;
+  const char *refusal; // the message, with %1 for the test's folder; "" when the run goes on
+};
+
+void PrintTo(const OverwriteCase &c, std::ostream *os) { *os << c.label; }
+
+class ImportedFilesAndOwnNames : public ExportRun,
+                                 public testing::WithParamInterface<OverwriteCase> {
+protected:
+  QString path(const char *relative) const { return dir.filePath(QString::fromUtf8(relative)); }
+};
+
+TEST_P(ImportedFilesAndOwnNames, AreNeverWrittenOver) {
+  const OverwriteCase &c = GetParam();
+  QDir().mkpath(media());
+  ASSERT_TRUE(QFile::copy(moviePath(), path(c.movie)));
+  ASSERT_TRUE(background().save(path(c.picture)));
+  if (*c.hardLink)
+    ASSERT_EQ(::link(QFile::encodeName(path(c.picture)), QFile::encodeName(path(c.hardLink))), 0);
+  dialogs.answerOpen(path(c.picture));
+  app()._FileImportImage_Action();
+  dialogs.answerOpen(path(c.movie));
+  app()._ImportMovie_Action();
+  settle();
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  const QByteArray movie = Read(path(c.movie));
+  const QByteArray picture = Read(path(c.picture));
+  const QStringList before = Entries(media());
+
+  Export(c.layout, 0);
+  EXPECT_EQ(Read(path(c.movie)), movie);
+  EXPECT_EQ(Read(path(c.picture)), picture);
+  if (!*c.refusal) {
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_TRUE(QFile::exists(exportFolder() + "/index.html"));
+    return;
+  }
+  EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(c.refusal).arg(dir.path())});
+  EXPECT_EQ(Entries(exportFolder()), QStringList{"media"}) << "no page";
+  EXPECT_EQ(Entries(media()), before) << "nothing in media";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportedFilesAndOwnNames,
+    testing::Values(
+        OverwriteCase{"PictureNamedLikeASlice", "holiday.mov", "site/media/holiday_5.jpg", "", 0,
+                      "The export would replace the imported picture "
+                      "\"%1/site/media/holiday_5.jpg\" with the slice 5. Nothing was written. "
+                      "Choose another folder for the page, or move the picture elsewhere and "
+                      "import it again."},
+        OverwriteCase{"PictureNamedLikeTheBackgroundImage", "holiday.mov",
+                      "site/media/holiday_trailer.jpg", "", 1,
+                      "The export would replace the imported picture "
+                      "\"%1/site/media/holiday_trailer.jpg\" with the background image. Nothing "
+                      "was written. Choose another folder for the page, or move the picture "
+                      "elsewhere and import it again."},
+        OverwriteCase{"PictureHardLinkedUnderASliceName", "holiday.mov", "beach.jpg",
+                      "site/media/holiday_1.jpg", 0,
+                      "The export would replace the imported picture \"%1/beach.jpg\" with the "
+                      "slice 1. Nothing was written. Choose another folder for the page, or move "
+                      "the picture elsewhere and import it again."},
+        OverwriteCase{"MovieNamedLikeThePoster", "abcdefghij_KVR.mov", "background.jpg", "", 0,
+                      "The export would write the poster movie and the copy of the movie as the "
+                      "same file \"%1/site/media/abcdefghij_KVR.mov\". Nothing was written. Give "
+                      "the movie file another name and import it again."},
+        OverwriteCase{"MovieAlreadyInTheMediaFolder", "site/media/holiday.mov", "background.jpg",
+                      "", 0, ""},
+        OverwriteCase{"PictureInTheMediaFolderUnderItsOwnName", "holiday.mov",
+                      "site/media/beach.jpg", "", 0, ""}),
+    [](const testing::TestParamInfo<OverwriteCase> &info) {
+      return std::string(info.param.label);
+    });
+
 TEST_F(ExportRun, WithoutAMovieOnlyTheMessage) {
   app()._Export_Action();
   EXPECT_EQ(dialogs.messages, QStringList{"You have to choose a movie file."});
@@ -304,8 +448,22 @@ TEST_F(ExportRun, SecondExportDuringTheRunIsIgnored) {
   EXPECT_FALSE(ProgressWindowOpen());
 }
 
-TEST_F(ExportRun, ClosingTheComposerDuringTheRunStopsItCleanly) {
+struct LayoutCase {
+  const char *label;
+  int layout;
+};
+
+void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.label; }
+
+class ClosingTheComposer : public ExportRun, public testing::WithParamInterface<LayoutCase> {};
+
+// The close comes at the run's first yield; the window goes at a later one: in the table layout
+// at the first slice's, in the style-sheet layout while the movie cell's message is fitted.
+TEST_P(ClosingTheComposer, DuringTheRunStopsItCleanly) {
   Import();
+  inspector().CheckBoxAddTEXT->setChecked(true);
+  // Too long for the movie cell at the starting size, so the fitting yields many times.
+  composer().QuelmMessage = "A message far longer than the movie cell is wide at any large size";
   // Held by a guarded pointer: composer() would build a new window once this one is gone.
   const QPointer<MainWin> window = &composer();
   bool closeAsked = false;
@@ -314,12 +472,19 @@ TEST_F(ExportRun, ClosingTheComposerDuringTheRunStopsItCleanly) {
     closeAsked = true;
     window->close();
   });
-  Export(exportFolder() + "/index.html", 0, 0);
+  Export(exportFolder() + "/index.html", GetParam().layout, 0);
   EXPECT_TRUE(closeAsked);
   EXPECT_TRUE(window.isNull()) << "the close went through";
   EXPECT_FALSE(ProgressWindowOpen());
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  EXPECT_FALSE(QFile::exists(exportFolder() + "/index.html")) << "the run stopped";
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ClosingTheComposer,
+                         testing::Values(LayoutCase{"Table", 0}, LayoutCase{"StyleSheet", 1}),
+                         [](const testing::TestParamInfo<LayoutCase> &info) {
+                           return std::string(info.param.label);
+                         });
 
 TEST_F(ExportRun, ProgressWindowClosesOnlyWithItsRun) {
   Import();

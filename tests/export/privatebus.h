@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
@@ -13,11 +14,38 @@
 
 #include <memory>
 
-// A session bus of the test's own, with no activatable services, and on demand a fake file
-// manager on it as a process of its own, the way the desktop's would be. Everything ends with it.
-class PrivateSessionBus {
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace privatebus_detail {
+
+// A test that crashes (as the sanitizer run is there to make it) must not leave its bus or its file
+// manager running.
+inline void EndWithTheTest(QProcess &process) {
+  process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+// One bus daemon for the whole test process. The application reaches the session bus once, at
+// its first reveal, and keeps that connection for the rest of the process: a daemon per test would
+// leave every later test of the process talking to a bus that is gone.
+class Daemon {
 public:
-  PrivateSessionBus() {
+  static Daemon &instance() {
+    if (!instance_) {
+      instance_ = new Daemon;
+      // Stopped while the application object goes, when Qt can still wait for a process.
+      qAddPostRoutine([] {
+        delete instance_;
+        instance_ = nullptr;
+      });
+    }
+    return *instance_;
+  }
+
+  QString address() const { return address_; }
+
+private:
+  Daemon() {
     QFile config(dir_.filePath("bus.conf"));
     if (!config.open(QIODevice::WriteOnly))
       return;
@@ -28,15 +56,40 @@ public:
         "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
     config.close();
-    daemon_.start("dbus-daemon",
-                  {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
-    if (!daemon_.waitForStarted(10000))
+    EndWithTheTest(process_);
+    process_.start("dbus-daemon",
+                   {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
+    if (!process_.waitForStarted(10000))
       return;
-    while (!daemon_.canReadLine()) {
-      if (!daemon_.waitForReadyRead(10000))
+    while (!process_.canReadLine()) {
+      if (!process_.waitForReadyRead(10000))
         return;
     }
-    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    address_ = QString::fromUtf8(process_.readLine()).trimmed();
+  }
+
+  ~Daemon() {
+    process_.kill();
+    process_.waitForFinished();
+  }
+
+  static inline Daemon *instance_ = nullptr;
+  QTemporaryDir dir_;
+  QProcess process_;
+  QString address_;
+};
+
+} // namespace privatebus_detail
+
+// A session bus of the test's own, with no activatable services, and on demand a fake file
+// manager on it as a process of its own, the way the desktop's would be. The daemon is shared by
+// the tests of one process; the file manager and its record of calls belong to one test and end
+// with it.
+class PrivateSessionBus {
+public:
+  PrivateSessionBus() : address_(privatebus_detail::Daemon::instance().address()) {
+    if (address_.isEmpty())
+      return;
     bus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address_, kConnection));
   }
 
@@ -44,11 +97,14 @@ public:
     if (manager_.state() != QProcess::NotRunning) {
       manager_.kill();
       manager_.waitForFinished();
+      // The next test must not take this file manager's name, still held for a moment, for its
+      // own.
+      const QDeadlineTimer deadline(10000);
+      while (isUp() && bus_->interface()->isServiceRegistered(kService) && !deadline.hasExpired())
+        QThread::msleep(20);
     }
     bus_.reset();
     QDBusConnection::disconnectFromBus(kConnection);
-    daemon_.kill();
-    daemon_.waitForFinished();
   }
 
   PrivateSessionBus(const PrivateSessionBus &) = delete;
@@ -64,11 +120,12 @@ public:
     env.insert("DBUS_SESSION_BUS_ADDRESS", address_);
     manager_.setProcessEnvironment(env);
     manager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    privatebus_detail::EndWithTheTest(manager_);
     manager_.start(KELVORY_FAKE_FILEMANAGER, QStringList{logPath()} + extra);
     if (!manager_.waitForStarted(10000))
       return ::testing::AssertionFailure() << "the fake file manager did not start";
     const QDeadlineTimer deadline(10000);
-    while (!bus_->interface()->isServiceRegistered("org.freedesktop.FileManager1")) {
+    while (!bus_->interface()->isServiceRegistered(kService)) {
       if (deadline.hasExpired())
         return ::testing::AssertionFailure() << "the fake file manager never came up";
       QThread::msleep(20);
@@ -86,11 +143,11 @@ public:
 
 private:
   static constexpr const char *kConnection = "kelvory-test-private-bus";
+  static inline const QString kService = QStringLiteral("org.freedesktop.FileManager1");
   QString logPath() const { return dir_.filePath("calls.log"); }
 
-  QTemporaryDir dir_;
-  QProcess daemon_;
-  QProcess manager_;
   QString address_;
+  QTemporaryDir dir_;
+  QProcess manager_;
   std::unique_ptr<QDBusConnection> bus_;
 };

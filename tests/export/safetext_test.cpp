@@ -27,9 +27,13 @@ TEST(SafeText, CssUrlEscapesBlanksAndParentheses) {
             "media/My\\20 clip\\20 \\28 1\\29 _trailer.jpg");
 }
 
-TEST(SafeText, UrlNamesEncodeOnlyPercentHashAndQuestionMark) {
+TEST(SafeText, UrlNamesEncodeOnlyPercentHashQuestionMarkAndControls) {
   EXPECT_EQ(exporter::EncodeUrlName("%23#?"), "%2523%23%3F")
       << "an existing escape is not taken as one";
+  EXPECT_EQ(exporter::EncodeUrlName(QString::fromUtf8("a\nb\rc\td\x01"
+                                                      "e\x1f"
+                                                      "f\x7f")),
+            "a%0Ab%0Dc%09d%01e%1Ff%7F");
   EXPECT_EQ(exporter::EncodeUrlName(kAwkward), kAwkward);
 }
 
@@ -65,6 +69,40 @@ TEST(SafeText, EmbedScriptKeepsItsStringsClosed) {
   // escapes.
   EXPECT_TRUE(exporter::BuildEmbedText(AwkwardEmbed(0))
                   .contains("<targetmovie>Tom \\x26amp; Jerry\\x26#39;s"));
+}
+
+// Lines of the page and the list end in CR, and the writer adds one LF at the very end: a line
+// feed anywhere in their texts is a file name's own, standing raw.
+TEST(SafeText, LineBreakInANameIsEncodedWhereverTheNameIsAUrl) {
+  const QString name = "Take\n1";
+  exporter::PageInputs in;
+  in.title = "Take";
+  in.backgroundColor = "FFFFFF";
+  in.pictureWidth = 20;
+  in.pictureHeight = 20;
+  in.imageMovieName = name + "_";
+  in.cells = exporter::TableSlices(5, 5, 10, 10, 20, 20);
+  for (int mode = 0; mode <= 2; ++mode) {
+    exporter::EmbedInputs embed;
+    embed.embedMode = mode;
+    embed.movieFileName = name + ".mov";
+    embed.imageMovieName = name + "_";
+    embed.quelmMovieName = name + "_KVR.mov";
+    in.movieCellScript = exporter::BuildEmbedText(embed);
+    EXPECT_FALSE(in.movieCellScript.contains('\n')) << mode;
+    EXPECT_TRUE(in.movieCellScript.contains("'href','Take%0A1.mov',")) << mode;
+    EXPECT_TRUE(in.movieCellScript.contains("'media/Take%0A1_5.jpg'")) << mode;
+
+    const QString table = exporter::BuildTablePageText(in);
+    EXPECT_FALSE(table.contains('\n')) << mode;
+    EXPECT_TRUE(table.contains("<img src=\"media/Take%0A1_1.jpg\"")) << mode;
+    const QString styleSheet = exporter::BuildStyleSheetPageText(in);
+    EXPECT_FALSE(styleSheet.contains('\n')) << mode;
+    EXPECT_TRUE(styleSheet.contains("url(media/Take%0A1_trailer.jpg)")) << mode;
+  }
+  const QString list = exporter::BuildMovieListText(name + ".mov", false, false);
+  EXPECT_FALSE(list.contains('\n'));
+  EXPECT_TRUE(list.contains("<targetmovie>Take%0A1.mov</targetmovie>"));
 }
 
 TEST(SafeText, PageAndListEscapeNames) {

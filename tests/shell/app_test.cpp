@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -58,6 +59,31 @@ TEST_F(Startup, RunsItsStepsInOrderAndLoadsPreferencesBeforeTheInspector) {
   EXPECT_TRUE(mainWin().isVisible());
   EXPECT_EQ(windowInfo().version->text(),
             QStringLiteral("Kelvory %1").arg(buildinfo::kShortVersion));
+}
+
+// The whole of _Main: its routines, then the event loop, which runs until the user closes the
+// inspector; the application's Close event has written the preferences by the time it returns.
+TEST_F(Startup, MainRunsItsRoutinesThenTheEventLoopUntilTheApplicationQuits) {
+  writePrefs({"PrefVersion", kDigits});
+  QStringList stepsInTheLoop;
+  bool inspectorShown = false;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        stepsInTheLoop = startupSteps();
+        inspectorShown = windowInfo().isVisible();
+        windowInfo().close();
+      },
+      Qt::QueuedConnection);
+  const int status = _Main();
+  finalizeApplication();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(stepsInTheLoop,
+            (QStringList{"_InitFileTypes", "_NewAppInstance", "_ApplicationAddMenuHandlers",
+                         "Event_Open", "_MakeDefaultView", "EventLoop"}));
+  EXPECT_TRUE(inspectorShown);
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(readPrefs().contains(QStringLiteral("PrefVersion")));
 }
 
 TEST_F(Startup, FirstRunRenewsThePreferencesAndWritesThemAtQuit) {
@@ -109,6 +135,13 @@ struct ColorCase {
   const char *expected;
 };
 
+// The value as eight hexadecimal digits, "FF01ABCD".
+std::string ColorCaseName(const ColorCase &c) {
+  return QStringLiteral("%1").arg(c.value, 8, 16, QLatin1Char('0')).toUpper().toStdString();
+}
+
+void PrintTo(const ColorCase &c, std::ostream *os) { *os << ColorCaseName(c); }
+
 class ColorAsHexa : public ::testing::TestWithParam<ColorCase> {};
 
 TEST_P(ColorAsHexa, GivesSixDigitsWithoutHash) {
@@ -119,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
     Colors, ColorAsHexa,
     ::testing::Values(ColorCase{0x000000, "000000"}, ColorCase{0x01ABCD, "01ABCD"},
                       ColorCase{0xFFFFFF, "FFFFFF"}, ColorCase{0x0A0B0C, "0A0B0C"},
-                      ColorCase{0xFF01ABCD, "01ABCD"}, ColorCase{0x7F102030, "102030"}));
+                      ColorCase{0xFF01ABCD, "01ABCD"}, ColorCase{0x7F102030, "102030"}),
+    [](const auto &info) { return ColorCaseName(info.param); });
 
 TEST(ColorAsHexaOfQColor, IgnoresTheAlphaBits) {
   EXPECT_EQ(App::colorashexa(QColor(1, 171, 205)), QStringLiteral("01ABCD"));

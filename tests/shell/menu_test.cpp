@@ -5,6 +5,7 @@
 #include "shell/menu.h"
 #include "support/test_support.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -136,6 +137,20 @@ TEST_F(MenuBarTest, ControlEExportsOnlyWhileExportIsEnabled) {
   w.ImageSource = platform::FolderItem::fromPath(QStringLiteral("/tmp/back.jpg"));
   QTest::keyClick(w.CanvasMovie, Qt::Key_E, Qt::ControlModifier);
   EXPECT_EQ(exports, 1);
+}
+
+// The platform brings the menus up to date whenever a menu opens or a key is pressed, also
+// while the application quits; the enabling rule must not bring the closed composer back.
+TEST_F(MenuBarTest, UpdatingTheMenusWhileQuittingBuildsNoNewComposer) {
+  mainWin().close(); // its close box quits the application
+  settle();
+  ASSERT_TRUE(platform::isQuitting());
+  platform::UpdateMenuItems();
+  settle();
+  for (QWidget *widget : QApplication::topLevelWidgets())
+    EXPECT_EQ(dynamic_cast<MainWin *>(widget), nullptr) << "a composer was built after the quit";
+  EXPECT_FALSE(menu().FindItem(QStringLiteral("Export"))->isEnabled());
+  EXPECT_TRUE(menu().FindItem(QStringLiteral("aboutbox"))->isEnabled());
 }
 
 TEST_F(MenuBarTest, MenuCommandsReturnFalse) {

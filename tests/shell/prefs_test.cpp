@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,6 +54,24 @@ struct ReadCase {
   QString defaultValue;
   QString expected;
 };
+
+// The description in capitalised words without blanks or punctuation.
+std::string ReadCaseName(const ReadCase &c) {
+  std::string name;
+  bool wordStart = true;
+  for (const char *p = c.description; *p; ++p) {
+    const unsigned char ch = static_cast<unsigned char>(*p);
+    if (!std::isalnum(ch)) {
+      wordStart = true;
+      continue;
+    }
+    name += wordStart ? static_cast<char>(std::toupper(ch)) : *p;
+    wordStart = false;
+  }
+  return name;
+}
+
+void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.description; }
 
 class PrefsReads : public PrefsStore, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -120,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "fade",
                  "true",
                  "false"},
-        ReadCase{
-            "empty name and value lines", {"", "", "k", "v"}, ReadCase::String, "k", "", "v"}));
+        ReadCase{"empty name and value lines", {"", "", "k", "v"}, ReadCase::String, "k", "", "v"}),
+    [](const auto &info) { return ReadCaseName(info.param); });
 
 TEST_F(PrefsStore, NoFileCreatesAnEmptyOneAndWritesEveryEntrySetAtClose) {
   InitPrefFile(kFile);

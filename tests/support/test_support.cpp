@@ -14,10 +14,7 @@
 
 RunningApp::RunningApp() {
   platform::resetKeyState();
-  _InitFileTypes();
-  _NewAppInstance();
-  _ApplicationAddMenuHandlers();
-  _MakeDefaultView();
+  runStartupRoutines();
   settle();
 }
 

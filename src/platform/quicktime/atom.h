@@ -78,6 +78,9 @@ Result<ParsedAtoms> parseAtoms(ByteView bytes, std::uint64_t baseOffset, int dep
 // Reads the top level of a movie file; media data stays in the source.
 Result<std::vector<Atom>> readTopLevelAtoms(const ByteSource &source);
 
+// Appends the atom's header alone to out, for an atom whose payload is copied from elsewhere.
+void serializeAtomHeader(const Atom &atom, Bytes &out);
+
 // Appends the atom (which must hold its payload in memory) to out.
 void serializeAtom(const Atom &atom, Bytes &out);
 

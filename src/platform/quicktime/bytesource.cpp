@@ -19,13 +19,13 @@ public:
 
   Status read(std::uint64_t offset, std::span<std::uint8_t> into) const override {
     if (offset > m_size || into.size() > m_size - offset)
-      return fail("read past the end of the file");
+      return fail(ErrorKind::Truncated, "read past the end of the file");
     if (into.empty())
       return {};
     if (fseeko(m_file, off_t(offset), SEEK_SET) != 0)
-      return fail(std::string("cannot seek in the file: ") + std::strerror(errno));
+      return fail(ErrorKind::Io, std::string("cannot seek in the file: ") + std::strerror(errno));
     if (std::fread(into.data(), 1, into.size(), m_file) != into.size())
-      return fail("the file ended early or could not be read");
+      return fail(ErrorKind::Io, "the file ended early or could not be read");
     return {};
   }
 
@@ -42,7 +42,7 @@ public:
 
   Status read(std::uint64_t offset, std::span<std::uint8_t> into) const override {
     if (offset > m_bytes.size() || into.size() > m_bytes.size() - offset)
-      return fail("read past the end of the data");
+      return fail(ErrorKind::Truncated, "read past the end of the data");
     std::copy_n(m_bytes.begin() + std::ptrdiff_t(offset), into.size(), into.begin());
     return {};
   }
@@ -56,15 +56,15 @@ private:
 Result<std::shared_ptr<const ByteSource>> ByteSource::openFile(const std::filesystem::path &path) {
   std::FILE *file = std::fopen(path.c_str(), "rb");
   if (!file)
-    return fail("cannot open " + path.string() + ": " + std::strerror(errno));
+    return fail(ErrorKind::Io, "cannot open " + path.string() + ": " + std::strerror(errno));
   if (fseeko(file, 0, SEEK_END) != 0) {
     std::fclose(file);
-    return fail("cannot seek in " + path.string());
+    return fail(ErrorKind::Io, "cannot seek in " + path.string());
   }
   const off_t size = ftello(file);
   if (size < 0) {
     std::fclose(file);
-    return fail("cannot size " + path.string());
+    return fail(ErrorKind::Io, "cannot size " + path.string());
   }
   return std::shared_ptr<const ByteSource>(std::make_shared<FileSource>(file, std::uint64_t(size)));
 }

@@ -37,17 +37,18 @@ EditableMovie::~EditableMovie() { (void)close(); }
 Result<EditableMovie> EditableMovie::openStillImage(const std::filesystem::path &image) {
   std::ifstream in(image, std::ios::binary);
   if (!in)
-    return fail("cannot open " + image.string());
+    return fail(ErrorKind::Io, "cannot open " + image.string());
   // A still image for a movie cell is a few hundred kilobytes; refuse what cannot be one.
   constexpr std::uintmax_t kLargestImage = 64u << 20;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(image, error);
   if (error || size > kLargestImage)
-    return fail(image.string() + " is not a still image this library reads");
+    return fail(ErrorKind::Unsupported,
+                image.string() + " is not a still image this library reads");
   Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto movie = movieFromJpeg(bytes);
   if (!movie)
-    return fail(image.string() + ": " + movie.error().message);
+    return withContext(image.string() + ": ", movie.error());
   return EditableMovie(std::move(*movie), {});
 }
 
@@ -67,7 +68,7 @@ double EditableMovie::duration() const {
 Status EditableMovie::appendMovieSegment(const EditableMovie &sourceMovie, double sourcePosition,
                                          double sourceDuration, bool showProgress) {
   if (!m_movie || !sourceMovie.m_movie)
-    return fail("no movie to append to or from");
+    return fail(ErrorKind::BadRequest, "no movie to append to or from");
   const ProgressCallback none;
   auto appended = m_movie->appendSegment(*sourceMovie.m_movie, sourcePosition, sourceDuration,
                                          showProgress ? m_progress : none);
@@ -82,7 +83,8 @@ Status EditableMovie::close() {
   Status result;
   if (m_saveOnClose) {
     if (m_file.empty())
-      result = fail("a movie opened from a still image has no movie file to save to");
+      result = fail(ErrorKind::BadRequest,
+                    "a movie opened from a still image has no movie file to save to");
     else
       result = m_movie->save(m_file);
   }

@@ -36,8 +36,8 @@ std::int32_t toFixed(double value) {
 
 Status needs(ByteView payload, std::size_t size, const char *what) {
   if (payload.size() < size)
-    return fail(std::string(what) + " is " + std::to_string(payload.size()) + " bytes, needs " +
-                std::to_string(size));
+    return fail(ErrorKind::Truncated, std::string(what) + " is " + std::to_string(payload.size()) +
+                                          " bytes, needs " + std::to_string(size));
   return {};
 }
 

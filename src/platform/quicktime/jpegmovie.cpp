@@ -6,11 +6,11 @@ namespace kelvory::quicktime {
 
 Result<JpegSize> readJpegSize(ByteView jpeg) {
   if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
-    return fail("not a JPEG image");
+    return fail(ErrorKind::Unsupported, "not a JPEG image");
   std::size_t pos = 2;
   while (pos + 4 <= jpeg.size()) {
     if (jpeg[pos] != 0xFF)
-      return fail("damaged JPEG: no marker at byte " + std::to_string(pos));
+      return fail(ErrorKind::Malformed, "damaged JPEG: no marker at byte " + std::to_string(pos));
     const std::uint8_t marker = jpeg[pos + 1];
     if (marker == 0xFF) { // fill byte
       ++pos;
@@ -24,20 +24,20 @@ Result<JpegSize> readJpegSize(ByteView jpeg) {
       break;
     const std::uint16_t length = readU16(jpeg.data() + pos + 2);
     if (length < 2 || pos + 2 + length > jpeg.size())
-      return fail("damaged JPEG: segment runs past the end");
+      return fail(ErrorKind::Truncated, "damaged JPEG: segment runs past the end");
     const bool frameHeader =
         marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frameHeader) {
       if (length < 7)
-        return fail("damaged JPEG: short frame header");
+        return fail(ErrorKind::Truncated, "damaged JPEG: short frame header");
       JpegSize size{readU16(jpeg.data() + pos + 7), readU16(jpeg.data() + pos + 5)};
       if (size.width == 0 || size.height == 0)
-        return fail("JPEG without a width and height in its frame header");
+        return fail(ErrorKind::Malformed, "JPEG without a width and height in its frame header");
       return size;
     }
     pos += 2 + length;
   }
-  return fail("JPEG without a frame header");
+  return fail(ErrorKind::Missing, "JPEG without a frame header");
 }
 
 Bytes makeImageDescription(FourCC codec, int width, int height, int depth, std::uint32_t dataSize,

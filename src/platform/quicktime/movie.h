@@ -51,6 +51,10 @@ using ProgressCallback = std::function<void(double fraction)>;
 // Chunk offsets inside the tree always refer to the layout of the file the movie was read from;
 // atoms added since are given places past its end. Writing maps every offset to where its bytes
 // land.
+//
+// Defined in four files: moviefile.cpp opens, checks and saves; movie.cpp reads and edits headers,
+// names, bounds and samples; movietracks.cpp adds tracks; movielayout.cpp lays out the bytes
+// written, chunk offsets included.
 class Movie {
 public:
   static Result<Movie> open(const std::filesystem::path &path);

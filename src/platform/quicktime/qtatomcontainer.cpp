@@ -55,14 +55,15 @@ namespace {
 
 Result<QtAtom> parseQtAtom(ByteView bytes, std::size_t &pos, int depth) {
   if (depth > kMaxQtAtomDepth)
-    return fail("QT atoms nested deeper than " + std::to_string(kMaxQtAtomDepth) + " levels");
+    return fail(ErrorKind::TooDeep,
+                "QT atoms nested deeper than " + std::to_string(kMaxQtAtomDepth) + " levels");
   if (bytes.size() - pos < 20)
-    return fail("truncated QT atom header at byte " + std::to_string(pos));
+    return fail(ErrorKind::Truncated, "truncated QT atom header at byte " + std::to_string(pos));
   const std::uint8_t *p = bytes.data() + pos;
   const std::uint32_t size = readU32(p);
   if (size < 20 || size > bytes.size() - pos)
-    return fail("QT atom at byte " + std::to_string(pos) + " has a bad size " +
-                std::to_string(size));
+    return fail(ErrorKind::Malformed, "QT atom at byte " + std::to_string(pos) +
+                                          " has a bad size " + std::to_string(size));
   QtAtom atom;
   atom.type = readU32(p + 4);
   atom.id = readU32(p + 8);
@@ -74,7 +75,8 @@ Result<QtAtom> parseQtAtom(ByteView bytes, std::size_t &pos, int depth) {
   } else {
     // Each child needs at least its 20-byte header: a larger count cannot be true.
     if (std::size_t(childCount) * 20 > end - pos)
-      return fail("QT atom claims " + std::to_string(childCount) + " children that do not fit");
+      return fail(ErrorKind::Truncated,
+                  "QT atom claims " + std::to_string(childCount) + " children that do not fit");
     const ByteView inner = bytes.first(end);
     for (std::uint16_t i = 0; i < childCount; ++i) {
       auto child = parseQtAtom(inner, pos, depth + 1);
@@ -83,7 +85,7 @@ Result<QtAtom> parseQtAtom(ByteView bytes, std::size_t &pos, int depth) {
       atom.children.push_back(std::move(*child));
     }
     if (pos != end)
-      return fail("QT atom children do not fill their parent");
+      return fail(ErrorKind::Malformed, "QT atom children do not fill their parent");
   }
   pos = end;
   return atom;
@@ -93,13 +95,13 @@ Result<QtAtom> parseQtAtom(ByteView bytes, std::size_t &pos, int depth) {
 
 Result<QtAtom> parseAtomContainer(ByteView bytes) {
   if (bytes.size() < 12)
-    return fail("QT atom container is shorter than its header");
+    return fail(ErrorKind::Truncated, "QT atom container is shorter than its header");
   std::size_t pos = 12;
   auto root = parseQtAtom(bytes, pos, 0);
   if (!root)
     return root.error();
   if (root->type != fourcc("sean"))
-    return fail("QT atom container without a 'sean' root");
+    return fail(ErrorKind::Missing, "QT atom container without a 'sean' root");
   return root;
 }
 

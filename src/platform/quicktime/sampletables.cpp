@@ -7,13 +7,14 @@ namespace {
 Result<std::uint32_t> tableCount(ByteView payload, std::size_t headerBytes, std::size_t entryBytes,
                                  const char *what) {
   if (payload.size() < headerBytes)
-    return fail(std::string(what) + " table is too short for its header");
+    return fail(ErrorKind::Truncated, std::string(what) + " table is too short for its header");
   const std::uint32_t count = readU32(payload.data() + headerBytes - 4);
   const std::uint64_t needed = std::uint64_t(count) * entryBytes;
   if (needed > payload.size() - headerBytes)
-    return fail(std::string(what) + " table claims " + std::to_string(count) +
-                " entries but its atom holds " +
-                std::to_string((payload.size() - headerBytes) / entryBytes));
+    return fail(ErrorKind::Truncated,
+                std::string(what) + " table claims " + std::to_string(count) +
+                    " entries but its atom holds " +
+                    std::to_string((payload.size() - headerBytes) / entryBytes));
   return count;
 }
 
@@ -25,18 +26,19 @@ Bytes tailAfter(ByteView payload, std::size_t used) {
 
 Result<SampleDescriptions> SampleDescriptions::parse(ByteView payload) {
   if (payload.size() < 8)
-    return fail("sample description table is too short for its header");
+    return fail(ErrorKind::Truncated, "sample description table is too short for its header");
   SampleDescriptions table;
   table.versionFlags = readU32(payload.data());
   const std::uint32_t count = readU32(payload.data() + 4);
   std::size_t pos = 8;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (payload.size() - pos < 16)
-      return fail("sample description " + std::to_string(i + 1) + " is truncated");
+      return fail(ErrorKind::Truncated,
+                  "sample description " + std::to_string(i + 1) + " is truncated");
     const std::uint32_t size = readU32(payload.data() + pos);
     if (size < 16 || size > payload.size() - pos)
-      return fail("sample description " + std::to_string(i + 1) + " has a bad size " +
-                  std::to_string(size));
+      return fail(ErrorKind::Malformed, "sample description " + std::to_string(i + 1) +
+                                            " has a bad size " + std::to_string(size));
     table.entries.emplace_back(payload.begin() + std::ptrdiff_t(pos),
                                payload.begin() + std::ptrdiff_t(pos + size));
     pos += size;
@@ -119,7 +121,7 @@ Bytes SampleToChunk::serialize() const {
 
 Result<SampleSizes> SampleSizes::parse(ByteView payload) {
   if (payload.size() < 12)
-    return fail("sample size table is too short for its header");
+    return fail(ErrorKind::Truncated, "sample size table is too short for its header");
   SampleSizes table;
   table.versionFlags = readU32(payload.data());
   table.uniformSize = readU32(payload.data() + 4);
@@ -189,7 +191,7 @@ Bytes ChunkOffsets::serialize() const {
 
 Result<EditList> EditList::parse(ByteView payload) {
   if (payload.size() < 4)
-    return fail("edit list is too short for its header");
+    return fail(ErrorKind::Truncated, "edit list is too short for its header");
   EditList list;
   list.version = payload[0];
   list.flags = readU32(payload.data()) & 0xFFFFFF;
@@ -236,17 +238,18 @@ Bytes EditList::serialize() const {
 
 Result<DataReferences> DataReferences::parse(ByteView payload) {
   if (payload.size() < 8)
-    return fail("data reference table is too short for its header");
+    return fail(ErrorKind::Truncated, "data reference table is too short for its header");
   const std::uint32_t count = readU32(payload.data() + 4);
   DataReferences refs;
   std::size_t pos = 8;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (payload.size() - pos < 12)
-      return fail("data reference " + std::to_string(i + 1) + " is truncated");
+      return fail(ErrorKind::Truncated,
+                  "data reference " + std::to_string(i + 1) + " is truncated");
     const std::uint32_t size = readU32(payload.data() + pos);
     if (size < 12 || size > payload.size() - pos)
-      return fail("data reference " + std::to_string(i + 1) + " has a bad size " +
-                  std::to_string(size));
+      return fail(ErrorKind::Malformed, "data reference " + std::to_string(i + 1) +
+                                            " has a bad size " + std::to_string(size));
     refs.selfReference.push_back((readU32(payload.data() + pos + 8) & 1) != 0);
     pos += size;
   }
@@ -279,7 +282,8 @@ Result<std::vector<ChunkSpan>> chunkSpans(const SampleToChunk &stsc, const Sampl
     if (!stsc.entries.empty() && stsc.entries[entry].firstChunk <= chunk + 1)
       perChunk = stsc.entries[entry].samplesPerChunk;
     if (perChunk > sampleCount - sample)
-      return fail("chunk " + std::to_string(chunk + 1) + " claims more samples than the track has");
+      return fail(ErrorKind::Malformed,
+                  "chunk " + std::to_string(chunk + 1) + " claims more samples than the track has");
     std::uint64_t length = std::uint64_t(perChunk) * stsz.uniformSize;
     if (!stsz.uniformSize)
       for (std::uint32_t i = 0; i < perChunk; ++i)

@@ -36,7 +36,7 @@ void VantelMovie::setQtDuration(std::int64_t duration) {
   if (!isOpen())
     return;
   if (duration < 0) {
-    m_state->record(fail("a movie cannot last less than nothing"));
+    m_state->record(fail(ErrorKind::BadRequest, "a movie cannot last less than nothing"));
     return;
   }
   m_state->movie->setDuration(std::uint64_t(duration));
@@ -47,7 +47,7 @@ int VantelMovie::qtTracksCount() const { return isOpen() ? m_state->movie->track
 VantelTrack VantelMovie::qtTrack(int index) const {
   VantelTrack track(m_state, index);
   if (!track.isValid())
-    m_state->record(fail("the movie has no track " + std::to_string(index)));
+    m_state->record(fail(ErrorKind::BadRequest, "the movie has no track " + std::to_string(index)));
   return track;
 }
 
@@ -56,11 +56,11 @@ void VantelMovie::qtInsertTrack(const VantelTrack &t, const std::optional<Vantel
   if (!isOpen())
     return;
   if (!t.isValid()) {
-    m_state->record(fail("no track to insert"));
+    m_state->record(fail(ErrorKind::BadRequest, "no track to insert"));
     return;
   }
   if (tmRange || !copy) {
-    m_state->record(fail("only a copy of a whole track can be inserted"));
+    m_state->record(fail(ErrorKind::Unsupported, "only a copy of a whole track can be inserted"));
     return;
   }
   // Copy from a snapshot: the source may be this very movie, which the insertion changes.

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 using platform::EditableMovie;
 using platform::Movie;
 
@@ -36,6 +39,8 @@ struct SizeCase {
   int displayWidth;
   int displayHeight;
 };
+
+void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.name; }
 
 class MovieSizeTest : public MovieTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -169,6 +174,14 @@ struct FrameCase {
   int frame;
 };
 
+// "0_099s" for 0.099 seconds, "Minus1s" for -1.
+std::string FrameCaseName(const FrameCase &c) {
+  std::string seconds = QString::number(std::abs(c.seconds)).replace('.', '_').toStdString();
+  return (c.seconds < 0 ? "Minus" : "") + seconds + "s";
+}
+
+void PrintTo(const FrameCase &c, std::ostream *os) { *os << FrameCaseName(c); }
+
 class FrameAtTest : public MovieTest, public ::testing::WithParamInterface<FrameCase> {};
 
 TEST_P(FrameAtTest, IsTheLastFrameStartingAtOrBeforeThePosition) {
@@ -183,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FrameCase{0.0, 0}, FrameCase{0.099, 0}, FrameCase{0.1, 1}, FrameCase{0.85, 8},
                       FrameCase{0.999, 9}, FrameCase{1.0, 10}, FrameCase{1.05, 10},
                       FrameCase{1.1, 11}, FrameCase{1.999, 19}, FrameCase{2.5, 25},
-                      FrameCase{2.9, 29}, FrameCase{60.0, 29}, FrameCase{-1.0, 0}));
+                      FrameCase{2.9, 29}, FrameCase{60.0, 29}, FrameCase{-1.0, 0}),
+    [](const auto &info) { return FrameCaseName(info.param); });
 
 TEST_F(MovieTest, FramesInAnyOrderComeOutRight) {
   const std::unique_ptr<Movie> movie = Movie::open(numbered());

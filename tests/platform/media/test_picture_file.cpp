@@ -73,6 +73,8 @@ struct PictCase {
   int tolerance;
 };
 
+void PrintTo(const PictCase &c, std::ostream *os) { *os << c.name; }
+
 class PictTest : public ::testing::TestWithParam<PictCase> {};
 
 TEST_P(PictTest, MatchesTheReferenceReading) {
@@ -107,6 +109,8 @@ struct FormatCase {
   const char *format;
   const char *fileName;
 };
+
+void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.format << " in " << c.fileName; }
 
 class QtFormatTest : public ::testing::TestWithParam<FormatCase> {};
 

@@ -50,15 +50,19 @@ Bytes nested(int depth) {
 struct DamageCase {
   const char *name;
   Bytes bytes;
-  const char *expected; // a word the error names
+  ErrorKind kind;
+  const char *names; // the part of the movie the message points the reader to
 };
+
+void PrintTo(const DamageCase &c, std::ostream *os) { *os << c.name; }
 
 class QuickTimeDamagedInput : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(QuickTimeDamagedInput, IsAnError) {
   auto movie = Movie::fromBytes(GetParam().bytes);
   ASSERT_FALSE(movie);
-  EXPECT_NE(movie.error().message.find(GetParam().expected), std::string::npos)
+  EXPECT_EQ(movie.error().kind, GetParam().kind) << movie.error().message;
+  EXPECT_NE(movie.error().message.find(GetParam().names), std::string::npos)
       << movie.error().message;
 }
 
@@ -67,53 +71,102 @@ const Bytes kMovie = sampleMovie();
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuickTimeDamagedInput,
     ::testing::Values(
-        DamageCase{"Empty", {}, "no movie atom"},
-        DamageCase{"HalfAHeader", Bytes{0, 0, 0, 20, 'f', 't'}, "truncated atom header"},
-        DamageCase{"TruncatedInMoov", Bytes(kMovie.begin(), kMovie.begin() + 100), "exceeds"},
+        DamageCase{"Empty", {}, ErrorKind::Missing, "movie atom"},
+        DamageCase{"HalfAHeader", Bytes{0, 0, 0, 20, 'f', 't'}, ErrorKind::Truncated, "offset 0"},
+        DamageCase{"TruncatedInMoov", Bytes(kMovie.begin(), kMovie.begin() + 100),
+                   ErrorKind::Truncated, "'moov'"},
         DamageCase{"SizePastTheEnd",
-                   atom("moov", Bytes(4, 0)) + Bytes{0, 0, 0x10, 0, 'm', 'd', 'a', 't'}, "exceeds"},
+                   atom("moov", Bytes(4, 0)) + Bytes{0, 0, 0x10, 0, 'm', 'd', 'a', 't'},
+                   ErrorKind::Truncated, "'mdat'"},
         DamageCase{"SizeSmallerThanHeader", Bytes{0, 0, 0, 4, 'm', 'o', 'o', 'v'},
-                   "smaller than the header"},
+                   ErrorKind::Malformed, "'moov'"},
         DamageCase{"SizeOneWithoutWideSize", Bytes{0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0},
-                   "64-bit size"},
+                   ErrorKind::Truncated, "'mdat'"},
         DamageCase{"WideSizePastTheEnd",
                    join({be32(1), text("mdat"), be32(0x7FFFFFFF), be32(0xFFFFFFF0), Bytes(8, 0)}),
-                   "exceeds"},
+                   ErrorKind::Truncated, "'mdat'"},
         DamageCase{"WideSizeTooSmall", join({be32(1), text("mdat"), be32(0), be32(8)}),
-                   "smaller than the header"},
+                   ErrorKind::Malformed, "'mdat'"},
         DamageCase{"ChildPastItsParent",
-                   atom("moov", join({be32(500), text("mvhd"), Bytes(100, 0)})), "exceeds"},
+                   atom("moov", join({be32(500), text("mvhd"), Bytes(100, 0)})),
+                   ErrorKind::Truncated, "'mvhd'"},
         DamageCase{"SizeZeroMoovWithoutHeader", Bytes{0, 0, 0, 0, 'm', 'o', 'o', 'v'},
-                   "no movie header"},
-        DamageCase{"ShortMovieHeader", atom("moov", atom("mvhd", Bytes(20, 0))), "movie header"},
-        DamageCase{"TimeScaleZero", atom("moov", atom("mvhd", Bytes(100, 0))), "time scale is 0"},
-        DamageCase{"DeepNesting", nested(40), "nested deeper"},
+                   ErrorKind::Missing, "movie header"},
+        DamageCase{"ShortMovieHeader", atom("moov", atom("mvhd", Bytes(20, 0))),
+                   ErrorKind::Truncated, "movie header"},
+        DamageCase{"TimeScaleZero", atom("moov", atom("mvhd", Bytes(100, 0))), ErrorKind::Malformed,
+                   "time scale"},
+        DamageCase{"DeepNesting", nested(40), ErrorKind::TooDeep, "levels"},
         DamageCase{"TrackWithoutHeader",
                    atom("moov", join({atom("mvhd", join({Bytes(12, 0), be32(600), Bytes(84, 0)})),
                                       atom("trak", {})})),
-                   "no track header"},
+                   ErrorKind::Missing, "track 0: no track header"},
         DamageCase{"AbsurdSampleSizeCount",
                    withAtomPayload("stsz", join({be32(0), be32(0), be32(0xFFFFFFFF)})),
-                   "sample size"},
+                   ErrorKind::Truncated, "track 0: sample size"},
         DamageCase{"AbsurdTimeToSampleCount",
-                   withAtomPayload("stts", join({be32(0), be32(0x20000000)})), "time-to-sample"},
+                   withAtomPayload("stts", join({be32(0), be32(0x20000000)})), ErrorKind::Truncated,
+                   "track 0: time-to-sample"},
         DamageCase{"AbsurdChunkCount",
                    withAtomPayload("stco", join({be32(0), be32(0x40000000), be32(8)})),
-                   "chunk offset"},
+                   ErrorKind::Truncated, "track 0: chunk offset"},
         DamageCase{"AbsurdSampleToChunkCount",
                    withAtomPayload("stsc", join({be32(0), be32(2), be32(1), be32(1), be32(1)})),
-                   "sample-to-chunk"},
+                   ErrorKind::Truncated, "track 0: sample-to-chunk"},
         DamageCase{"AbsurdEditCount", withAtomPayload("elst", join({be32(0), be32(1000)})),
-                   "edit list"},
+                   ErrorKind::Truncated, "track 0: edit list"},
         DamageCase{"AbsurdDescriptionCount", withAtomPayload("stsd", join({be32(0), be32(0xFFFF)})),
-                   "sample description"},
+                   ErrorKind::Truncated, "track 0: sample description"},
         DamageCase{"DescriptionSizePastItsTable",
                    withAtomPayload("stsd",
                                    join({be32(0), be32(1), be32(4000), text("jpeg"), Bytes(8, 0)})),
-                   "bad size"},
-        DamageCase{"ShortTrackHeader", withAtomPayload("tkhd", Bytes(40, 0)), "track header"},
-        DamageCase{"ShortMediaHeader", withAtomPayload("mdhd", Bytes(8, 0)), "media header"}),
+                   ErrorKind::Malformed, "track 0: sample description 1"},
+        DamageCase{"ShortTrackHeader", withAtomPayload("tkhd", Bytes(40, 0)), ErrorKind::Truncated,
+                   "track 0: track header"},
+        DamageCase{"ShortMediaHeader", withAtomPayload("mdhd", Bytes(8, 0)), ErrorKind::Truncated,
+                   "track 0: media header"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(QuickTimeDamagedInput, FileThatIsMissingOrDamagedIsNamed) {
+  TempFolder folder;
+  auto missing = Movie::open(folder / "missing.mov");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, ErrorKind::Io) << missing.error().message;
+  writeFile(folder / "damaged.mov", nested(40));
+  auto damaged = Movie::open(folder / "damaged.mov");
+  ASSERT_FALSE(damaged);
+  EXPECT_EQ(damaged.error().kind, ErrorKind::TooDeep) << damaged.error().message;
+  EXPECT_EQ(damaged.error().message.rfind((folder / "damaged.mov").string() + ": ", 0), 0u)
+      << damaged.error().message;
+}
+
+// Some writers bend the layout of a track's user data: the movie is still read, its user data
+// kept as it came.
+TEST(QuickTimeDamagedInput, UserDataThatIsNoAtomsIsKeptWhole) {
+  const Bytes items = join({be32(100), text("name"), text("abc")});
+  const Bytes bytes = withAtomPayload("udta", items);
+  auto movie = Movie::fromBytes(bytes);
+  ASSERT_TRUE(movie) << movie.error().message;
+  const Atom *udta = movie->atoms()[1].descendant({fourcc("trak"), fourcc("udta")});
+  ASSERT_NE(udta, nullptr);
+  EXPECT_FALSE(udta->container);
+  EXPECT_EQ(udta->payload, items);
+  EXPECT_EQ(*movie->toBytes(), bytes);
+  EXPECT_EQ(movie->trackName(0), "");
+  auto named = movie->setTrackName(0, "url_int");
+  ASSERT_FALSE(named);
+  EXPECT_EQ(named.error().kind, ErrorKind::Malformed);
+}
+
+// Depth is not a quirk of layout but damage or an attack, in user data as anywhere.
+TEST(QuickTimeDamagedInput, UserDataNestedTooDeepIsRefused) {
+  Bytes inner = atom("name", text("x"));
+  for (int i = 0; i < kMaxAtomDepth; ++i)
+    inner = atom("udta", inner);
+  auto movie = Movie::fromBytes(withAtomPayload("udta", inner));
+  ASSERT_FALSE(movie);
+  EXPECT_EQ(movie.error().kind, ErrorKind::TooDeep) << movie.error().message;
+}
 
 TEST(QuickTimeDamagedInput, EveryTruncationIsRefusedOrReadable) {
   const Bytes whole = sampleMovie({.moovFirst = false});
@@ -136,7 +189,9 @@ TEST(QuickTimeDamagedInput, ChunksOutsideTheMediaAreRefusedOnCopy) {
   auto destination = Movie::fromBytes(sampleMovie());
   auto inserted = destination->insertTrackCopy(*damaged, 0);
   ASSERT_FALSE(inserted);
-  EXPECT_NE(inserted.error().message.find("outside"), std::string::npos);
+  EXPECT_EQ(inserted.error().kind, ErrorKind::Malformed) << inserted.error().message;
+  EXPECT_NE(inserted.error().message.find("offset 2147483632"), std::string::npos)
+      << inserted.error().message;
   EXPECT_EQ(destination->trackCount(), 1);
   EXPECT_FALSE(destination->insertTrackCopy(*damaged, 5));
 }
@@ -164,7 +219,7 @@ TEST(QuickTimeDamagedInput, DamagedAtomContainers) {
         deep;
   auto parsed = parseAtomContainer(header + deep);
   ASSERT_FALSE(parsed);
-  EXPECT_NE(parsed.error().message.find("nested deeper"), std::string::npos);
+  EXPECT_EQ(parsed.error().kind, ErrorKind::TooDeep) << parsed.error().message;
 }
 
 } // namespace

@@ -28,6 +28,8 @@ struct SizeCase {
   int height;
 };
 
+void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.name; }
+
 class QuickTimeJpegSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(QuickTimeJpegSize, ReadsTheFrameHeader) {

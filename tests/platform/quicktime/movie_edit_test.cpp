@@ -171,8 +171,12 @@ TEST(QuickTimeEditableMovie, RefusesWhatIsNoJpeg) {
   writeFile(folder / "picture.jpg", text("\x89PNG\r\n\x1a\n not a jpeg"));
   auto still = EditableMovie::openStillImage(folder / "picture.jpg");
   ASSERT_FALSE(still);
-  EXPECT_NE(still.error().message.find("not a JPEG"), std::string::npos);
-  EXPECT_FALSE(EditableMovie::openStillImage(folder / "missing.jpg"));
+  EXPECT_EQ(still.error().kind, ErrorKind::Unsupported) << still.error().message;
+  EXPECT_EQ(still.error().message.rfind((folder / "picture.jpg").string() + ": ", 0), 0u)
+      << still.error().message;
+  auto missing = EditableMovie::openStillImage(folder / "missing.jpg");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, ErrorKind::Io) << missing.error().message;
 }
 
 TEST(QuickTimeEditableMovie, PosterIsWrittenWhenReleased) {

@@ -39,6 +39,8 @@ struct LayoutCase {
   MovieOptions options;
 };
 
+void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.name; }
+
 class QuickTimeRoundTrip : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(QuickTimeRoundTrip, WritesTheSameBytes) {
@@ -84,6 +86,8 @@ struct TableCase {
   FourCC type;
   Bytes payload;
 };
+
+void PrintTo(const TableCase &c, std::ostream *os) { *os << c.name; }
 
 class QuickTimeTableRoundTrip : public ::testing::TestWithParam<TableCase> {};
 

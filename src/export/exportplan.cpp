@@ -1,0 +1,101 @@
+#include "export/exportplan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace exporter {
+
+namespace {
+
+// The identity of an existing file, through any of its names; none for a file that is not there.
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const QString &path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    return std::nullopt;
+  return std::make_pair(info.st_dev, info.st_ino);
+}
+
+QString Quoted(const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
+
+} // namespace
+
+std::optional<QString> MissingResources(const QString &templateFolder) {
+  if (!QFileInfo(templateFolder).isDir())
+    return QStringLiteral("The export's resources are missing: the template folder was looked for "
+                          "at %1 and is not there. Nothing was written.")
+        .arg(Quoted(templateFolder));
+  const QString script = QDir(templateFolder).filePath(QStringLiteral("AC_QuickTime.js"));
+  if (!QFileInfo(script).isFile())
+    return QStringLiteral("The export's resources are missing: the embedding script was looked "
+                          "for at %1 and is not there. Nothing was written.")
+        .arg(Quoted(script));
+  return std::nullopt;
+}
+
+std::vector<PlannedFile> PlannedFiles(const ExportInputs &in) {
+  const QDir media(in.mediaPath);
+  std::vector<PlannedFile> files;
+  if (in.styleSheet) {
+    files.push_back({media.filePath(in.imageMovieName + QStringLiteral("trailer.jpg")),
+                     QStringLiteral("the background image")});
+    files.push_back({media.filePath(in.imageMovieName + QStringLiteral("5.jpg")),
+                     QStringLiteral("the movie cell's picture")});
+  } else {
+    for (int cell = 1; cell <= 9; ++cell) {
+      if (!in.cells[cell].isEmpty())
+        files.push_back(
+            {media.filePath(in.imageMovieName + QString::number(cell) + QStringLiteral(".jpg")),
+             QStringLiteral("the slice %1").arg(cell)});
+    }
+  }
+  files.push_back({in.pagePath, QStringLiteral("the page")});
+  if (in.movieList)
+    files.push_back(
+        {media.filePath(QStringLiteral("Quelm.xml")), QStringLiteral("the movie list")});
+  files.push_back({media.filePath(in.quelmMovieName), QStringLiteral("the poster movie")});
+  files.push_back(
+      {media.filePath(QStringLiteral("AC_QuickTime.js")), QStringLiteral("the embedding script")});
+  files.push_back({media.filePath(in.movieFileName), QStringLiteral("the copy of the movie")});
+  return files;
+}
+
+std::optional<QString> OverwriteConflict(const std::vector<PlannedFile> &planned,
+                                         const QString &movieCopyPath,
+                                         const std::vector<ImportedFile> &imported) {
+  for (size_t i = 0; i < planned.size(); ++i) {
+    for (size_t j = i + 1; j < planned.size(); ++j) {
+      if (planned[i].path != planned[j].path)
+        continue;
+      // Only the movie's own name is free; every other name is made by the export.
+      const bool movieCopy = planned[i].path == movieCopyPath;
+      return QStringLiteral("The export would write %1 and %2 as the same file %3. Nothing was "
+                            "written.%4")
+          .arg(planned[i].what, planned[j].what, Quoted(planned[i].path),
+               movieCopy ? QStringLiteral(" Give the movie file another name and import it again.")
+                         : QString());
+    }
+  }
+
+  for (const ImportedFile &source : imported) {
+    const auto identity = FileIdentity(source.path);
+    if (!identity)
+      continue;
+    for (const PlannedFile &file : planned) {
+      if (FileIdentity(file.path) != identity)
+        continue;
+      if (source.movie && file.path == movieCopyPath)
+        continue;
+      return QStringLiteral("The export would replace the imported %1 %2 with %3. Nothing was "
+                            "written. Choose another folder for the page, or move the %1 elsewhere "
+                            "and import it again.")
+          .arg(source.movie ? QStringLiteral("movie") : QStringLiteral("picture"),
+               Quoted(source.path), file.what);
+    }
+  }
+  return std::nullopt;
+}
+
+} // namespace exporter

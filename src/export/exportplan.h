@@ -1,0 +1,52 @@
+#pragma once
+
+#include "export/slicegeometry.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// What an export is about to write, checked before it writes anything: a run that would lose the
+// user's files or write over its own is refused whole, rather than stopped halfway.
+namespace exporter {
+
+// The template folder must hold the embedding script, since every page loads it; returns the
+// message to show when it does not.
+std::optional<QString> MissingResources(const QString &templateFolder);
+
+// One file the run writes, and what it is in the user's words ("the poster movie").
+struct PlannedFile {
+  QString path;
+  QString what;
+};
+
+struct ExportInputs {
+  QString pagePath;  // the page file, beside "media"
+  QString mediaPath; // the folder "media"
+  QString imageMovieName;
+  QString quelmMovieName;
+  bool styleSheet = false;
+  SliceTable cells; // the cells the slicer stores (table layout) or cell 5 (style sheet)
+  bool movieList = false;
+  QString movieFileName;
+};
+
+// Every file of a run, in the order the steps write them; the last one is the copy of the movie.
+std::vector<PlannedFile> PlannedFiles(const ExportInputs &in);
+
+// A file the user imported, that the run reads and must leave as it is.
+struct ImportedFile {
+  QString path;
+  bool movie = false; // the movie, else the picture
+};
+
+// The message to show when two planned files share a path, or when a planned file that already
+// exists is one of the imported files (through whatever name, link or hard link). The copy of the
+// movie may be the movie itself: a movie imported from the folder it is exported to is left in
+// place.
+std::optional<QString> OverwriteConflict(const std::vector<PlannedFile> &planned,
+                                         const QString &movieCopyPath,
+                                         const std::vector<ImportedFile> &imported);
+
+} // namespace exporter
