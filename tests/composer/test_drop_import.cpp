@@ -197,21 +197,33 @@ TEST_F(DropImport, FolderIsRefusedBeforeItIsRecorded) {
   }
 }
 
-// Names are taken as the system gives them; the bytes that are no UTF-8 show as U+FFFD.
-TEST_F(DropImport, NamesThatAreNotUtf8AreImported) {
+// Names are taken as the system gives them, percent-encoded bytes in the dropped URI; the
+// bytes that are no UTF-8 show as U+FFFD.
+TEST_F(DropImport, NamesAreTakenAsTheSystemGivesThem) {
   setFrame(239, 196);
-  const platform::FolderItem picture =
-      copyNamed(image(QStringLiteral("source.png"), 400, 300), "\xE9t\xE9.png");
-  ASSERT_TRUE(drop(picture));
-  EXPECT_EQ(composer().ImageSource, picture);
-  EXPECT_EQ(inspector().FieldImageName->text(), QStringLiteral("\uFFFDt\uFFFD.png"));
-  EXPECT_EQ(composer().CanvasImg->pic.Width(), 400);
+  const struct {
+    const char *bytes;
+    const char *shown;
+  } names[] = {
+      {"\xE9t\xE9", "\uFFFDt\uFFFD"},
+      {"50% #1 \xC3\xA9t\xC3\xA9", "50% #1 \u00E9t\u00E9"},
+  };
+  for (const auto &name : names) {
+    const QString shown = QString::fromUtf8(name.shown);
+    const platform::FolderItem picture = copyNamed(image(QStringLiteral("source.png"), 400, 300),
+                                                   (std::string(name.bytes) + ".png").c_str());
+    ASSERT_TRUE(drop(picture)) << name.shown;
+    EXPECT_EQ(composer().ImageSource, picture) << name.shown;
+    EXPECT_EQ(inspector().FieldImageName->text(), shown + ".png");
+    EXPECT_EQ(composer().CanvasImg->pic.Width(), 400);
 
-  const platform::FolderItem movie = copyNamed(qvga(), "\xE9t\xE9.mov");
-  ASSERT_TRUE(drop(movie));
-  EXPECT_EQ(composer().MovieSource, movie);
-  EXPECT_EQ(inspector().FieldMovieName->text(), QStringLiteral("\uFFFDt\uFFFD.mov"));
-  EXPECT_EQ(inspector().FieldmovieWidth->text(), "320");
+    const platform::FolderItem movie =
+        copyNamed(qvga(), (std::string(name.bytes) + ".mov").c_str());
+    ASSERT_TRUE(drop(movie)) << name.shown;
+    EXPECT_EQ(composer().MovieSource, movie) << name.shown;
+    EXPECT_EQ(inspector().FieldMovieName->text(), shown + ".mov");
+    EXPECT_EQ(inspector().FieldmovieWidth->text(), "320");
+  }
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
 }
 
