@@ -204,6 +204,9 @@ int ExportChild(const QStringList &args) {
   for (int i = 0; i < (steps ? 0 : kLaterExports); ++i)
     later << QString::number(TimeExport(dialogs, folder), 'f', 4);
   if (steps) {
+    // From an empty folder with the disk's write-back done, as each timed export starts.
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
     ::sync();
     PrintSteps();
   } else
