@@ -4,6 +4,7 @@
 #include "about/saeditfield.h"
 #include "about/systemfont.h"
 #include "platform/dialogs.h"
+#include "platform/textnumber.h"
 #include "shell/app.h"
 #include "shell/appresources.h"
 
@@ -41,19 +42,6 @@ void setTextColor(QWidget *widget, const QColor &colour) {
   palette.setColor(QPalette::WindowText, colour);
   palette.setColor(QPalette::Text, colour);
   widget->setPalette(palette);
-}
-
-// The whole number at the start of a text, 0 when it starts with none.
-int leadingWholeNumber(const QString &text) {
-  qsizetype end = 0;
-  while (end < text.size() && text.at(end).isSpace())
-    ++end;
-  if (end < text.size() && (text.at(end) == u'-' || text.at(end) == u'+'))
-    ++end;
-  const qsizetype digits = end;
-  while (end < text.size() && text.at(end).isDigit())
-    ++end;
-  return end > digits ? text.left(end).trimmed().toInt() : 0;
 }
 
 } // namespace
@@ -182,7 +170,7 @@ void AboutBoxWin::SetCreditFieldText(const QString &text, bool parseTags) {
       field.setSelItalic(false);
     } else if (word.compare(QLatin1String("font"), Qt::CaseInsensitive) == 0) {
       // The first quoted value is the size, whichever attribute it belongs to.
-      const int size = leadingWholeNumber(tag.section(QLatin1Char('"'), 1, 1));
+      const int size = platform::Val(tag.section(QLatin1Char('"'), 1, 1));
       savedSize = field.SelTextSize();
       field.setSelTextSize(size);
     } else if (word.compare(QLatin1String("/font"), Qt::CaseInsensitive) == 0) {

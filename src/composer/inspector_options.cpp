@@ -7,6 +7,7 @@
 #include "composer/windowqt.h"
 #include "composer/windowquelmmessage.h"
 #include "platform/dialogs.h"
+#include "platform/textnumber.h"
 #include "shell/app.h"
 #include "shell/norveasyprefs.h"
 
@@ -167,7 +168,7 @@ void WindowInfo::CheckBoxProtect_Close() {
 // the refusal below set the box without moving the height label, which is what the movie
 // loads expect (the natural height plus the bar exactly while the box is on).
 void WindowInfo::CheckBoxController_Action() {
-  const int h = Val(FieldmovieHeight->text());
+  const int h = platform::Val(FieldmovieHeight->text());
   if (!CheckBoxController->isChecked()) {
     FieldmovieHeight->setText(QString::number(h - kControllerHeight));
     redrawOverlay();

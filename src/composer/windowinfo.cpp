@@ -13,18 +13,6 @@
 
 WindowInfo &windowInfo() { return platform::windowInstance<WindowInfo>(); }
 
-int Val(const QString &text) {
-  const QString trimmed = text.trimmed();
-  qsizetype end = 0;
-  if (end < trimmed.size() && (trimmed.at(end) == u'-' || trimmed.at(end) == u'+'))
-    ++end;
-  while (end < trimmed.size() && (trimmed.at(end).isDigit() || trimmed.at(end) == u'.'))
-    ++end;
-  bool ok = false;
-  const double value = trimmed.left(end).toDouble(&ok);
-  return ok ? static_cast<int>(value) : 0;
-}
-
 namespace {
 
 constexpr int kTextSize = 10;
