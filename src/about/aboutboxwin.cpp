@@ -2,9 +2,9 @@
 
 #include "about/makerhost.h"
 #include "about/saeditfield.h"
-#include "about/systemfont.h"
 #include "platform/dialogs.h"
 #include "platform/textnumber.h"
+#include "platform/textstyle.h"
 #include "shell/app.h"
 #include "shell/appresources.h"
 
@@ -35,17 +35,6 @@ const char kAppCredits[] =
 
 AboutBoxWin &aboutBoxWin() { return platform::windowInstance<AboutBoxWin>(false); }
 
-namespace {
-
-void setTextColor(QWidget *widget, const QColor &colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  palette.setColor(QPalette::Text, colour);
-  widget->setPalette(palette);
-}
-
-} // namespace
-
 QString AboutBoxWin::productPageAddress() { return makerAddress(QStringLiteral("/kelvory/")); }
 
 AboutBoxWin::AboutBoxWin() {
@@ -71,7 +60,7 @@ void AboutBoxWin::_CreateControls0() {
   PushButton1 = new QPushButton(QStringLiteral("Close"), parent);
   PushButton1->setObjectName(QStringLiteral("PushButton1"));
   PushButton1->setGeometry(251, 365, 69, 20);
-  PushButton1->setFont(systemFont(10));
+  PushButton1->setFont(platform::systemFont(10));
   PushButton1->setDefault(true);
 
   CanvasImage = new platform::Canvas(parent);
@@ -83,8 +72,8 @@ void AboutBoxWin::_CreateControls0() {
   version = new QLabel(QStringLiteral("Version:"), CanvasImage);
   version->setObjectName(QStringLiteral("version"));
   version->setGeometry(152, 50, 55, 20);
-  version->setFont(systemFont(10, true));
-  setTextColor(version, QColor(255, 255, 255));
+  version->setFont(platform::systemFont(10, true));
+  platform::setTextColor(version, QColor(255, 255, 255));
   version->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
   EditAppCredits = new SAEditField(parent);
@@ -101,7 +90,7 @@ void AboutBoxWin::_CreateControls0() {
   QFont creditsFont = EditAppCredits->font();
   creditsFont.setPointSize(10);
   EditAppCredits->setFont(creditsFont);
-  setTextColor(EditAppCredits, QColor(54, 79, 100));
+  platform::setTextColor(EditAppCredits, QColor(54, 79, 100));
   QPalette palette = EditAppCredits->palette();
   palette.setColor(QPalette::Base, QColor(255, 255, 255));
   EditAppCredits->setPalette(palette);
@@ -115,11 +104,11 @@ void AboutBoxWin::_CreateControls0() {
   StaticTextURL = new QLabel(productPageAddress() + QLatin1Char('\r'), parent);
   StaticTextURL->setObjectName(QStringLiteral("StaticTextURL"));
   StaticTextURL->setGeometry(62, 98, 220, 20);
-  QFont linkFont = systemFont(10);
+  QFont linkFont = platform::systemFont(10);
   linkFont.setUnderline(true);
   StaticTextURL->setFont(linkFont);
   StaticTextURL->setTextFormat(Qt::PlainText);
-  setTextColor(StaticTextURL, QColor(0, 0, 255));
+  platform::setTextColor(StaticTextURL, QColor(0, 0, 255));
   StaticTextURL->setAlignment(Qt::AlignCenter);
   StaticTextURL->installEventFilter(this);
 
@@ -190,13 +179,13 @@ bool AboutBoxWin::StaticTextURL_MouseDown(int, int) {
 }
 
 void AboutBoxWin::StaticTextURL_MouseEnter() {
-  setTextColor(StaticTextURL, QColor(255, 100, 0));
+  platform::setTextColor(StaticTextURL, QColor(255, 100, 0));
   if (const std::optional<QCursor> cursor = curseur())
     setCursor(*cursor);
 }
 
 void AboutBoxWin::StaticTextURL_MouseExit() {
-  setTextColor(StaticTextURL, QColor(0, 0, 255));
+  platform::setTextColor(StaticTextURL, QColor(0, 0, 255));
   setCursor(Qt::ArrowCursor);
 }
 

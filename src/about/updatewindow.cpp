@@ -1,9 +1,9 @@
 #include "about/updatewindow.h"
 
 #include "about/makerhost.h"
-#include "about/systemfont.h"
 #include "platform/dialogs.h"
 #include "platform/textnumber.h"
+#include "platform/textstyle.h"
 #include "shell/app.h"
 
 #include <QApplication>
@@ -74,11 +74,9 @@ void UpdateWindow::_CreateControls0() {
   StaticText1 = new QLabel(QStringLiteral("Checking for updates ..."), parent);
   StaticText1->setObjectName(QStringLiteral("StaticText1"));
   StaticText1->setGeometry(20, 19, 215, 20);
-  StaticText1->setFont(systemFont(12));
+  StaticText1->setFont(platform::systemFont(12));
   StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  QPalette palette = StaticText1->palette();
-  palette.setColor(QPalette::WindowText, Qt::black);
-  StaticText1->setPalette(palette);
+  platform::setTextColor(StaticText1, Qt::black);
 
   ProgressBar1 = new QProgressBar(parent);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -90,7 +88,7 @@ void UpdateWindow::_CreateControls0() {
   PushButton1 = new QPushButton(QStringLiteral("Cancel"), parent);
   PushButton1->setObjectName(QStringLiteral("PushButton1"));
   PushButton1->setGeometry(292, 80, 69, 20);
-  PushButton1->setFont(systemFont(12));
+  PushButton1->setFont(platform::systemFont(12));
   PushButton1->setAutoDefault(false);
   PushButton1->setDefault(false);
 

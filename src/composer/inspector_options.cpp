@@ -8,6 +8,7 @@
 #include "composer/windowquelmmessage.h"
 #include "platform/dialogs.h"
 #include "platform/textnumber.h"
+#include "platform/textstyle.h"
 #include "shell/app.h"
 #include "shell/norveasyprefs.h"
 
@@ -23,11 +24,12 @@ constexpr int kControllerHeight = 16;
 
 const QString kPickColourPrompt = QStringLiteral("pick a color:");
 
-// Text sizes are given in points as the controls' design speaks of them; like every control
-// of the inspector, a point reads as a pixel plus two.
+// Text sizes are given in points as the controls' design speaks of them, and read by the
+// system's rule: unlike the inspector's other controls, a pop-up is not set a pixel smaller
+// (see controlFont in windowinfo.cpp).
 void setTextSize(QWidget *control, int points) {
   QFont font = control->font();
-  font.setPixelSize(points + 2);
+  font.setPixelSize(platform::systemFontPixelSize(points));
   control->setFont(font);
 }
 
