@@ -6,6 +6,7 @@
 #include "composer/windowinfo.h"
 #include "composer/windowqt.h"
 #include "composer/windowquelmmessage.h"
+#include "platform/controllerbar.h"
 #include "platform/dialogs.h"
 #include "platform/textnumber.h"
 #include "platform/textstyle.h"
@@ -18,9 +19,6 @@
 #include <QPushButton>
 
 namespace {
-
-// The movie controller's height, counted in the movie's display height while the bar is on.
-constexpr int kControllerHeight = 16;
 
 const QString kPickColourPrompt = QStringLiteral("pick a color:");
 
@@ -172,12 +170,12 @@ void WindowInfo::CheckBoxProtect_Close() {
 void WindowInfo::CheckBoxController_Action() {
   const int h = platform::Val(FieldmovieHeight->text());
   if (!CheckBoxController->isChecked()) {
-    FieldmovieHeight->setText(QString::number(h - kControllerHeight));
+    FieldmovieHeight->setText(QString::number(h - platform::kControllerBarHeight));
     redrawOverlay();
     return;
   }
   MainWin &composer = mainWin();
-  const int needed = h + kControllerHeight;
+  const int needed = h + platform::kControllerBarHeight;
   if (composer.CanvasImg->pic.Height() >= needed) {
     FieldmovieHeight->setText(QString::number(needed));
     redrawOverlay();
@@ -186,7 +184,7 @@ void WindowInfo::CheckBoxController_Action() {
   platform::MsgBox(
       QStringLiteral("Choose a bigger image ! minimum size required for this movie : ") +
       QString::number(composer.CanvasMovie->width()) + QStringLiteral(" x ") +
-      QString::number(composer.CanvasMovie->height() + kControllerHeight));
+      QString::number(composer.CanvasMovie->height() + platform::kControllerBarHeight));
   CheckBoxController->setChecked(false);
 }
 
