@@ -1,4 +1,5 @@
 #include "composer/dalvocanvas.h"
+#include "composer/import_refusal.h"
 #include "composer/mainwin.h"
 #include "composer/movie_import.h"
 #include "composer/windowinfo.h"
@@ -46,6 +47,8 @@ void DalvoCanvas::Event_DropObject(const platform::FolderItem &obj) {
     ImportMovieFile(obj, allowance, MovieSizeTest::Inclusive);
     return;
   }
+  if (RefuseFolder(obj, ImportKind::Image))
+    return;
   MainWin &composer = mainWin();
   composer.ImageSource = obj;
   inspector.FieldImageName->setText(obj.Name());

@@ -84,8 +84,7 @@ void WindowQT::Event_Open() {
     return;
   }
   // A file that yields no movie leaves the player empty, at its current size.
-  const std::unique_ptr<platform::Movie> movie =
-      platform::Movie::open(composer.MovieSource.AbsolutePath());
+  const std::unique_ptr<platform::Movie> movie = platform::Movie::open(composer.MovieSource.path());
   MoviePlayer1->setMovie(movie.get());
   // The minimum size holds for a small movie too, so the button row keeps its place.
   setContentSize(std::max(MoviePlayer1->width(), kMinimumWidth),
@@ -101,7 +100,7 @@ void WindowQT::BevelButton1_Action() {
   const int ctrl = inspector.CheckBoxController->isChecked() ? platform::kControllerBarHeight : 0;
 
   const std::unique_ptr<platform::EditableMovie> editable =
-      platform::EditableMovie::open(composer.MovieSource.AbsolutePath());
+      platform::EditableMovie::open(composer.MovieSource.path());
   QImage frame;
   if (editable) {
     editable->setPosition(MoviePlayer1->position());

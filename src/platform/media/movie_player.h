@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QAudioOutput;
+class QFile;
 class QMediaPlayer;
 class QSlider;
 class QToolButton;
@@ -52,6 +53,7 @@ private:
   qint64 frameStartMs(qint64 frame) const;
   qint64 frameIndexAt(qint64 milliseconds) const;
   void togglePlay();
+  void setSource(const Movie &movie);
 
   QMediaPlayer *player_ = nullptr;
   QVideoWidget *video_ = nullptr;
@@ -62,6 +64,8 @@ private:
   QToolButton *stepForwardButton_ = nullptr;
   QToolButton *speakerButton_ = nullptr;
   QSlider *scrubBar_ = nullptr;
+  // The movie's file when the player reads it through a device (see setSource).
+  QFile *sourceFile_ = nullptr;
 
   bool hasMovie_ = false;
   qint64 positionMs_ = 0;
