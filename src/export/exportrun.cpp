@@ -10,6 +10,7 @@
 #include "export/windowbusy.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/textnumber.h"
 #include "shell/aerevealinfinder.h"
 
 #include <QComboBox>
@@ -35,9 +36,10 @@ std::optional<QString> OverwriteConflict(const MainWin &composer) {
   in.imageMovieName = exporter::ImageMovieName(name);
   in.quelmMovieName = exporter::QuelmMovieName(name);
   in.styleSheet = inspector.PopupMenuPageEncodage->currentIndex() != 0;
-  in.cells = exporter::TableSlices(Val(inspector.Posx->text()), Val(inspector.Posy->text()),
-                                   composer.CanvasMovie->width(), composer.CanvasMovie->height(),
-                                   picture.width(), picture.height());
+  in.cells =
+      exporter::TableSlices(platform::Val(inspector.Posx->text()),
+                            platform::Val(inspector.Posy->text()), composer.CanvasMovie->width(),
+                            composer.CanvasMovie->height(), picture.width(), picture.height());
   in.movieList = inspector.PopupMenuEmbedChoice->currentIndex() == 1;
   in.movieFileName = composer.MovieSource.Name();
 

@@ -9,6 +9,7 @@
 #include "export/moviecell.h"
 #include "export/runguard.h"
 #include "export/slicegeometry.h"
+#include "platform/textnumber.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -26,7 +27,8 @@ const QImage &BackgroundPicture(const MainWin &composer) {
 
 exporter::SliceTable ReadTableGeometry(const MainWin &composer) {
   const QImage &picture = BackgroundPicture(composer);
-  return exporter::TableSlices(Val(windowInfo().Posx->text()), Val(windowInfo().Posy->text()),
+  return exporter::TableSlices(platform::Val(windowInfo().Posx->text()),
+                               platform::Val(windowInfo().Posy->text()),
                                composer.CanvasMovie->width(), composer.CanvasMovie->height(),
                                picture.width(), picture.height());
 }
@@ -80,9 +82,9 @@ void MainWin::ExportImages() {
 
 void MainWin::ExportImagesCSS() {
   MyImgPos.Redim(10, 5);
-  const exporter::SliceTable cells =
-      exporter::StyleSheetSlices(Val(windowInfo().Posx->text()), Val(windowInfo().Posy->text()),
-                                 CanvasMovie->width(), CanvasMovie->height());
+  const exporter::SliceTable cells = exporter::StyleSheetSlices(
+      platform::Val(windowInfo().Posx->text()), platform::Val(windowInfo().Posy->text()),
+      CanvasMovie->width(), CanvasMovie->height());
   StoreCell(MyImgPos, exporter::kMovieCell, cells[exporter::kMovieCell]);
 
   const QImage &background = BackgroundPicture(*this);

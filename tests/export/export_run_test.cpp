@@ -8,6 +8,7 @@
 #include "export_fixture.h"
 #include "headlesschromium.h"
 #include "pagemarkup.h"
+#include "platform/textnumber.h"
 #include "shell/app.h"
 #include "unwritablefolder.h"
 
@@ -76,8 +77,8 @@ protected:
     settle(50);
   }
 
-  int X() const { return Val(inspector().Posx->text()); }
-  int Y() const { return Val(inspector().Posy->text()); }
+  int X() const { return platform::Val(inspector().Posx->text()); }
+  int Y() const { return platform::Val(inspector().Posy->text()); }
 };
 
 TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
