@@ -8,6 +8,7 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "export/slicegeometry.h"
+#include "export/templatefolder.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "shell/startup.h"
@@ -155,6 +156,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   platform::Application application(argc, argv);
   const QStringList args = application.arguments();
+  exporter::SetTemplateFolder(QStringLiteral(KELVORY_TEMPLATE_FOLDER));
 
   BenchDialogs dialogs;
   platform::setDialogs(&dialogs);

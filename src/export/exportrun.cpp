@@ -4,16 +4,15 @@
 #include "composer/windowinfo.h"
 #include "export/exportnames.h"
 #include "export/exportplan.h"
-#include "export/filecopy.h"
 #include "export/mediafolder.h"
 #include "export/runguard.h"
+#include "export/templatefolder.h"
 #include "export/windowbusy.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "shell/aerevealinfinder.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 
@@ -63,8 +62,8 @@ void MainWin::Export() {
   }
   // Without its resources the run would write a page that loads a script that is not there; the
   // user learns it before choosing where the page goes.
-  if (const std::optional<QString> missing = exporter::MissingResources(
-          exporter::TemplateFolder(QCoreApplication::applicationDirPath()))) {
+  if (const std::optional<QString> missing =
+          exporter::MissingResources(exporter::CurrentTemplateFolder())) {
     platform::MsgBox(*missing);
     return;
   }
