@@ -211,9 +211,11 @@ int main(int argc, char **argv) {
   const double c = Median(commands);
   std::printf("median: export %.2f s, cp + cjpeg %.2f s, ratio %.2f (goal <= 1.25)\n", e, c, e / c);
 
-  // Where the export's time goes, step by step, after a run that set the export names.
+  // Where the export's time goes, step by step, after a run that set the export names; the steps
+  // take the composition as the run reads it first.
   TimeExport(dialogs, work.filePath("export"));
   MainWin &composer = mainWin();
+  composer.ReadExportInputs();
   const auto step = [](const char *name, const std::function<void()> &run) {
     QElapsedTimer timer;
     timer.start();
