@@ -14,6 +14,7 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "export/slicegeometry.h"
+#include "export/templatefolder.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "shell/startup.h"
@@ -72,7 +73,7 @@ public:
   QString page;
   QStringList messages;
   void messageBox(const QString &text) override { messages << text; }
-  std::optional<QString> openFile(const QString &) override { return std::nullopt; }
+  std::optional<platform::FolderItem> openFile(const QString &) override { return std::nullopt; }
   std::optional<QString> saveFile(const QString &) override { return page; }
   std::optional<QColor> selectColor(const QColor &, const QString &) override {
     return std::nullopt;
@@ -159,6 +160,8 @@ double TimeCommandLine(const QString &movie, const QStringList &slices, const QS
 // Where a later export's time goes, step by step (the export names are set by the run before).
 void PrintSteps() {
   MainWin &composer = mainWin();
+  // The steps take the composition as the run reads it first.
+  composer.ReadExportInputs();
   QStringList parts;
   const auto step = [&parts](const char *name, const std::function<void()> &run) {
     QElapsedTimer timer;
@@ -309,6 +312,7 @@ int main(int argc, char **argv) {
     if (QByteArray(argv[i]) == "--child") {
       bench::DropOffscreenSizeWarnings();
       platform::Application application(argc, argv);
+      exporter::SetTemplateFolder(QStringLiteral(KELVORY_TEMPLATE_FOLDER));
       const QStringList args = application.arguments();
       return args.size() >= 6 ? ExportChild(args) : 2;
     }

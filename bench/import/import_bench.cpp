@@ -47,7 +47,9 @@ public:
   QString picture;
   QStringList messages;
   void messageBox(const QString &text) override { messages << text; }
-  std::optional<QString> openFile(const QString &) override { return picture; }
+  std::optional<platform::FolderItem> openFile(const QString &) override {
+    return platform::FolderItem::fromPath(picture);
+  }
   std::optional<QString> saveFile(const QString &) override { return std::nullopt; }
   std::optional<QColor> selectColor(const QColor &, const QString &) override {
     return std::nullopt;

@@ -4,13 +4,12 @@
 #include "export/filecopy.h"
 #include "export/mediafolder.h"
 #include "export/runguard.h"
+#include "export/templatefolder.h"
 #include "platform/dialogs.h"
 
-#include <QCoreApplication>
-
 void MainWin::CopyExternalJS() {
-  const platform::FolderItem wired = platform::FolderItem::fromPath(
-      exporter::TemplateFolder(QCoreApplication::applicationDirPath()));
+  const platform::FolderItem wired =
+      platform::FolderItem::fromPath(exporter::CurrentTemplateFolder());
   const QString script = QStringLiteral("AC_QuickTime.js");
   CopyFileorFolder(wired.Child(script), exporter::MediaFolderOf(fpath).Child(script));
 }
