@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -448,6 +449,26 @@ TEST_F(ExportRun, HtmPageIsWrittenAsHtmlAndTheChosenFileIsRevealed) {
   EXPECT_FALSE(QFile::exists(exportFolder() + "/site.htm"));
   ASSERT_EQ(bus.Calls().size(), 2);
   EXPECT_TRUE(bus.Calls()[1].contains("/site/site.htm startup="));
+}
+
+TEST_F(ExportRun, MovieWhoseNameIsNotUtf8IsCopiedUnderTheNameThePageGivesIt) {
+  // The name as the system lists it: "\xE9" is no UTF-8.
+  const std::filesystem::path raw =
+      std::filesystem::path(QFile::encodeName(dir.path()).toStdString()) / "\xE9t\xE9.mov";
+  std::filesystem::copy_file(QFile::encodeName(moviePath()).toStdString(), raw);
+  dialogs.answerOpen(dir.filePath("background.png"));
+  app()._FileImportImage_Action();
+  dialogs.answerOpen(platform::FolderItem(raw));
+  app()._ImportMovie_Action();
+  settle();
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+
+  Export(0, 0);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  // The page is UTF-8 and names the movie as it is shown; the copy carries that name.
+  const QString shown = QStringLiteral("\uFFFDt\uFFFD.mov");
+  EXPECT_TRUE(QString::fromUtf8(Read(exportFolder() + "/index.html")).contains(shown));
+  EXPECT_EQ(Read(media() + "/" + shown), Read(moviePath()));
 }
 
 TEST_F(ExportRun, FolderRefusingNewFilesReportsThePageAndKeepsTheRest) {
