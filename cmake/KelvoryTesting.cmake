@@ -2,7 +2,9 @@ include(GoogleTest)
 
 # kelvory_add_test(<name> SOURCES <files...> [LIBS <targets...>] [PURE | PLATFORM] [SERIAL])
 #
-# One gtest executable per unit; every test case becomes its own ctest test.
+# One gtest executable per unit; every test case becomes its own ctest test, and the whole
+# executable runs once more as one process (<name>.whole), so that cases that pass alone but
+# leak state into each other fail.
 # Tests of the windows link them all and get a main() that runs headless with a private
 # preferences folder. PLATFORM tests get the same main() but link only the platform and LIBS;
 # PURE tests, of plain functions, link GTest's own main and only LIBS: their layer's library, so
@@ -35,4 +37,6 @@ function(kelvory_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
+  add_test(NAME ${name}.whole COMMAND ${name})
+  set_tests_properties(${name}.whole PROPERTIES ${props})
 endfunction()

@@ -7,12 +7,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-image-formats-plugins
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libjpeg-dev
   ffmpeg fonts-dejavu-core
 )
-# The benchmarks compare with cjpeg; they are run by hand, not by the tests.
+# The benchmarks compare with cjpeg and djpeg and watch windows on Xvfb through xcb; they are
+# run by hand, not by the tests.
 bench_packages=(
-  libjpeg-turbo-progs
+  libjpeg-turbo-progs libxcb1-dev
 )
 test_packages=(
   libgtest-dev dbus chromium xvfb x11-utils

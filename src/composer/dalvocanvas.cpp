@@ -14,16 +14,16 @@
 namespace {
 
 // The first dropped local file, when it is of an accepted type.
-std::optional<QString> acceptedFile(const QMimeData *data, const QString &types) {
+std::optional<platform::FolderItem> acceptedFile(const QMimeData *data, const QString &types) {
   if (!data || !data->hasUrls() || types.isEmpty())
     return std::nullopt;
   const QList<QUrl> urls = data->urls();
-  if (urls.isEmpty() || !urls.first().isLocalFile())
+  if (urls.isEmpty())
     return std::nullopt;
-  const QString path = urls.first().toLocalFile();
-  if (!platform::FileTypeRegistry::matches(path, types))
+  const platform::FolderItem file = platform::FolderItem::fromUrl(urls.first());
+  if (file.isNull() || !platform::FileTypeRegistry::matches(file.Name(), types))
     return std::nullopt;
-  return path;
+  return file;
 }
 
 } // namespace
@@ -45,13 +45,13 @@ void DalvoCanvas::dragEnterEvent(QDragEnterEvent *event) {
 }
 
 void DalvoCanvas::dropEvent(QDropEvent *event) {
-  const auto path = acceptedFile(event->mimeData(), acceptedTypes_);
-  if (!path) {
+  const auto file = acceptedFile(event->mimeData(), acceptedTypes_);
+  if (!file) {
     event->ignore();
     return;
   }
   event->acceptProposedAction();
-  platform::runHandler([&] { Event_DropObject(platform::FolderItem::fromPath(*path)); });
+  platform::runHandler([&] { Event_DropObject(*file); });
 }
 
 void DalvoCanvas::Event_Open() {

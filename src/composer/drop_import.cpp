@@ -1,7 +1,9 @@
 #include "composer/dalvocanvas.h"
+#include "composer/import_refusal.h"
 #include "composer/mainwin.h"
 #include "composer/movie_import.h"
 #include "composer/windowinfo.h"
+#include "platform/controllerbar.h"
 #include "platform/dialogs.h"
 
 #include <QCheckBox>
@@ -39,11 +41,14 @@ void DalvoCanvas::Event_DropObject(const platform::FolderItem &obj) {
     return;
   }
   WindowInfo &inspector = windowInfo();
-  const int allowance = inspector.CheckBoxController->isChecked() ? kControllerAllowance : 0;
+  const int allowance =
+      inspector.CheckBoxController->isChecked() ? platform::kControllerBarHeight : 0;
   if (isMovieEnding(ending)) {
     ImportMovieFile(obj, allowance, MovieSizeTest::Inclusive);
     return;
   }
+  if (RefuseFolder(obj, ImportKind::Image))
+    return;
   MainWin &composer = mainWin();
   composer.ImageSource = obj;
   inspector.FieldImageName->setText(obj.Name());

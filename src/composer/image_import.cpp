@@ -1,4 +1,5 @@
 #include "composer/dalvocanvas.h"
+#include "composer/import_refusal.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "platform/dialogs.h"
@@ -23,10 +24,13 @@ bool App::_FileImportImage_Action() {
     platform::MsgBox(QStringLiteral("Disable 'Get image from movie' to be able to import image"));
     return false;
   }
-  const std::optional<QString> chosen = platform::dialogs().openFile(FileTypes::kImageTypes);
+  const std::optional<platform::FolderItem> chosen =
+      platform::dialogs().openFile(FileTypes::kImageTypes);
   if (!chosen)
     return false;
-  const platform::FolderItem file = platform::FolderItem::fromPath(*chosen);
+  const platform::FolderItem &file = *chosen;
+  if (RefuseFolder(file, ImportKind::Image))
+    return false;
   MainWin &composer = mainWin();
   // Recorded before the size tests: a refused picture stays named as the image.
   composer.ImageSource = file;
@@ -36,7 +40,7 @@ bool App::_FileImportImage_Action() {
 }
 
 void MainWin::AfficheImage(const platform::FolderItem &f) {
-  const platform::PictureFile read = platform::readPictureFile(f.AbsolutePath());
+  const platform::PictureFile read = platform::readPictureFile(f.path());
   WindowInfo &inspector = windowInfo();
   // In this mode the background comes from a movie frame only; a dropped image is ignored.
   if (inspector.CheckBoxImgFromMovie->isChecked())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/exportinputs.h"
 #include "platform/canvas.h"
 #include "platform/folderitem.h"
 #include "platform/window.h"
@@ -42,7 +43,7 @@ private:
 //   composer/placement.cpp      frame placement, scrolling, window fitting, event filters, paint
 //   composer/overlay.cpp        AfficheMovie
 //   composer/image_import.cpp   AfficheImage
-//   export/exportrun.cpp        Export (the run, step by step), CheckName
+//   export/exportrun.cpp        Export (the run, step by step), ReadExportInputs, CheckName
 //   export/slicer.cpp           ExportImages, ExportImagesCSS
 //   export/pagewriter.cpp       BuildHTML, BuildHTMLCSS, ExportHTML, BuildEmbed, BuildExportxml
 //   export/postermovie.cpp      ExportMovie, WiredCopyQTtrack
@@ -75,6 +76,9 @@ public:
   int WhichFontNumber = 0;
   QString QuelmMovieName;
   QString ImageMovieName;
+  // What the export run read from the document and the inspector when it started; held only for
+  // the length of the run.
+  exporter::ExportInputs RunInputs;
 
   // Controls.
   DalvoCanvas *CanvasImg = nullptr;
@@ -129,6 +133,8 @@ public:
 
   // The export.
   void Export();
+  // Reads the composition and the inspector's options into RunInputs, as the run does first.
+  void ReadExportInputs();
   void ExportMovie();
   void ExportImages();
   void BuildHTML();

@@ -1,9 +1,11 @@
 #include "composer/movie_import.h"
 
 #include "composer/dalvocanvas.h"
+#include "composer/import_refusal.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "composer/windowqt.h"
+#include "platform/controllerbar.h"
 #include "platform/dialogs.h"
 #include "platform/media/movie.h"
 #include "shell/app.h"
@@ -29,16 +31,21 @@ bool fitsBackground(const platform::Movie &movie, int allowance,
 
 void ImportMovieFile(const platform::FolderItem &file, int controllerAllowance,
                      MovieSizeTest test) {
+  if (RefuseFolder(file, ImportKind::Movie))
+    return;
   MainWin &composer = mainWin();
   WindowInfo &inspector = windowInfo();
   composer.MovieSource = file;
-  const std::unique_ptr<platform::Movie> movie = platform::Movie::open(file.AbsolutePath());
+  const std::unique_ptr<platform::Movie> movie = platform::Movie::open(file.path());
 
   if (inspector.CheckBoxImgFromMovie->isChecked()) {
     windowQT().Show();
     return;
   }
-  if (!movie) {
+  // A movie whose sample tables were cut off, or whose media data is missing, still opens
+  // with its size; only decoding shows that no picture can be had from it. Its first frame
+  // tells, and costs little.
+  if (!movie || (movie->hasVideo() && movie->frameAt(0).isNull())) {
     platform::MsgBox(
         QStringLiteral("The file \"%1\" can't be opened as a movie.").arg(file.Name()));
     return;
@@ -56,10 +63,12 @@ void ImportMovieFile(const platform::FolderItem &file, int controllerAllowance,
 
 bool App::_ImportMovie_Action() {
   // The allowance is taken before the dialog: a change while it is up does not count.
-  const int allowance = windowInfo().CheckBoxController->isChecked() ? kControllerAllowance : 0;
-  const std::optional<QString> chosen = platform::dialogs().openFile(FileTypes::kMovieTypes);
+  const int allowance =
+      windowInfo().CheckBoxController->isChecked() ? platform::kControllerBarHeight : 0;
+  const std::optional<platform::FolderItem> chosen =
+      platform::dialogs().openFile(FileTypes::kMovieTypes);
   if (!chosen)
     return false;
-  ImportMovieFile(platform::FolderItem::fromPath(*chosen), allowance, MovieSizeTest::Strict);
+  ImportMovieFile(*chosen, allowance, MovieSizeTest::Strict);
   return false;
 }

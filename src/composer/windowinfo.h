@@ -16,7 +16,7 @@ class QPushButton;
 //
 // Where it is defined:
 //   composer/windowinfo.cpp          construction, the controls' layout, window events, swatch
-//                                    colours, windowInfo(), Val
+//                                    colours, windowInfo()
 //   composer/inspector_options.cpp   every control handler (the options and their preferences)
 //
 // Where it is made: it is the default window. _MakeDefaultView (shell/startup.cpp) raises
@@ -127,7 +127,3 @@ private:
 
 // The one inspector window.
 WindowInfo &windowInfo();
-
-// A value label's text read as a decimal number; a text that holds none (the initial "x")
-// reads as 0.
-int Val(const QString &text);

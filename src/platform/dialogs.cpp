@@ -36,12 +36,15 @@ public:
     box.exec();
   }
 
-  std::optional<QString> openFile(const QString &fileTypes) override {
-    const QString path = QFileDialog::getOpenFileName(dialogParent(), QString(), QString(),
-                                                      FileTypeRegistry::nameFilter(fileTypes));
-    if (path.isEmpty())
+  std::optional<FolderItem> openFile(const QString &fileTypes) override {
+    // As a URL: a dialog that hands the choice over as a URI keeps the bytes of a name that
+    // is not UTF-8, where a file name given as text would have lost them.
+    const QUrl url = QFileDialog::getOpenFileUrl(dialogParent(), QString(), QUrl(),
+                                                 FileTypeRegistry::nameFilter(fileTypes));
+    const FolderItem chosen = FolderItem::fromUrl(url);
+    if (chosen.isNull())
       return std::nullopt;
-    return path;
+    return chosen;
   }
 
   std::optional<QString> saveFile(const QString &suggestedName) override {

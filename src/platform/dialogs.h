@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/folderitem.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -37,8 +39,8 @@ public:
   // A modal message box with one OK button; returns once the user dismissed it.
   virtual void messageBox(const QString &text) = 0;
   // The open-file dialog limited to the named file types (";"-joined names of registered
-  // types); the chosen file's absolute path, or nothing when the user cancelled.
-  virtual std::optional<QString> openFile(const QString &fileTypes) = 0;
+  // types); the chosen file, named by its bytes, or nothing when the user cancelled.
+  virtual std::optional<FolderItem> openFile(const QString &fileTypes) = 0;
   // The save-file dialog with a suggested file name; the chosen path or nothing.
   virtual std::optional<QString> saveFile(const QString &suggestedName) = 0;
   // The colour picker with a prompt; the chosen colour, or nothing when cancelled.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <sys/xattr.h>
 
@@ -36,6 +37,20 @@ FolderItem FolderItem::fromPath(const QString &path) {
   if (path.isEmpty())
     return {};
   return FolderItem(std::filesystem::path(path.toStdString()));
+}
+
+FolderItem FolderItem::fromUrl(const QUrl &url) {
+  if (!url.isLocalFile())
+    return {};
+  // A file on another host keeps Qt's own reading of it.
+  if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
+    return fromPath(url.toLocalFile());
+  // QUrl::toLocalFile would turn the bytes of a name that is not UTF-8 into U+FFFD; the
+  // percent-encoded path still holds them.
+  const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  if (bytes.isEmpty())
+    return {};
+  return FolderItem(std::filesystem::path(bytes.toStdString()));
 }
 
 QString FolderItem::Name() const { return QString::fromStdString(path_.filename().string()); }

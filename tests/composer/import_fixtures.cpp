@@ -3,6 +3,9 @@
 #include "media_fixtures.h"
 
 #include <QColor>
+#include <QFile>
+
+#include <filesystem>
 
 ImportTest::ImportTest() { dialogs.messages.clear(); }
 
@@ -43,6 +46,15 @@ QString ImportTest::soundOnly(const QString &name) {
   media_fixtures::runFfmpeg(
       {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac", "-f", "mov", path});
   return path;
+}
+
+platform::FolderItem ImportTest::copyNamed(const QString &source, const char *nameBytes) {
+  const std::filesystem::path target =
+      std::filesystem::path(QFile::encodeName(dir.path()).toStdString()) / nameBytes;
+  std::error_code error;
+  std::filesystem::copy_file(QFile::encodeName(source).toStdString(), target, error);
+  EXPECT_FALSE(error) << error.message();
+  return platform::FolderItem(target);
 }
 
 void ImportTest::setBackground(int width, int height) {

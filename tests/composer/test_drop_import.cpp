@@ -5,6 +5,7 @@
 #include "composer/windowqt.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -26,6 +27,21 @@ protected:
     for (const QString &path : paths)
       urls.append(QUrl::fromLocalFile(path));
     data.setUrls(urls);
+    return drop(data);
+  }
+
+  // Drops one file as a desktop describes it: a URI list whose path is the file's name in
+  // percent-encoded bytes.
+  bool drop(const platform::FolderItem &file) {
+    QMimeData data;
+    data.setData("text/uri-list",
+                 "file://" +
+                     QByteArray::fromStdString(file.path().native()).toPercentEncoding("/") +
+                     "\r\n");
+    return drop(data);
+  }
+
+  bool drop(QMimeData &data) {
     DalvoCanvas *canvas = composer().CanvasImg;
     const QPoint at(10, 10);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -157,6 +173,58 @@ TEST_F(DropImport, CapitalMovieEndingIsAMovie) {
   EXPECT_TRUE(dialogs.messages.isEmpty());
   EXPECT_EQ(composer().MovieSource.AbsolutePath(), path);
   EXPECT_EQ(inspector().FieldMovieName->text(), "CAMERA.MOV");
+}
+
+// The desktop drops a folder whose name ends like a movie or an image as readily as a file.
+TEST_F(DropImport, FolderIsRefusedBeforeItIsRecorded) {
+  const struct {
+    const char *name;
+    const char *message;
+  } cases[] = {
+      {"CLIP.MOV", "The folder \"CLIP.MOV\" can't be imported as a movie: a movie is a file."},
+      {"scan.png", "The folder \"scan.png\" can't be imported as an image: an image is a file."},
+  };
+  for (const auto &c : cases) {
+    const QString folder = dir.filePath(QString::fromLatin1(c.name));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    dialogs.messages.clear();
+    ASSERT_TRUE(drop({folder}));
+    EXPECT_EQ(dialogs.messages, QStringList{QString::fromLatin1(c.message)});
+    EXPECT_TRUE(composer().MovieSource.isNull());
+    EXPECT_TRUE(composer().ImageSource.isNull());
+    EXPECT_TRUE(inspector().FieldImageName->text().isEmpty());
+    EXPECT_TRUE(inspector().FieldMovieName->text().isEmpty());
+  }
+}
+
+// Names are taken as the system gives them, percent-encoded bytes in the dropped URI; the
+// bytes that are no UTF-8 show as U+FFFD.
+TEST_F(DropImport, NamesAreTakenAsTheSystemGivesThem) {
+  setFrame(239, 196);
+  const struct {
+    const char *bytes;
+    const char *shown;
+  } names[] = {
+      {"\xE9t\xE9", "\uFFFDt\uFFFD"},
+      {"50% #1 \xC3\xA9t\xC3\xA9", "50% #1 \u00E9t\u00E9"},
+  };
+  for (const auto &name : names) {
+    const QString shown = QString::fromUtf8(name.shown);
+    const platform::FolderItem picture = copyNamed(image(QStringLiteral("source.png"), 400, 300),
+                                                   (std::string(name.bytes) + ".png").c_str());
+    ASSERT_TRUE(drop(picture)) << name.shown;
+    EXPECT_EQ(composer().ImageSource, picture) << name.shown;
+    EXPECT_EQ(inspector().FieldImageName->text(), shown + ".png");
+    EXPECT_EQ(composer().CanvasImg->pic.Width(), 400);
+
+    const platform::FolderItem movie =
+        copyNamed(qvga(), (std::string(name.bytes) + ".mov").c_str());
+    ASSERT_TRUE(drop(movie)) << name.shown;
+    EXPECT_EQ(composer().MovieSource, movie) << name.shown;
+    EXPECT_EQ(inspector().FieldMovieName->text(), shown + ".mov");
+    EXPECT_EQ(inspector().FieldmovieWidth->text(), "320");
+  }
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
 }
 
 TEST_F(DropImport, ImageInGetImageFromMovieModeIsRecordedButNotShown) {

@@ -3,6 +3,7 @@
 #include "shell/app.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -171,6 +172,35 @@ TEST_F(ImageImport, UnreadablePictureIsReportedAndChangesNoBackground) {
       << dialogs.messages.first().toStdString();
   EXPECT_EQ(composer().CanvasImg->pic.image(), accepted);
   EXPECT_EQ(inspector().FieldImageName->text(), "damaged.jpg");
+}
+
+TEST_F(ImageImport, FolderIsRefusedBeforeItIsRecorded) {
+  dialogs.answerOpen(image(QStringLiteral("first.png"), 400, 300));
+  app()._FileImportImage_Action();
+  const QImage accepted = composer().CanvasImg->pic.image();
+  const QString folder = dir.filePath("photo.jpg");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  dialogs.answerOpen(folder);
+  app()._FileImportImage_Action();
+  EXPECT_EQ(dialogs.messages,
+            QStringList{"The folder \"photo.jpg\" can't be imported as an image: an image is "
+                        "a file."});
+  EXPECT_EQ(composer().ImageSource.Name(), "first.png");
+  EXPECT_EQ(inspector().FieldImageName->text(), "first.png");
+  EXPECT_EQ(composer().CanvasImg->pic.image(), accepted);
+}
+
+// The name is taken as the system gives it; the bytes that are no UTF-8 show as U+FFFD.
+TEST_F(ImageImport, NameThatIsNotUtf8IsImported) {
+  setFrame(239, 196);
+  const platform::FolderItem file =
+      copyNamed(image(QStringLiteral("source.png"), 400, 300), "\xE9t\xE9.png");
+  dialogs.answerOpen(file);
+  app()._FileImportImage_Action();
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+  EXPECT_EQ(composer().ImageSource, file);
+  EXPECT_EQ(inspector().FieldImageName->text(), QStringLiteral("\uFFFDt\uFFFD.png"));
+  EXPECT_EQ(composer().CanvasImg->pic.image(), testPattern(400, 300));
 }
 
 TEST_F(ImageImport, PictWithQuickTimeJpegIsReadNotBlack) {

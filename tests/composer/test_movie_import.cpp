@@ -3,9 +3,13 @@
 #include "media_fixtures.h"
 
 #include "composer/windowqt.h"
+#include "platform/media/movie.h"
 #include "shell/app.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 namespace {
 
@@ -94,6 +98,133 @@ TEST_F(MovieImport, FileThatIsNoMovieIsNamedToTheUser) {
     EXPECT_EQ(composer().MovieSource.AbsolutePath(), path);
     EXPECT_EQ(inspector().FieldmovieWidth->text(), "x");
   }
+}
+
+// A folder named like a movie is no movie, in either mode: nothing is recorded, and the movie
+// imported before stays the document's movie.
+TEST_F(MovieImport, FolderIsRefusedBeforeItIsRecorded) {
+  setBackground(800, 600);
+  const QString first = movie(QStringLiteral("first.mov"), 320, 240);
+  dialogs.answerOpen(first);
+  app()._ImportMovie_Action();
+  ASSERT_TRUE(dialogs.messages.isEmpty());
+  const QString folder = dir.filePath("clip.mov");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  for (const bool fromMovie : {false, true}) {
+    setImageFromMovie(fromMovie);
+    dialogs.messages.clear();
+    dialogs.answerOpen(folder);
+    app()._ImportMovie_Action();
+    settle();
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"The folder \"clip.mov\" can't be imported as a movie: a movie is a "
+                          "file."});
+    EXPECT_EQ(composer().MovieSource.AbsolutePath(), first);
+    EXPECT_EQ(inspector().FieldMovieName->text(), "first.mov");
+    for (const QWidget *window : QApplication::topLevelWidgets())
+      EXPECT_FALSE(window->objectName() == "WindowQT" && window->isVisible());
+  }
+}
+
+// Movies that open, with their header and size, but from which no frame can be decoded.
+struct UndecodableCase {
+  const char *name;
+  bool indexFirst; // the movie's index ('moov') before its media data
+  QByteArray (*damage)(const QByteArray &movie);
+};
+
+void PrintTo(const UndecodableCase &c, std::ostream *os) { *os << c.name; }
+
+class UndecodableMovieTest : public ImportTest,
+                             public ::testing::WithParamInterface<UndecodableCase> {
+protected:
+  QString undecodable() {
+    const UndecodableCase &c = GetParam();
+    const QString whole = dir.filePath("whole.mp4");
+    media_fixtures::makeMovie(whole, 320, 240, 1.0, 10,
+                              c.indexFirst ? QStringList{"-movflags", "+faststart"}
+                                           : QStringList{});
+    QFile in(whole);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(c.damage(in.readAll()));
+    out.close();
+    // Opening alone does not show the damage: the refusal must come from decoding.
+    const std::unique_ptr<platform::Movie> movie = platform::Movie::open(path);
+    EXPECT_TRUE(movie && movie->movieWidth() == 320) << c.name;
+    return path;
+  }
+};
+
+TEST_P(UndecodableMovieTest, IsRefusedAtImportAsNoMovie) {
+  setBackground(800, 600);
+  const QString path = undecodable();
+  dialogs.answerOpen(path);
+  app()._ImportMovie_Action();
+  EXPECT_EQ(dialogs.messages,
+            QStringList{QStringLiteral("The file \"%1\" can't be opened as a movie.")
+                            .arg(QString::fromLatin1(GetParam().name))});
+  EXPECT_EQ(composer().MovieSource.AbsolutePath(), path);
+  EXPECT_TRUE(inspector().FieldMovieName->text().isEmpty());
+  EXPECT_EQ(inspector().FieldmovieWidth->text(), "x");
+  EXPECT_EQ(inspector().FieldmovieHeight->text(), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, UndecodableMovieTest,
+    ::testing::Values(
+        // The file ends inside the chunk offsets, the last sample table of the index.
+        UndecodableCase{
+            "tables-cut.mp4", false,
+            [](const QByteArray &movie) { return movie.left(movie.lastIndexOf("stco") + 10); }},
+        // Nothing after the media data's header.
+        UndecodableCase{
+            "no-media-data.mp4", true,
+            [](const QByteArray &movie) { return movie.left(movie.lastIndexOf("mdat") + 4); }},
+        // The media data's first half gone: the samples are read from the wrong places.
+        UndecodableCase{"first-half-missing.mp4", false,
+                        [](const QByteArray &movie) {
+                          const qsizetype data = movie.indexOf("mdat") + 4;
+                          const qsizetype index = movie.lastIndexOf("moov") - 4;
+                          const qsizetype removed = (index - data) / 2;
+                          QByteArray damaged = movie;
+                          damaged.remove(data, removed);
+                          // The media data's box keeps its own size right, so the index
+                          // after it is still found.
+                          qToBigEndian<quint32>(quint32(index - data + 8 - removed),
+                                                damaged.data() + data - 8);
+                          return damaged;
+                        }},
+        // The media data overwritten with zeroes.
+        UndecodableCase{"wiped.mp4", true,
+                        [](const QByteArray &movie) {
+                          const qsizetype data = movie.lastIndexOf("mdat") + 4;
+                          return movie.left(data) + QByteArray(movie.size() - data, '\0');
+                        }}),
+    [](const auto &info) {
+      const std::string name = info.param.name;
+      std::string id;
+      for (const char c : name.substr(0, name.find('.')))
+        if (c != '-')
+          id += c;
+      return id;
+    });
+
+// The name is taken as the system gives it; the bytes that are no UTF-8 show as U+FFFD.
+TEST_F(MovieImport, NameThatIsNotUtf8IsImported) {
+  setController(false);
+  setBackground(800, 600);
+  const platform::FolderItem file =
+      copyNamed(movie(QStringLiteral("source.mov"), 320, 240), "\xE9t\xE9.mov");
+  dialogs.answerOpen(file);
+  app()._ImportMovie_Action();
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+  EXPECT_EQ(composer().MovieSource, file);
+  EXPECT_EQ(inspector().FieldMovieName->text(), QStringLiteral("\uFFFDt\uFFFD.mov"));
+  EXPECT_EQ(inspector().FieldmovieWidth->text(), "320");
+  EXPECT_EQ(inspector().FieldmovieHeight->text(), "240");
 }
 
 TEST_F(MovieImport, GetImageFromMovieModeOpensThePickerWithoutSizeTest) {

@@ -4,11 +4,13 @@
 
 #include "composer/windowqt.h"
 #include "platform/media/movie_player.h"
+#include "shell/app.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -128,6 +130,24 @@ TEST_F(FramePicker, MovieThatCannotBeReadLeavesTheDocumentAlone) {
   EXPECT_EQ(inspector().FieldmovieWidth->text(), "x");
   EXPECT_FALSE(picker.isClosed());
   picker.close();
+}
+
+// In "Get image from movie" mode a movie whose name is not UTF-8 plays in the picker and gives
+// its frame.
+TEST_F(FramePicker, MovieWhoseNameIsNotUtf8PlaysAndGivesItsFrame) {
+  setImageFromMovie(true);
+  setController(true);
+  dialogs.answerOpen(copyNamed(qvga(), "\xE9t\xE9.mov"));
+  app()._ImportMovie_Action();
+  WindowQT &picker = windowQT();
+  ASSERT_TRUE(picker.isVisible());
+  QSignalSpy shown(picker.MoviePlayer1, &platform::MoviePlayer::frameShown);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000))
+      << "the player never showed a picture";
+  getPicture(picker);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+  EXPECT_EQ(composer().CanvasImg->pic.image().size(), QSize(320, 256));
+  EXPECT_EQ(inspector().FieldMovieName->text(), QStringLiteral("\uFFFDt\uFFFD.mov"));
 }
 
 TEST_F(FramePicker, ClosingWithoutGetPictureChangesNothing) {

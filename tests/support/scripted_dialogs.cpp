@@ -22,9 +22,9 @@ void ScriptedDialogs::messageBox(const QString &text) {
     onMessageBox(text);
 }
 
-std::optional<QString> ScriptedDialogs::openFile(const QString &fileTypes) {
+std::optional<platform::FolderItem> ScriptedDialogs::openFile(const QString &fileTypes) {
   openFilters << fileTypes;
-  return takeOr<std::optional<QString>>(openAnswers, std::nullopt);
+  return takeOr<std::optional<platform::FolderItem>>(openAnswers, std::nullopt);
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const QString &suggestedName) {

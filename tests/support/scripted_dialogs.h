@@ -19,7 +19,12 @@ public:
   ~ScriptedDialogs() override;
 
   // Answers.
-  void answerOpen(std::optional<QString> path) { openAnswers.push_back(std::move(path)); }
+  void answerOpen(const std::optional<QString> &path) {
+    openAnswers.push_back(path ? std::optional(platform::FolderItem::fromPath(*path))
+                               : std::nullopt);
+  }
+  // A file named by bytes that may not be UTF-8, as the system lists it.
+  void answerOpen(const platform::FolderItem &file) { openAnswers.push_back(file); }
   void answerSave(std::optional<QString> path) { saveAnswers.push_back(std::move(path)); }
   void answerColor(std::optional<QColor> colour) { colorAnswers.push_back(std::move(colour)); }
   void answerDialog(platform::DialogButton button) { dialogAnswers.push_back(button); }
@@ -35,14 +40,14 @@ public:
   QStringList openedUrls;
 
   void messageBox(const QString &text) override;
-  std::optional<QString> openFile(const QString &fileTypes) override;
+  std::optional<platform::FolderItem> openFile(const QString &fileTypes) override;
   std::optional<QString> saveFile(const QString &suggestedName) override;
   std::optional<QColor> selectColor(const QColor &initial, const QString &prompt) override;
   platform::DialogButton showModal(const platform::MessageDialog &dialog) override;
   void openUrl(const QString &url) override;
 
 private:
-  std::deque<std::optional<QString>> openAnswers;
+  std::deque<std::optional<platform::FolderItem>> openAnswers;
   std::deque<std::optional<QString>> saveAnswers;
   std::deque<std::optional<QColor>> colorAnswers;
   std::deque<platform::DialogButton> dialogAnswers;

@@ -1,8 +1,14 @@
 #include "platform/media/editable_movie.h"
 
+#include <QFile>
+
 namespace platform {
 
 std::unique_ptr<EditableMovie> EditableMovie::open(const QString &path) {
+  return open(std::filesystem::path(QFile::encodeName(path).toStdString()));
+}
+
+std::unique_ptr<EditableMovie> EditableMovie::open(const std::filesystem::path &path) {
   std::unique_ptr<Movie> movie = Movie::open(path);
   if (!movie)
     return nullptr;

@@ -15,6 +15,7 @@ namespace platform {
 class EditableMovie {
 public:
   // The file as an editable movie, or nothing when it cannot be opened as a movie.
+  static std::unique_ptr<EditableMovie> open(const std::filesystem::path &path);
   static std::unique_ptr<EditableMovie> open(const QString &path);
 
   int movieWidth() const { return movie_->movieWidth(); }

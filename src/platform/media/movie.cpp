@@ -50,7 +50,7 @@ int uprightRotation(const AVStream &stream) {
 } // namespace
 
 struct Movie::State {
-  QString path;
+  std::filesystem::path file;
   av::FormatHandle format;
   int videoIndex = -1;
   int frameWidth = 0; // the decoded picture, square pixels, before the rotation
@@ -155,21 +155,25 @@ av::FrameHandle Movie::State::decodeAt(int64_t target) {
 }
 
 std::unique_ptr<Movie> Movie::open(const QString &path) {
-  if (path.isEmpty())
+  return open(std::filesystem::path(QFile::encodeName(path).toStdString()));
+}
+
+std::unique_ptr<Movie> Movie::open(const std::filesystem::path &path) {
+  if (path.empty())
     return nullptr;
   AVDictionary *options = nullptr;
   av_dict_set(&options, "protocol_whitelist", kProtocols, 0);
   av_dict_set(&options, "format_whitelist", kContainers, 0);
   // "file:" keeps a colon in the file's name from being read as a protocol.
-  const QByteArray url = "file:" + QFile::encodeName(path);
+  const std::string url = "file:" + path.native();
   AVFormatContext *opened = nullptr;
-  const int status = avformat_open_input(&opened, url.constData(), nullptr, &options);
+  const int status = avformat_open_input(&opened, url.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (status < 0)
     return nullptr;
 
   auto state = std::make_unique<State>();
-  state->path = path;
+  state->file = path;
   state->format.reset(opened);
   AVFormatContext *format = opened;
   if (avformat_find_stream_info(format, nullptr) < 0)
@@ -225,7 +229,7 @@ std::unique_ptr<Movie> Movie::open(const QString &path) {
 Movie::Movie(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Movie::~Movie() = default;
 
-QString Movie::path() const { return state_->path; }
+const std::filesystem::path &Movie::file() const { return state_->file; }
 
 int Movie::movieWidth() const {
   return state_->rotation % 180 ? state_->frameHeight : state_->frameWidth;

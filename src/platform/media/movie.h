@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <filesystem>
 #include <memory>
 
 namespace platform {
@@ -16,13 +17,16 @@ class Movie {
 public:
   // The file as a movie, or nothing when it cannot be opened as one. A still picture that
   // FFmpeg would open too (a PNG or JPEG renamed .mov) is not a movie.
+  static std::unique_ptr<Movie> open(const std::filesystem::path &path);
+  // The same for a name in Qt's own encoding of file names.
   static std::unique_ptr<Movie> open(const QString &path);
 
   ~Movie();
   Movie(const Movie &) = delete;
   Movie &operator=(const Movie &) = delete;
 
-  QString path() const;
+  // The file, named by its bytes.
+  const std::filesystem::path &file() const;
   int movieWidth() const;
   int movieHeight() const;
   bool hasVideo() const { return movieHeight() > 0; }

@@ -1,9 +1,11 @@
 #include "platform/media/movie_player.h"
 
+#include "platform/controllerbar.h"
 #include "platform/media/movie.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QMediaDevices>
 #include <QMediaPlayer>
@@ -14,6 +16,9 @@
 #include <QVBoxLayout>
 #include <QVideoSink>
 #include <QVideoWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +79,7 @@ MoviePlayer::~MoviePlayer() {
 void MoviePlayer::buildController() {
   controller_ = new QWidget(this);
   controller_->setObjectName(QStringLiteral("movieController"));
-  controller_->setFixedHeight(kControllerHeight);
+  controller_->setFixedHeight(kControllerBarHeight);
   auto *bar = new QHBoxLayout(controller_);
   bar->setContentsMargins(0, 0, 0, 0);
   bar->setSpacing(0);
@@ -87,8 +92,8 @@ void MoviePlayer::buildController() {
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(kControllerHeight + 4, kControllerHeight);
-    button->setIconSize(QSize(kControllerHeight - 4, kControllerHeight - 4));
+    button->setFixedSize(kControllerBarHeight + 4, kControllerBarHeight);
+    button->setIconSize(QSize(kControllerBarHeight - 4, kControllerBarHeight - 4));
     bar->addWidget(button);
     return button;
   };
@@ -131,6 +136,8 @@ void MoviePlayer::setMovie(const Movie *movie) {
   hasMovie_ = movie != nullptr;
   if (!movie) {
     player_->setSource(QUrl());
+    delete sourceFile_;
+    sourceFile_ = nullptr;
     durationMs_ = 0;
     showPosition();
     return;
@@ -138,9 +145,34 @@ void MoviePlayer::setMovie(const Movie *movie) {
   durationMs_ = static_cast<qint64>(std::floor(movie->duration() * 1000));
   frameDuration_ = movie->frameDuration() > 0 ? movie->frameDuration() : 1.0 / 25;
   scrubBar_->setRange(0, static_cast<int>(std::min<qint64>(durationMs_, INT_MAX)));
-  player_->setSource(QUrl::fromLocalFile(movie->path()));
-  resize(movie->movieWidth(), movie->movieHeight() + kControllerHeight);
+  setSource(*movie);
+  resize(movie->movieWidth(), movie->movieHeight() + kControllerBarHeight);
   showPosition();
+}
+
+void MoviePlayer::setSource(const Movie &movie) {
+  QFile *previous = sourceFile_;
+  sourceFile_ = nullptr;
+  const QByteArray bytes = QByteArray::fromStdString(movie.file().native());
+  const QString name = QFile::decodeName(bytes);
+  if (QFile::encodeName(name) == bytes) {
+    player_->setSource(QUrl::fromLocalFile(name));
+  } else {
+    // Qt Multimedia opens a file by a name in Qt's encoding, which has no way to hold a name
+    // that is not UTF-8; such a file is opened here by its bytes and read as a device.
+    sourceFile_ = new QFile(this);
+    const int descriptor = ::open(bytes.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0 &&
+        sourceFile_->open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      player_->setSourceDevice(sourceFile_, QUrl::fromLocalFile(name));
+    } else {
+      if (descriptor >= 0)
+        ::close(descriptor);
+      player_->setSource(QUrl());
+    }
+  }
+  // Only now does the player no longer read the device it had.
+  delete previous;
 }
 
 bool MoviePlayer::isPlaying() const {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QAudioOutput;
+class QFile;
 class QMediaPlayer;
 class QSlider;
 class QToolButton;
@@ -22,9 +23,6 @@ class MoviePlayer : public QWidget {
   Q_OBJECT
 
 public:
-  // The controller bar's height, the system-wide allowance for a movie's controller.
-  static constexpr int kControllerHeight = 16;
-
   explicit MoviePlayer(QWidget *parent = nullptr);
   ~MoviePlayer() override;
 
@@ -55,6 +53,7 @@ private:
   qint64 frameStartMs(qint64 frame) const;
   qint64 frameIndexAt(qint64 milliseconds) const;
   void togglePlay();
+  void setSource(const Movie &movie);
 
   QMediaPlayer *player_ = nullptr;
   QVideoWidget *video_ = nullptr;
@@ -65,6 +64,8 @@ private:
   QToolButton *stepForwardButton_ = nullptr;
   QToolButton *speakerButton_ = nullptr;
   QSlider *scrubBar_ = nullptr;
+  // The movie's file when the player reads it through a device (see setSource).
+  QFile *sourceFile_ = nullptr;
 
   bool hasMovie_ = false;
   qint64 positionMs_ = 0;

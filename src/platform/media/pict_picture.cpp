@@ -3,6 +3,7 @@
 #include "platform/media/av_handles.h"
 #include "platform/media/av_image.h"
 #include "platform/media/media_limits.h"
+#include "platform/media/picture_data.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -165,6 +166,9 @@ PictureFile decodeJpeg(const QByteArray &jpeg) {
   const QSize size = reader.size();
   if (size.isValid() && !fitsPictureLimit(size.width(), size.height()))
     return failure(tooLargeReason(size.width(), size.height()));
+  if (jpegDataEndsEarly(jpeg))
+    return failure(QStringLiteral("the JPEG image inside the PICT picture ends before the "
+                                  "picture does"));
   QImage image = reader.read();
   if (image.isNull())
     return failure(QStringLiteral("the JPEG image inside the PICT picture is damaged"));

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -146,11 +147,11 @@ protected:
     write(path, bytes);
     return path;
   }
-  static QByteArray encoded(const char *format) {
+  static QByteArray encoded(const char *format, int width = 320, int height = 240) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    pattern(320, 240).save(&buffer, format);
+    pattern(width, height).save(&buffer, format);
     return bytes;
   }
   QTemporaryDir dir_;
@@ -194,6 +195,205 @@ TEST_F(DamagedPictureTest, MissingFileIsAnError) {
   EXPECT_FALSE(read.ok());
   EXPECT_EQ(read.error, "the file does not exist");
   EXPECT_FALSE(readPictureFile(dir_.path()).ok()); // a folder
+}
+
+// The first frame-header (SOF) segment of a JPEG given another size: the header then promises
+// more rows or columns than the coded data holds.
+QByteArray withJpegSize(QByteArray jpeg, quint16 width, quint16 height) {
+  qsizetype at = jpeg.indexOf("\xFF\xD8");
+  for (at += 2; at + 9 <= jpeg.size();) {
+    const quint8 marker = static_cast<quint8>(jpeg[at + 1]);
+    if (marker == 0xC0 || marker == 0xC2) {
+      qToBigEndian<quint16>(height, jpeg.data() + at + 5);
+      qToBigEndian<quint16>(width, jpeg.data() + at + 7);
+      return jpeg;
+    }
+    at += 2 + qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+  }
+  ADD_FAILURE() << "no frame header";
+  return jpeg;
+}
+
+// Where the first image's LZW data starts in a GIF: after the screen, its colour table, the
+// extensions and the image's own header and colour table.
+qsizetype gifImageData(const QByteArray &gif) {
+  const auto byte = [&](qsizetype at) { return static_cast<quint8>(gif[at]); };
+  const auto table = [](quint8 flags) { return flags & 0x80 ? 3 << ((flags & 7) + 1) : 0; };
+  qsizetype at = 13 + table(byte(10));
+  while (byte(at) == 0x21) {
+    at += 2;
+    while (byte(at) != 0)
+      at += 1 + byte(at);
+    ++at;
+  }
+  EXPECT_EQ(byte(at), 0x2C);
+  return at + 10 + table(byte(at + 9)) + 1;
+}
+
+// A GIF whose file is whole, every block closed and the trailer in place, but whose LZW data
+// stops halfway through the picture.
+QByteArray withHalfItsLzwData(const QByteArray &gif) {
+  const qsizetype data = gifImageData(gif);
+  QList<QByteArray> blocks;
+  for (qsizetype at = data; static_cast<quint8>(gif[at]) != 0; at += 1 + quint8(gif[at]))
+    blocks << gif.mid(at, 1 + quint8(gif[at]));
+  QByteArray cut = gif.left(data);
+  for (qsizetype i = 0; i < blocks.size() / 2; ++i)
+    cut += blocks[i];
+  return cut + QByteArray("\x00\x3B", 2);
+}
+
+// An uncompressed RGB TIFF with its directory ahead of the pixels, as many writers lay it out:
+// cutting the file keeps the directory and loses rows.
+QByteArray directoryFirstTiff(const QImage &image) {
+  const quint32 width = image.width();
+  const quint32 height = image.height();
+  constexpr quint32 kRowsPerStrip = 16;
+  const quint32 strips = (height + kRowsPerStrip - 1) / kRowsPerStrip;
+  constexpr quint16 kEntries = 9;
+  const quint32 bitsAt = 8 + 2 + kEntries * 12 + 4;
+  const quint32 offsetsAt = bitsAt + 6;
+  const quint32 countsAt = offsetsAt + 4 * strips;
+  const quint32 pixelsAt = countsAt + 4 * strips;
+  QByteArray tiff("II*\0", 4);
+  const auto u16 = [&](quint16 v) { tiff.append(reinterpret_cast<const char *>(&v), 2); };
+  const auto u32 = [&](quint32 v) { tiff.append(reinterpret_cast<const char *>(&v), 4); };
+  const auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
+    u16(tag);
+    u16(type);
+    u32(count);
+    u32(value);
+  };
+  u32(8);
+  u16(kEntries);
+  entry(256, 4, 1, width);
+  entry(257, 4, 1, height);
+  entry(258, 3, 3, bitsAt);
+  entry(259, 3, 1, 1); // no compression
+  entry(262, 3, 1, 2); // RGB
+  entry(273, 4, strips, offsetsAt);
+  entry(277, 3, 1, 3);
+  entry(278, 4, 1, kRowsPerStrip);
+  entry(279, 4, strips, countsAt);
+  u32(0);
+  for (int i = 0; i < 3; ++i)
+    u16(8);
+  for (quint32 s = 0; s < strips; ++s)
+    u32(pixelsAt + s * kRowsPerStrip * width * 3);
+  for (quint32 s = 0; s < strips; ++s)
+    u32(std::min(kRowsPerStrip, height - s * kRowsPerStrip) * width * 3);
+  for (quint32 y = 0; y < height; ++y)
+    for (quint32 x = 0; x < width; ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      tiff.append(char(qRed(pixel))).append(char(qGreen(pixel))).append(char(qBlue(pixel)));
+    }
+  return tiff;
+}
+
+class PictureDataTest : public DamagedPictureTest {
+protected:
+  // A GIF made by ffmpeg (Qt writes none) from the test pattern.
+  QByteArray gif(int width, int height, const QStringList &filter = {}) {
+    const QString source = dir_.filePath("source.png");
+    const QString target = dir_.filePath("made.gif");
+    EXPECT_TRUE(pattern(width, height).save(source));
+    media_fixtures::runFfmpeg(QStringList{"-i", source} + filter + QStringList{target});
+    return contents(target);
+  }
+  static QByteArray progressiveJpeg() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(pattern(320, 240)));
+    return bytes;
+  }
+};
+
+// Whatever the format, a file whose data ends before its picture does gives no picture: the
+// decoders would fill the missing rows with grey or black and call it a picture.
+TEST_F(PictureDataTest, DataEndingBeforeThePictureIsRefused) {
+  const QString jpegEnds =
+      QStringLiteral("the picture data is damaged (the JPEG data ends before the picture does)");
+  const QString gifEnds =
+      QStringLiteral("the picture data is damaged (the GIF data ends before the picture does)");
+  const QByteArray jpeg = encoded("JPEG");
+  const QByteArray progressive = progressiveJpeg();
+  const QByteArray wholeGif = gif(320, 240);
+  QByteArray halfPng = encoded("PNG");
+  {
+    // The rows of a picture half as high under a header that says 240.
+    QByteArray top;
+    QBuffer buffer(&top);
+    buffer.open(QIODevice::WriteOnly);
+    pattern(320, 120).save(&buffer, "PNG");
+    halfPng = top;
+    qToBigEndian<quint32>(240, halfPng.data() + 20);
+    qToBigEndian<quint32>(pngCrc(halfPng.constData() + 12, 17), halfPng.data() + 29);
+  }
+  const QByteArray tiff = directoryFirstTiff(pattern(320, 240));
+  QByteArray pictJpeg = contents(kPict + "jpeg-400x300.pict");
+  // The JPEG inside promises 600 rows; the picture opcode around it stays whole.
+  const qsizetype inner = pictJpeg.indexOf("\xFF\xD8\xFF");
+  pictJpeg.replace(inner, pictJpeg.size() - inner, withJpegSize(pictJpeg.mid(inner), 400, 600));
+
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    QString error; // empty: the reader's own words
+  } cases[] = {
+      // 640 x 480 of data under a header that says 10000 x 10000
+      {"promises-more.jpg", withJpegSize(encoded("JPEG", 640, 480), 10000, 10000), jpegEnds},
+      {"promises-more-rows.jpg", withJpegSize(jpeg, 320, 480), jpegEnds},
+      {"half.jpg", jpeg.left(jpeg.size() / 2), jpegEnds},
+      {"no-end-marker.jpg", jpeg.left(jpeg.size() - 2), jpegEnds},
+      {"half-progressive.jpg", progressive.left(progressive.size() * 6 / 10), jpegEnds},
+      {"half.gif", wholeGif.left(wholeGif.size() / 2), gifEnds},
+      {"just-the-screen.gif", wholeGif.left(13), gifEnds},
+      {"half-the-lzw-data.gif", withHalfItsLzwData(wholeGif), gifEnds},
+      {"half-the-rows.png", halfPng, {}},
+      {"half-the-rows.tif", tiff.left(tiff.size() / 2), {}},
+      {"jpeg-promises-more.pict", pictJpeg,
+       QStringLiteral("the JPEG image inside the PICT picture ends before the picture does")},
+  };
+  for (const auto &c : cases) {
+    const PictureFile read = readPictureFile(damaged(QString::fromLatin1(c.name), c.bytes));
+    EXPECT_FALSE(read.ok()) << c.name;
+    EXPECT_TRUE(read.picture.isNull()) << c.name;
+    if (c.error.isEmpty())
+      EXPECT_FALSE(read.error.isEmpty()) << c.name;
+    else
+      EXPECT_EQ(read.error.toStdString(), c.error.toStdString()) << c.name;
+  }
+}
+
+// What the checks must not refuse: files whose pictures are whole, however they end.
+TEST_F(PictureDataTest, WholePicturesAreStillRead) {
+  const QByteArray jpeg = encoded("JPEG");
+  QByteArray padded = jpeg;
+  padded.insert(padded.size() - 2, QByteArray(16, '\0')); // junk before the end marker
+  const QByteArray wholeGif = gif(320, 240);
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    QSize size;
+  } cases[] = {
+      {"progressive.jpg", progressiveJpeg(), {320, 240}},
+      {"padded.jpg", padded, {320, 240}},
+      {"no-trailer.gif", wholeGif.chopped(1), {320, 240}},
+      // noise fills the LZW table again and again: wide codes and clear codes
+      {"noise.gif", gif(900, 700, {"-vf", "noise=alls=100:allf=t"}), {900, 700}},
+      {"directory-first.tif", directoryFirstTiff(pattern(320, 240)), {320, 240}},
+  };
+  for (const auto &c : cases) {
+    const PictureFile read = readPictureFile(damaged(QString::fromLatin1(c.name), c.bytes));
+    ASSERT_TRUE(read.ok()) << c.name << ": " << read.error.toStdString();
+    EXPECT_EQ(read.picture.size(), c.size) << c.name;
+  }
+  const PictureFile tiff =
+      readPictureFile(damaged("pattern.tif", directoryFirstTiff(pattern(320, 240))));
+  EXPECT_EQ(largestDifference(tiff.picture, pattern(320, 240)), 0);
 }
 
 // A header that promises more pixels than the limit is refused before anything is allocated.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace platform {
+
+// Whether a picture's coded data runs out before the picture does. The JPEG and GIF decoders
+// fill the rows they found no data for (grey for JPEG, black for GIF) and say so in a warning
+// at most; these checks tell such a file from a whole one before it is decoded. Data that is
+// damaged in some other way is left to the decoder, which reports it itself.
+
+// True when the coded data ends before the last row of the picture, or the file ends before
+// its end-of-image marker.
+bool jpegDataEndsEarly(const QByteArray &jpeg);
+
+// True when the file ends before the first image's data does, or that data holds fewer pixels
+// than the image has.
+bool gifDataEndsEarly(const QByteArray &gif);
+
+} // namespace platform
