@@ -2,7 +2,9 @@ include(GoogleTest)
 
 # kelvory_add_test(<name> SOURCES <files...> [LIBS <targets...>] [NO_QT] [SERIAL])
 #
-# One gtest executable per unit; every test case becomes its own ctest test.
+# One gtest executable per unit; every test case becomes its own ctest test, and the whole
+# executable runs once more as one process (<name>.whole), so that cases that pass alone but
+# leak state into each other fail.
 # Qt tests get a main() that runs headless with a private preferences folder; NO_QT tests
 # (the QuickTime library) link GTest's own main. SERIAL marks tests that must not share
 # the machine with others (real players, real buses).
@@ -29,4 +31,6 @@ function(kelvory_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
+  add_test(NAME ${name}.whole COMMAND ${name})
+  set_tests_properties(${name}.whole PROPERTIES ${props})
 endfunction()

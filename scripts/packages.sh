@@ -10,9 +10,10 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libjpeg-dev
   ffmpeg fonts-dejavu-core
 )
-# The benchmarks compare with cjpeg; they are run by hand, not by the tests.
+# The benchmarks compare with cjpeg and djpeg and watch windows on Xvfb through xcb; they are
+# run by hand, not by the tests.
 bench_packages=(
-  libjpeg-turbo-progs
+  libjpeg-turbo-progs libxcb1-dev
 )
 test_packages=(
   libgtest-dev dbus chromium xvfb x11-utils

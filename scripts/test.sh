@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/packages.sh --test
 bash scripts/check-format.sh
 bash scripts/build.sh -DKELVORY_BUILD_TESTS=ON
+# The benchmarks run by hand, but are built here so that they keep up with the code.
+cmake --build "${KELVORY_BUILD_DIR:-build}" --target kelvory_benchmarks
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
   XDG_RUNTIME_DIR="$(mktemp -d)"

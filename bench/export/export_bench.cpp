@@ -1,18 +1,26 @@
-// Exports a 4000 x 3000 background with a 1 GiB movie through the real export run and, in turns,
-// does the same file work with the command line: `cp` of the movie and `cjpeg` of the same nine
-// slices. Reports both medians and their ratio (goal: at most 1.25), then the export's peak
-// memory with a small and with the large movie, each in a process of its own (goal: no growth
-// with the movie's size).
+// The export through the real run against the same file work on the command line: `cp` of the
+// movie and `cjpeg` of the same nine slices. Backgrounds of 1000 x 750, 4000 x 3000 and
+// 8000 x 6000 with a 64 MiB movie (how the time grows with the picture), and 4000 x 3000 with a
+// 1 GiB movie (the copy).
+//
+// Every export runs in a child process of its own, started from this benchmark's executable:
+// the child brings the application up, composes the document and exports. Its first export is
+// reported apart (a user exports once per start), then two more in the same process. The peak
+// memory is the child's own (its VmHWM, reset once the document is composed), so it is the
+// first export's and nothing else's: neither this parent's memory nor the start-up's counts.
 
+#include "benchsupport.h"
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "export/slicegeometry.h"
+#include "export/templatefolder.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "shell/startup.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,23 +29,43 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
-constexpr int kMovieX = 1500;
-constexpr int kMovieY = 1100;
 constexpr int kMovieWidth = 960;
 constexpr int kMovieHeight = 556;
-constexpr int kRounds = 5;
+constexpr int kLaterExports = 2;
+
+struct Config {
+  int width;
+  int height;
+  int movieMiB;
+  double goal; // for the ratio; 0: none
+};
+
+const Config kConfigs[] = {
+    {1000, 750, 64, 0},
+    {4000, 3000, 64, 0},
+    {8000, 6000, 64, 1.1},
+    {4000, 3000, 1024, 1.1},
+};
+
+QString Describe(const Config &c) {
+  return QStringLiteral("export, %1 x %2 background + %3 movie")
+      .arg(c.width)
+      .arg(c.height)
+      .arg(c.movieMiB >= 1024 ? QStringLiteral("%1 GiB").arg(c.movieMiB / 1024)
+                              : QStringLiteral("%1 MiB").arg(c.movieMiB));
+}
+
+// The movie's frame in the middle of the background.
+int MovieX(int width) { return (width - kMovieWidth) / 2; }
+int MovieY(int height) { return (height - kMovieHeight) / 2; }
 
 // Answers the save dialog with the page it was given; keeps no other conversation.
 class BenchDialogs final : public platform::Dialogs {
@@ -45,7 +73,7 @@ public:
   QString page;
   QStringList messages;
   void messageBox(const QString &text) override { messages << text; }
-  std::optional<QString> openFile(const QString &) override { return std::nullopt; }
+  std::optional<platform::FolderItem> openFile(const QString &) override { return std::nullopt; }
   std::optional<QString> saveFile(const QString &) override { return page; }
   std::optional<QColor> selectColor(const QColor &, const QString &) override {
     return std::nullopt;
@@ -56,12 +84,12 @@ public:
   void openUrl(const QString &) override {}
 };
 
-QImage Background() {
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  for (int y = 0; y < kHeight; ++y) {
+QImage Background(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
     auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-    for (int x = 0; x < kWidth; ++x)
-      line[x] = qRgb((x * 255) / kWidth, (y * 255) / kHeight, ((x / 97 + y / 89) % 2) ? 200 : 40);
+    for (int x = 0; x < width; ++x)
+      line[x] = qRgb((x * 255) / width, (y * 255) / height, ((x / 97 + y / 89) % 2) ? 200 : 40);
   }
   return image;
 }
@@ -83,26 +111,14 @@ bool WriteMovie(const QString &path, qint64 mebibytes) {
   return true;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-bool Run(const QString &program, const QStringList &arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  return process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit &&
-         process.exitCode() == 0;
-}
-
 // The composition as the imports leave it: the background, the movie file, the frame in place.
 void Compose(const QImage &background, const QString &movie) {
   MainWin &composer = mainWin();
   composer.CanvasImg->pic = platform::Picture::fromImage(background);
   composer.MovieSource = platform::FolderItem::fromPath(movie);
   composer.CanvasMovie->resize(kMovieWidth, kMovieHeight);
-  windowInfo().Posx->setText(QString::number(kMovieX));
-  windowInfo().Posy->setText(QString::number(kMovieY));
+  windowInfo().Posx->setText(QString::number(MovieX(background.width())));
+  windowInfo().Posy->setText(QString::number(MovieY(background.height())));
   windowInfo().PopupMenuPageEncodage->setCurrentIndex(0);
   windowInfo().PopupMenuEmbedChoice->setCurrentIndex(0);
 }
@@ -119,6 +135,7 @@ double TimeExport(BenchDialogs &dialogs, const QString &folder) {
   const double seconds = timer.nsecsElapsed() / 1e9;
   if (!dialogs.messages.isEmpty())
     std::fprintf(stderr, "the export reported: %s\n", qPrintable(dialogs.messages.join(" | ")));
+  dialogs.messages.clear();
   return seconds;
 }
 
@@ -128,10 +145,11 @@ double TimeCommandLine(const QString &movie, const QStringList &slices, const QS
   ::sync();
   QElapsedTimer timer;
   timer.start();
-  bool ok = Run("cp", {movie, folder + "/movie.mov"});
+  bool ok = bench::Run(QStringLiteral("cp"), {movie, folder + "/movie.mov"});
   for (int i = 0; i < slices.size(); ++i)
-    ok = Run("cjpeg", {"-quality", "75", "-outfile", QStringLiteral("%1/%2.jpg").arg(folder).arg(i),
-                       slices[i]}) &&
+    ok = bench::Run(QStringLiteral("cjpeg"),
+                    {"-quality", "75", "-outfile", QStringLiteral("%1/%2.jpg").arg(folder).arg(i),
+                     slices[i]}) &&
          ok;
   const double seconds = timer.nsecsElapsed() / 1e9;
   if (!ok)
@@ -139,86 +157,20 @@ double TimeCommandLine(const QString &movie, const QStringList &slices, const QS
   return seconds;
 }
 
-long PeakKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-} // namespace
-
-int main(int argc, char **argv) {
-  // No file manager for the reveal at the end of each run: it fails at once, as on a desktop
-  // without one.
-  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelvory-bench-bus");
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  platform::Application application(argc, argv);
-  const QStringList args = application.arguments();
-
-  BenchDialogs dialogs;
-  platform::setDialogs(&dialogs);
-  _InitFileTypes();
-  _NewAppInstance();
-  _ApplicationAddMenuHandlers();
-  _MakeDefaultView();
-  dialogs.messages.clear();
-
-  QTemporaryDir work;
-  const QImage background = Background();
-  const QString movie = work.filePath("movie.mov");
-
-  // Child: one export with a movie of the given size, then the peak memory.
-  if (args.size() == 3 && args[1] == "--peak") {
-    if (!WriteMovie(movie, args[2].toLongLong()))
-      return 1;
-    const long before = PeakKiB();
-    Compose(background, movie);
-    TimeExport(dialogs, work.filePath("export"));
-    std::printf("%ld %ld\n", before, PeakKiB());
-    finalizeApplication();
-    platform::setDialogs(nullptr);
-    return 0;
-  }
-
-  std::printf("writing a 1 GiB movie and the slices for cjpeg...\n");
-  if (!WriteMovie(movie, 1024))
-    return 1;
-  const exporter::SliceTable cells =
-      exporter::TableSlices(kMovieX, kMovieY, kMovieWidth, kMovieHeight, kWidth, kHeight);
-  QStringList slices;
-  for (int cell = 1; cell <= 9; ++cell) {
-    const exporter::SliceRect &r = cells[cell];
-    const QString path = work.filePath(QStringLiteral("slice%1.ppm").arg(cell));
-    background.copy(r.x, r.y, r.width, r.height).save(path, "PPM");
-    slices << path;
-  }
-  Compose(background, movie);
-
-  std::vector<double> exports;
-  std::vector<double> commands;
-  for (int round = 0; round < kRounds; ++round) {
-    exports.push_back(TimeExport(dialogs, work.filePath("export")));
-    commands.push_back(TimeCommandLine(movie, slices, work.filePath("command")));
-    std::printf("round %d: export %.2f s, cp + cjpeg %.2f s\n", round + 1, exports.back(),
-                commands.back());
-  }
-  QDir(work.filePath("export")).removeRecursively();
-  QDir(work.filePath("command")).removeRecursively();
-  const double e = Median(exports);
-  const double c = Median(commands);
-  std::printf("median: export %.2f s, cp + cjpeg %.2f s, ratio %.2f (goal <= 1.25)\n", e, c, e / c);
-
-  // Where the export's time goes, step by step, after a run that set the export names.
-  TimeExport(dialogs, work.filePath("export"));
+// Where a later export's time goes, step by step (the export names are set by the run before).
+void PrintSteps() {
   MainWin &composer = mainWin();
-  const auto step = [](const char *name, const std::function<void()> &run) {
+  // The steps take the composition as the run reads it first.
+  composer.ReadExportInputs();
+  QStringList parts;
+  const auto step = [&parts](const char *name, const std::function<void()> &run) {
     QElapsedTimer timer;
     timer.start();
     run();
-    std::printf("  %-18s %.3f s\n", name, timer.nsecsElapsed() / 1e9);
+    parts << QStringLiteral("%1 %2 s")
+                 .arg(QLatin1String(name))
+                 .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3);
   };
-  std::printf("steps of one export:\n");
   step("ExportImages", [&] { composer.ExportImages(); });
   step("BuildHTML", [&] { composer.BuildHTML(); });
   step("ExportMovie", [&] { composer.ExportMovie(); });
@@ -228,22 +180,216 @@ int main(int argc, char **argv) {
     composer.CopyFileorFolder(composer.MovieSource,
                               composer.fpath.Parent().Child("media").Child("movie.mov"));
   });
-  QDir(work.filePath("export")).removeRecursively();
+  std::printf("steps %s\n", qPrintable(parts.join(QStringLiteral(", "))));
+}
 
-  for (const char *mib : {"64", "1024"}) {
-    QProcess child;
-    child.start(application.applicationFilePath(), {"--peak", mib});
-    child.waitForFinished(600000);
-    const QStringList kib =
-        QString::fromUtf8(child.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
-    if (kib.size() == 2)
-      std::printf("peak memory with a %s MiB movie: %.0f MiB (%.0f MiB before the export)\n", mib,
-                  kib[1].toDouble() / 1024, kib[0].toDouble() / 1024);
-    else
-      std::printf("peak memory with a %s MiB movie: the child failed\n", mib);
-  }
+// The child: `--child WIDTH HEIGHT MOVIE FOLDER [--steps]`. Prints
+// "first <s> later <s>... resident <KiB> peak <KiB>" (or the steps of one export).
+int ExportChild(const QStringList &args) {
+  const int width = args[2].toInt();
+  const int height = args[3].toInt();
+  const QString movie = args[4];
+  const QString folder = args[5];
+  const bool steps = args.contains(QStringLiteral("--steps"));
 
+  BenchDialogs dialogs;
+  platform::setDialogs(&dialogs);
+  runStartupRoutines();
+  dialogs.messages.clear();
+  Compose(Background(width, height), movie);
+
+  const long resident = bench::ResidentKiB(getpid());
+  if (!bench::ResetOwnPeak())
+    std::fprintf(stderr, "the peak memory cannot be reset: it includes the start-up\n");
+  const double first = TimeExport(dialogs, folder);
+  const long peak = bench::PeakKiB(getpid());
+  QStringList later;
+  for (int i = 0; i < (steps ? 0 : kLaterExports); ++i)
+    later << QString::number(TimeExport(dialogs, folder), 'f', 4);
+  if (steps) {
+    // From an empty folder with the disk's write-back done, as each timed export starts.
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    ::sync();
+    PrintSteps();
+  } else
+    std::printf("first %.4f later %s resident %ld peak %ld\n", first, qPrintable(later.join(' ')),
+                resident, peak);
+  QDir(folder).removeRecursively();
   finalizeApplication();
   platform::setDialogs(nullptr);
+  return 0;
+}
+
+struct ChildResult {
+  bool ok = false;
+  double first = 0;
+  std::vector<double> later;
+  double residentMiB = 0;
+  double peakMiB = 0;
+  QString steps;
+};
+
+QProcessEnvironment ChildEnvironment(const QString &work) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // No file manager for the reveal at the end of each run: it fails at once, as on a desktop
+  // without one.
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                     QStringLiteral("unix:path=/nonexistent/kelvory-bench-bus"));
+  // The preferences the start-up reads and creates live in the benchmark's folder.
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work + QStringLiteral("/config"));
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), work + QStringLiteral("/runtime"));
+  return environment;
+}
+
+ChildResult RunChild(const Config &c, const QString &movie, const QString &work,
+                     bool steps = false) {
+  QProcess child;
+  child.setProcessEnvironment(ChildEnvironment(work));
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QStringList arguments{QStringLiteral("--child"), QString::number(c.width),
+                        QString::number(c.height), movie, work + QStringLiteral("/export")};
+  if (steps)
+    arguments << QStringLiteral("--steps");
+  child.start(QCoreApplication::applicationFilePath(), arguments);
+  ChildResult result;
+  if (!child.waitForFinished(1200000) || child.exitCode() != 0)
+    return result;
+  const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+  if (steps) {
+    result.steps = output;
+    result.ok = output.startsWith(QStringLiteral("steps"));
+    return result;
+  }
+  const QStringList words = output.split(' ', Qt::SkipEmptyParts);
+  const qsizetype laterAt = words.indexOf(QStringLiteral("later"));
+  const qsizetype residentAt = words.indexOf(QStringLiteral("resident"));
+  if (words.value(0) != QStringLiteral("first") || laterAt != 2 || residentAt < 0 ||
+      words.size() != residentAt + 4)
+    return result;
+  result.first = words[1].toDouble();
+  for (qsizetype i = laterAt + 1; i < residentAt; ++i)
+    result.later.push_back(words[i].toDouble());
+  result.residentMiB = words[residentAt + 1].toDouble() / 1024;
+  result.peakMiB = words[residentAt + 3].toDouble() / 1024;
+  result.ok = true;
+  return result;
+}
+
+// Reads the movie through once, so that the first round's side does not pay alone for bringing
+// it back into the page cache.
+void WarmCache(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return;
+  std::vector<char> chunk(8 << 20);
+  while (file.read(chunk.data(), qint64(chunk.size())) > 0) {
+  }
+}
+
+// The slices the export writes, as PPM files for cjpeg.
+QStringList WriteSlices(const Config &c, const QString &folder) {
+  const QImage background = Background(c.width, c.height);
+  const exporter::SliceTable cells = exporter::TableSlices(
+      MovieX(c.width), MovieY(c.height), kMovieWidth, kMovieHeight, c.width, c.height);
+  QStringList slices;
+  for (int cell = 1; cell <= 9; ++cell) {
+    const exporter::SliceRect &r = cells[cell];
+    if (r.width <= 0 || r.height <= 0)
+      continue;
+    const QString path = QDir(folder).filePath(QStringLiteral("slice%1.ppm").arg(cell));
+    background.copy(r.x, r.y, r.width, r.height).save(path, "PPM");
+    slices << path;
+  }
+  return slices;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (QByteArray(argv[i]) == "--child") {
+      bench::DropOffscreenSizeWarnings();
+      platform::Application application(argc, argv);
+      exporter::SetTemplateFolder(QStringLiteral(KELVORY_TEMPLATE_FOLDER));
+      const QStringList args = application.arguments();
+      return args.size() >= 6 ? ExportChild(args) : 2;
+    }
+  }
+
+  QCoreApplication application(argc, argv);
+  const int rounds = bench::RoundsArgument(application.arguments(), 5);
+  QTemporaryDir work;
+  QDir().mkpath(work.filePath(QStringLiteral("config")));
+  QDir().mkpath(work.filePath(QStringLiteral("runtime")));
+  QFile::setPermissions(work.filePath(QStringLiteral("runtime")),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  std::printf("writing a 64 MiB and a 1 GiB movie...\n");
+  const QString smallMovie = work.filePath(QStringLiteral("movie64.mov"));
+  const QString largeMovie = work.filePath(QStringLiteral("movie1024.mov"));
+  if (!WriteMovie(smallMovie, 64) || !WriteMovie(largeMovie, 1024))
+    return 1;
+
+  std::vector<double> firstMedians;
+  std::vector<double> peakMedians;
+  for (const Config &c : kConfigs) {
+    const QString movie = c.movieMiB >= 1024 ? largeMovie : smallMovie;
+    const QStringList slices = WriteSlices(c, work.path());
+    WarmCache(movie);
+    std::printf("%s, %d rounds:\n", qPrintable(Describe(c)), rounds);
+    std::vector<double> firsts, laters, commands, residents, peaks;
+    for (int round = 0; round < rounds; ++round) {
+      ChildResult ours;
+      double command = 0;
+      const QString commandFolder = work.filePath(QStringLiteral("command"));
+      if (bench::AnchorFirst(round)) {
+        command = TimeCommandLine(movie, slices, commandFolder);
+        QDir(commandFolder).removeRecursively();
+        ours = RunChild(c, movie, work.path());
+      } else {
+        ours = RunChild(c, movie, work.path());
+        command = TimeCommandLine(movie, slices, commandFolder);
+        QDir(commandFolder).removeRecursively();
+      }
+      if (!ours.ok) {
+        std::fprintf(stderr, "the export's process failed\n");
+        return 1;
+      }
+      firsts.push_back(ours.first);
+      laters.insert(laters.end(), ours.later.begin(), ours.later.end());
+      commands.push_back(command);
+      residents.push_back(ours.residentMiB);
+      peaks.push_back(ours.peakMiB);
+      QStringList later;
+      for (double s : ours.later)
+        later << QString::number(s, 'f', 2);
+      std::printf("  round %d (%s first): first export %.2f s (later %s s), cp + cjpeg %.2f s\n",
+                  round + 1, bench::AnchorFirst(round) ? "cp + cjpeg" : "export", ours.first,
+                  qPrintable(later.join(QStringLiteral(", "))), command);
+    }
+    const double first = bench::Median(firsts);
+    const double command = bench::Median(commands);
+    std::printf("  median: first export %.2f s, later exports %.2f s, cp + cjpeg %.2f s, ratio "
+                "%.2f (first export)\n",
+                first, bench::Median(laters), command, first / command);
+    std::printf("  peak memory of the first export: %.0f MiB (%.0f MiB before it)\n",
+                bench::Median(peaks), bench::Median(residents));
+    const ChildResult steps = RunChild(c, movie, work.path(), true);
+    std::printf("  %s\n", steps.ok ? qPrintable(steps.steps) : "steps: the child failed");
+    for (const QString &slice : slices)
+      QFile::remove(slice);
+    firstMedians.push_back(first);
+    peakMedians.push_back(bench::Median(peaks));
+    bench::PrintRow(Describe(c), first, QStringLiteral("cp of the movie + cjpeg of the slices"),
+                    command, QStringLiteral("s"), c.goal);
+  }
+
+  std::printf("from 12 to 48 million pixels (64 MiB movie) the first export takes %.1fx the time "
+              "(goal: about 4x)\n",
+              firstMedians[2] / firstMedians[1]);
+  std::printf("peak memory at 4000 x 3000: %.0f MiB with the 64 MiB movie, %.0f MiB with the "
+              "1 GiB movie (goal: no growth with the movie)\n",
+              peakMedians[1], peakMedians[3]);
   return 0;
 }

@@ -2,8 +2,9 @@
 
 #include "about/makerhost.h"
 #include "about/saeditfield.h"
-#include "about/systemfont.h"
 #include "platform/dialogs.h"
+#include "platform/textnumber.h"
+#include "platform/textstyle.h"
 #include "shell/app.h"
 #include "shell/appresources.h"
 
@@ -34,30 +35,6 @@ const char kAppCredits[] =
 
 AboutBoxWin &aboutBoxWin() { return platform::windowInstance<AboutBoxWin>(false); }
 
-namespace {
-
-void setTextColor(QWidget *widget, const QColor &colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  palette.setColor(QPalette::Text, colour);
-  widget->setPalette(palette);
-}
-
-// The whole number at the start of a text, 0 when it starts with none.
-int leadingWholeNumber(const QString &text) {
-  qsizetype end = 0;
-  while (end < text.size() && text.at(end).isSpace())
-    ++end;
-  if (end < text.size() && (text.at(end) == u'-' || text.at(end) == u'+'))
-    ++end;
-  const qsizetype digits = end;
-  while (end < text.size() && text.at(end).isDigit())
-    ++end;
-  return end > digits ? text.left(end).trimmed().toInt() : 0;
-}
-
-} // namespace
-
 QString AboutBoxWin::productPageAddress() { return makerAddress(QStringLiteral("/kelvory/")); }
 
 AboutBoxWin::AboutBoxWin() {
@@ -83,7 +60,7 @@ void AboutBoxWin::_CreateControls0() {
   PushButton1 = new QPushButton(QStringLiteral("Close"), parent);
   PushButton1->setObjectName(QStringLiteral("PushButton1"));
   PushButton1->setGeometry(251, 365, 69, 20);
-  PushButton1->setFont(systemFont(10));
+  PushButton1->setFont(platform::systemFont(10));
   PushButton1->setDefault(true);
 
   CanvasImage = new platform::Canvas(parent);
@@ -95,8 +72,8 @@ void AboutBoxWin::_CreateControls0() {
   version = new QLabel(QStringLiteral("Version:"), CanvasImage);
   version->setObjectName(QStringLiteral("version"));
   version->setGeometry(152, 50, 55, 20);
-  version->setFont(systemFont(10, true));
-  setTextColor(version, QColor(255, 255, 255));
+  version->setFont(platform::systemFont(10, true));
+  platform::setTextColor(version, QColor(255, 255, 255));
   version->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
   EditAppCredits = new SAEditField(parent);
@@ -113,7 +90,7 @@ void AboutBoxWin::_CreateControls0() {
   QFont creditsFont = EditAppCredits->font();
   creditsFont.setPointSize(10);
   EditAppCredits->setFont(creditsFont);
-  setTextColor(EditAppCredits, QColor(54, 79, 100));
+  platform::setTextColor(EditAppCredits, QColor(54, 79, 100));
   QPalette palette = EditAppCredits->palette();
   palette.setColor(QPalette::Base, QColor(255, 255, 255));
   EditAppCredits->setPalette(palette);
@@ -127,11 +104,11 @@ void AboutBoxWin::_CreateControls0() {
   StaticTextURL = new QLabel(productPageAddress() + QLatin1Char('\r'), parent);
   StaticTextURL->setObjectName(QStringLiteral("StaticTextURL"));
   StaticTextURL->setGeometry(62, 98, 220, 20);
-  QFont linkFont = systemFont(10);
+  QFont linkFont = platform::systemFont(10);
   linkFont.setUnderline(true);
   StaticTextURL->setFont(linkFont);
   StaticTextURL->setTextFormat(Qt::PlainText);
-  setTextColor(StaticTextURL, QColor(0, 0, 255));
+  platform::setTextColor(StaticTextURL, QColor(0, 0, 255));
   StaticTextURL->setAlignment(Qt::AlignCenter);
   StaticTextURL->installEventFilter(this);
 
@@ -182,7 +159,7 @@ void AboutBoxWin::SetCreditFieldText(const QString &text, bool parseTags) {
       field.setSelItalic(false);
     } else if (word.compare(QLatin1String("font"), Qt::CaseInsensitive) == 0) {
       // The first quoted value is the size, whichever attribute it belongs to.
-      const int size = leadingWholeNumber(tag.section(QLatin1Char('"'), 1, 1));
+      const int size = platform::Val(tag.section(QLatin1Char('"'), 1, 1));
       savedSize = field.SelTextSize();
       field.setSelTextSize(size);
     } else if (word.compare(QLatin1String("/font"), Qt::CaseInsensitive) == 0) {
@@ -202,13 +179,13 @@ bool AboutBoxWin::StaticTextURL_MouseDown(int, int) {
 }
 
 void AboutBoxWin::StaticTextURL_MouseEnter() {
-  setTextColor(StaticTextURL, QColor(255, 100, 0));
+  platform::setTextColor(StaticTextURL, QColor(255, 100, 0));
   if (const std::optional<QCursor> cursor = curseur())
     setCursor(*cursor);
 }
 
 void AboutBoxWin::StaticTextURL_MouseExit() {
-  setTextColor(StaticTextURL, QColor(0, 0, 255));
+  platform::setTextColor(StaticTextURL, QColor(0, 0, 255));
   setCursor(Qt::ArrowCursor);
 }
 

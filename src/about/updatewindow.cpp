@@ -1,18 +1,16 @@
 #include "about/updatewindow.h"
 
 #include "about/makerhost.h"
-#include "about/systemfont.h"
 #include "platform/dialogs.h"
+#include "platform/textnumber.h"
+#include "platform/textstyle.h"
 #include "shell/app.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QUrl>
-
-#include <optional>
 
 UpdateWindow &updateWindow() { return platform::windowInstance<UpdateWindow>(false); }
 
@@ -23,22 +21,13 @@ std::chrono::milliseconds &deadlineSetting() {
   return deadline;
 }
 
-// The number at the start of a version field, if it starts with one.
-std::optional<double> leadingNumber(const QString &field) {
-  static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?\d+(?:[eE][+-]?\d+)?)"));
-  const QRegularExpressionMatch match = number.match(field);
-  if (!match.hasMatch())
-    return std::nullopt;
-  return match.captured().trimmed().toDouble();
-}
-
 // The value of a version field: the number at its start, 0 when it starts with none.
-double fieldValue(const QString &field) { return leadingNumber(field).value_or(0.0); }
+double fieldValue(const QString &field) { return platform::leadingNumber(field).value_or(0.0); }
 
 // A version the comparison can read: its first field starts with a number. An error page, a
 // captive portal's welcome or garbage has none, and must not pass for a feed naming 0.0.0.
 bool isFeedVersion(const QString &version) {
-  return leadingNumber(version.section(QLatin1Char('.'), 0, 0)).has_value();
+  return platform::leadingNumber(version.section(QLatin1Char('.'), 0, 0)).has_value();
 }
 
 // The download address comes from the network: only a web address may reach the browser,
@@ -85,11 +74,9 @@ void UpdateWindow::_CreateControls0() {
   StaticText1 = new QLabel(QStringLiteral("Checking for updates ..."), parent);
   StaticText1->setObjectName(QStringLiteral("StaticText1"));
   StaticText1->setGeometry(20, 19, 215, 20);
-  StaticText1->setFont(systemFont(12));
+  StaticText1->setFont(platform::systemFont(12));
   StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  QPalette palette = StaticText1->palette();
-  palette.setColor(QPalette::WindowText, Qt::black);
-  StaticText1->setPalette(palette);
+  platform::setTextColor(StaticText1, Qt::black);
 
   ProgressBar1 = new QProgressBar(parent);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -101,7 +88,7 @@ void UpdateWindow::_CreateControls0() {
   PushButton1 = new QPushButton(QStringLiteral("Cancel"), parent);
   PushButton1->setObjectName(QStringLiteral("PushButton1"));
   PushButton1->setGeometry(292, 80, 69, 20);
-  PushButton1->setFont(systemFont(12));
+  PushButton1->setFont(platform::systemFont(12));
   PushButton1->setAutoDefault(false);
   PushButton1->setDefault(false);
 

@@ -17,7 +17,8 @@ public:
   void Event_Open();
   void Event_Paint(platform::Graphics &g);
   void Scrollmeto(int x, int y);
-  // The text after the last "." of a file name, "." included; empty when there is none.
+  // A file name's last four bytes (the whole name when shorter) when it holds a "." anywhere,
+  // else empty: ".mov" for "clip.mov", "jpeg" for "photo.jpeg", "" for "README".
   static QString ReturnExtension(const QString &name);
 
   // Accepts dropped files of the named types (";"-joined registered names).

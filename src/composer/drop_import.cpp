@@ -3,6 +3,7 @@
 #include "composer/mainwin.h"
 #include "composer/movie_import.h"
 #include "composer/windowinfo.h"
+#include "platform/controllerbar.h"
 #include "platform/dialogs.h"
 
 #include <QCheckBox>
@@ -40,7 +41,8 @@ void DalvoCanvas::Event_DropObject(const platform::FolderItem &obj) {
     return;
   }
   WindowInfo &inspector = windowInfo();
-  const int allowance = inspector.CheckBoxController->isChecked() ? kControllerAllowance : 0;
+  const int allowance =
+      inspector.CheckBoxController->isChecked() ? platform::kControllerBarHeight : 0;
   if (isMovieEnding(ending)) {
     ImportMovieFile(obj, allowance, MovieSizeTest::Inclusive);
     return;

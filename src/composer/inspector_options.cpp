@@ -6,7 +6,10 @@
 #include "composer/windowinfo.h"
 #include "composer/windowqt.h"
 #include "composer/windowquelmmessage.h"
+#include "platform/controllerbar.h"
 #include "platform/dialogs.h"
+#include "platform/textnumber.h"
+#include "platform/textstyle.h"
 #include "shell/app.h"
 #include "shell/norveasyprefs.h"
 
@@ -17,16 +20,14 @@
 
 namespace {
 
-// The movie controller's height, counted in the movie's display height while the bar is on.
-constexpr int kControllerHeight = 16;
-
 const QString kPickColourPrompt = QStringLiteral("pick a color:");
 
-// Text sizes are given in points as the controls' design speaks of them; like every control
-// of the inspector, a point reads as a pixel plus two.
+// Text sizes are given in points as the controls' design speaks of them, and read by the
+// system's rule: unlike the inspector's other controls, a pop-up is not set a pixel smaller
+// (see controlFont in windowinfo.cpp).
 void setTextSize(QWidget *control, int points) {
   QFont font = control->font();
-  font.setPixelSize(points + 2);
+  font.setPixelSize(platform::systemFontPixelSize(points));
   control->setFont(font);
 }
 
@@ -167,14 +168,14 @@ void WindowInfo::CheckBoxProtect_Close() {
 // the refusal below set the box without moving the height label, which is what the movie
 // loads expect (the natural height plus the bar exactly while the box is on).
 void WindowInfo::CheckBoxController_Action() {
-  const int h = Val(FieldmovieHeight->text());
+  const int h = platform::Val(FieldmovieHeight->text());
   if (!CheckBoxController->isChecked()) {
-    FieldmovieHeight->setText(QString::number(h - kControllerHeight));
+    FieldmovieHeight->setText(QString::number(h - platform::kControllerBarHeight));
     redrawOverlay();
     return;
   }
   MainWin &composer = mainWin();
-  const int needed = h + kControllerHeight;
+  const int needed = h + platform::kControllerBarHeight;
   if (composer.CanvasImg->pic.Height() >= needed) {
     FieldmovieHeight->setText(QString::number(needed));
     redrawOverlay();
@@ -183,7 +184,7 @@ void WindowInfo::CheckBoxController_Action() {
   platform::MsgBox(
       QStringLiteral("Choose a bigger image ! minimum size required for this movie : ") +
       QString::number(composer.CanvasMovie->width()) + QStringLiteral(" x ") +
-      QString::number(composer.CanvasMovie->height() + kControllerHeight));
+      QString::number(composer.CanvasMovie->height() + platform::kControllerBarHeight));
   CheckBoxController->setChecked(false);
 }
 

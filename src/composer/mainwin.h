@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/exportinputs.h"
 #include "platform/canvas.h"
 #include "platform/folderitem.h"
 #include "platform/window.h"
@@ -59,6 +60,9 @@ public:
   int WhichFontNumber = 0;
   QString QuelmMovieName;
   QString ImageMovieName;
+  // What the export run read from the document and the inspector when it started; held only for
+  // the length of the run.
+  exporter::ExportInputs RunInputs;
 
   // Controls.
   DalvoCanvas *CanvasImg = nullptr;
@@ -113,6 +117,8 @@ public:
 
   // The export.
   void Export();
+  // Reads the composition and the inspector's options into RunInputs, as the run does first.
+  void ReadExportInputs();
   void ExportMovie();
   void ExportImages();
   void BuildHTML();

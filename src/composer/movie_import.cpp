@@ -5,6 +5,7 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "composer/windowqt.h"
+#include "platform/controllerbar.h"
 #include "platform/dialogs.h"
 #include "platform/media/movie.h"
 #include "shell/app.h"
@@ -62,7 +63,8 @@ void ImportMovieFile(const platform::FolderItem &file, int controllerAllowance,
 
 bool App::_ImportMovie_Action() {
   // The allowance is taken before the dialog: a change while it is up does not count.
-  const int allowance = windowInfo().CheckBoxController->isChecked() ? kControllerAllowance : 0;
+  const int allowance =
+      windowInfo().CheckBoxController->isChecked() ? platform::kControllerBarHeight : 0;
   const std::optional<platform::FolderItem> chosen =
       platform::dialogs().openFile(FileTypes::kMovieTypes);
   if (!chosen)

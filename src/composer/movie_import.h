@@ -2,9 +2,6 @@
 
 #include "platform/folderitem.h"
 
-// The movie controller's height, which counts in a movie's height while the bar is on.
-inline constexpr int kControllerAllowance = 16;
-
 // How a movie's size is held against the background: the File menu wants the movie strictly
 // smaller, a drop lets it fill the background exactly.
 enum class MovieSizeTest { Strict, Inclusive };

@@ -7,6 +7,7 @@
 #include "composer/windowinfo.h"
 #include "platform/application.h"
 #include "platform/picture.h"
+#include "platform/textnumber.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -88,8 +89,8 @@ void MainWin::AfficheMovie(const QString &) {
   const int generation = ++overlayGeneration;
   WindowInfo &inspector = windowInfo();
 
-  const int W = Val(inspector.FieldmovieWidth->text());
-  const int H = Val(inspector.FieldmovieHeight->text());
+  const int W = platform::Val(inspector.FieldmovieWidth->text());
+  const int H = platform::Val(inspector.FieldmovieHeight->text());
   CanvasMovie->resize(W, CanvasMovie->height());
   CanvasMovie->resize(CanvasMovie->width(), H);
 

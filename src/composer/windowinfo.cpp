@@ -1,6 +1,7 @@
 #include "composer/windowinfo.h"
 
 #include "buildinfo.h"
+#include "platform/textstyle.h"
 #include "shell/appresources.h"
 #include "shell/menu.h"
 
@@ -13,29 +14,21 @@
 
 WindowInfo &windowInfo() { return platform::windowInstance<WindowInfo>(); }
 
-int Val(const QString &text) {
-  const QString trimmed = text.trimmed();
-  qsizetype end = 0;
-  if (end < trimmed.size() && (trimmed.at(end) == u'-' || trimmed.at(end) == u'+'))
-    ++end;
-  while (end < trimmed.size() && (trimmed.at(end).isDigit() || trimmed.at(end) == u'.'))
-    ++end;
-  bool ok = false;
-  const double value = trimmed.left(end).toDouble(&ok);
-  return ok ? static_cast<int>(value) : 0;
-}
-
 namespace {
 
 constexpr int kTextSize = 10;
-// The layout was drawn for a narrower system font than ours: a caption that does not fit its
-// control is set a little smaller rather than cut, down to this size.
+// The layout was drawn for a narrower system font than ours, and its captions fill their
+// controls: a caption that still does not fit is set a little smaller rather than cut, down to
+// this size.
 constexpr int kSmallestTextSize = 8;
 
-QFont controlFont(int pointSize = kTextSize, bool bold = false) {
-  QFont font;
-  font.setPixelSize(pointSize + 1);
-  font.setBold(bold);
+// For the same reason every control starts one pixel below the system's size for its points.
+// The pop-up menus alone take the system's full size again when they open (their Open handler
+// sets their design size): a menu shows only its chosen item, cut to the menu's width whatever
+// the size, so no caption has to fit there.
+QFont controlFont(int points = kTextSize, bool bold = false) {
+  QFont font = platform::systemFont(points, bold);
+  font.setPixelSize(font.pixelSize() - 1);
   return font;
 }
 
@@ -45,13 +38,6 @@ void fitCaption(QWidget *control) {
     font.setPixelSize(font.pixelSize() - 1);
     control->setFont(font);
   }
-}
-
-void setTextColor(QWidget *widget, const QColor &colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  palette.setColor(QPalette::Text, colour);
-  widget->setPalette(palette);
 }
 
 } // namespace
@@ -106,7 +92,7 @@ void WindowInfo::_CreateControls0() {
                               int height) {
     QLabel *l = label(name, text, left, top, width, height);
     l->setFont(controlFont(kTextSize, true));
-    setTextColor(l, QColor(0x36, 0x4F, 0x64));
+    platform::setTextColor(l, QColor(0x36, 0x4F, 0x64));
     return l;
   };
   const auto checkBox = [&](const char *name, const QString &caption, int left, int top, int width,
@@ -164,7 +150,7 @@ void WindowInfo::_CreateControls0() {
   onControlClose([this] { CheckBoxImgFromMovie_Close(); });
 
   StaticText11 = label("StaticText11", QStringLiteral("Get Image from Movie"), 41, 535, 156, 20);
-  setTextColor(StaticText11, QColor(0xBA, 0xBC, 0xC0));
+  platform::setTextColor(StaticText11, QColor(0xBA, 0xBC, 0xC0));
 
   GroupBox3 = groupBox("GroupBox3", QStringLiteral("HTML"), 10, 275, 320, 111);
   StaticText1 = label("StaticText1", QStringLiteral("Front color"), 176, 359, 56, 21);
@@ -232,7 +218,7 @@ void WindowInfo::_CreateControls0() {
                                                  QString::fromLatin1(buildinfo::kLongVersion)) +
                                                  4),
                   version->height());
-  setTextColor(version, QColor(0xFB, 0xFF, 0xF8));
+  platform::setTextColor(version, QColor(0xFB, 0xFF, 0xF8));
 
   GroupBox1 = groupBox("GroupBox1", QStringLiteral("Main movie infos"), 10, 76, 324, 105);
   StaticText3 = label("StaticText3", QStringLiteral("Name"), 30, 101, 39, 20);

@@ -117,7 +117,3 @@ private:
 
 // The one inspector window.
 WindowInfo &windowInfo();
-
-// A value label's text read as a decimal number; a text that holds none (the initial "x")
-// reads as 0.
-int Val(const QString &text);

@@ -2,8 +2,8 @@
 
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
-#include "composer/movie_import.h"
 #include "composer/windowinfo.h"
+#include "platform/controllerbar.h"
 #include "platform/dialogs.h"
 #include "platform/media/editable_movie.h"
 #include "platform/media/movie.h"
@@ -23,7 +23,7 @@ constexpr int kMinimumHeight = 240;
 constexpr int kButtonRowHeight = 32;
 // The background is always this much taller than the frame, so the controller bar can be
 // switched on later without the movie outgrowing it.
-constexpr int kBackgroundExtraHeight = 16;
+constexpr int kBackgroundExtraHeight = platform::kControllerBarHeight;
 
 } // namespace
 
@@ -97,7 +97,7 @@ void WindowQT::Event_Open() {
 void WindowQT::BevelButton1_Action() {
   WindowInfo &inspector = windowInfo();
   MainWin &composer = mainWin();
-  const int ctrl = inspector.CheckBoxController->isChecked() ? kControllerAllowance : 0;
+  const int ctrl = inspector.CheckBoxController->isChecked() ? platform::kControllerBarHeight : 0;
 
   const std::unique_ptr<platform::EditableMovie> editable =
       platform::EditableMovie::open(composer.MovieSource.path());

@@ -1,5 +1,8 @@
 #include "export/exportplan.h"
 
+#include "export/exportnames.h"
+#include "export/mediafolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,30 +38,37 @@ std::optional<QString> MissingResources(const QString &templateFolder) {
   return std::nullopt;
 }
 
-std::vector<PlannedFile> PlannedFiles(const ExportInputs &in) {
-  const QDir media(in.mediaPath);
+std::vector<PlannedFile> PlannedFiles(const ExportInputs &in,
+                                      const platform::FolderItem &chosenPage) {
+  const QDir media(MediaFolderOf(chosenPage).AbsolutePath());
+  const QString movieFileName = in.movie.Name();
+  const QString imageMovieName = ImageMovieName(ExportName(movieFileName));
   std::vector<PlannedFile> files;
-  if (in.styleSheet) {
-    files.push_back({media.filePath(in.imageMovieName + QStringLiteral("trailer.jpg")),
+  if (in.layout == PageLayout::StyleSheet) {
+    files.push_back({media.filePath(imageMovieName + QStringLiteral("trailer.jpg")),
                      QStringLiteral("the background image")});
-    files.push_back({media.filePath(in.imageMovieName + QStringLiteral("5.jpg")),
+    files.push_back({media.filePath(imageMovieName + QStringLiteral("5.jpg")),
                      QStringLiteral("the movie cell's picture")});
   } else {
+    const SliceTable cells = TableSlices(in.x, in.y, in.movieWidth, in.movieHeight,
+                                         in.picture.width(), in.picture.height());
     for (int cell = 1; cell <= 9; ++cell) {
-      if (!in.cells[cell].isEmpty())
+      if (!cells[cell].isEmpty())
         files.push_back(
-            {media.filePath(in.imageMovieName + QString::number(cell) + QStringLiteral(".jpg")),
+            {media.filePath(imageMovieName + QString::number(cell) + QStringLiteral(".jpg")),
              QStringLiteral("the slice %1").arg(cell)});
     }
   }
-  files.push_back({in.pagePath, QStringLiteral("the page")});
-  if (in.movieList)
+  files.push_back({chosenPage.Parent().Child(PageFileName(chosenPage.Name())).AbsolutePath(),
+                   QStringLiteral("the page")});
+  if (in.embedMode == ExternalList)
     files.push_back(
         {media.filePath(QStringLiteral("Quelm.xml")), QStringLiteral("the movie list")});
-  files.push_back({media.filePath(in.quelmMovieName), QStringLiteral("the poster movie")});
+  files.push_back({media.filePath(QuelmMovieName(ExportName(movieFileName))),
+                   QStringLiteral("the poster movie")});
   files.push_back(
       {media.filePath(QStringLiteral("AC_QuickTime.js")), QStringLiteral("the embedding script")});
-  files.push_back({media.filePath(in.movieFileName), QStringLiteral("the copy of the movie")});
+  files.push_back({media.filePath(movieFileName), QStringLiteral("the copy of the movie")});
   return files;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "export/slicegeometry.h"
+#include "export/exportinputs.h"
+#include "platform/folderitem.h"
 
 #include <QString>
 
@@ -21,19 +22,10 @@ struct PlannedFile {
   QString what;
 };
 
-struct ExportInputs {
-  QString pagePath;  // the page file, beside "media"
-  QString mediaPath; // the folder "media"
-  QString imageMovieName;
-  QString quelmMovieName;
-  bool styleSheet = false;
-  SliceTable cells; // the cells the slicer stores (table layout) or cell 5 (style sheet)
-  bool movieList = false;
-  QString movieFileName;
-};
-
 // Every file of a run, in the order the steps write them; the last one is the copy of the movie.
-std::vector<PlannedFile> PlannedFiles(const ExportInputs &in);
+// `chosenPage` is the file chosen in the save dialog.
+std::vector<PlannedFile> PlannedFiles(const ExportInputs &in,
+                                      const platform::FolderItem &chosenPage);
 
 // A file the user imported, that the run reads and must leave as it is.
 struct ImportedFile {

@@ -4,53 +4,67 @@
 #include "composer/windowinfo.h"
 #include "export/exportnames.h"
 #include "export/exportplan.h"
-#include "export/filecopy.h"
 #include "export/mediafolder.h"
 #include "export/runguard.h"
+#include "export/templatefolder.h"
 #include "export/windowbusy.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/textnumber.h"
 #include "shell/aerevealinfinder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 
 #include <exception>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // The files this run is about to write, against each other and against the movie and the picture
 // the user imported, before the first of them is written.
-std::optional<QString> OverwriteConflict(const MainWin &composer) {
-  WindowInfo &inspector = windowInfo();
-  const QString name = exporter::ExportName(composer.MovieSource.Name());
-  const QImage &picture = composer.CanvasImg->pic.image();
-
-  exporter::ExportInputs in;
-  in.pagePath =
-      composer.fpath.Parent().Child(exporter::PageFileName(composer.fpath.Name())).AbsolutePath();
-  in.mediaPath = exporter::MediaFolderOf(composer.fpath).AbsolutePath();
-  in.imageMovieName = exporter::ImageMovieName(name);
-  in.quelmMovieName = exporter::QuelmMovieName(name);
-  in.styleSheet = inspector.PopupMenuPageEncodage->currentIndex() != 0;
-  in.cells = exporter::TableSlices(Val(inspector.Posx->text()), Val(inspector.Posy->text()),
-                                   composer.CanvasMovie->width(), composer.CanvasMovie->height(),
-                                   picture.width(), picture.height());
-  in.movieList = inspector.PopupMenuEmbedChoice->currentIndex() == 1;
-  in.movieFileName = composer.MovieSource.Name();
-
-  std::vector<exporter::ImportedFile> imported{{composer.MovieSource.AbsolutePath(), true}};
-  if (!composer.ImageSource.isNull())
-    imported.push_back({composer.ImageSource.AbsolutePath(), false});
-  const std::vector<exporter::PlannedFile> planned = exporter::PlannedFiles(in);
+std::optional<QString> OverwriteConflict(const exporter::ExportInputs &in,
+                                         const platform::FolderItem &chosenPage) {
+  std::vector<exporter::ImportedFile> imported{{in.movie.AbsolutePath(), true}};
+  if (!in.pictureFile.isNull())
+    imported.push_back({in.pictureFile.AbsolutePath(), false});
+  const std::vector<exporter::PlannedFile> planned = exporter::PlannedFiles(in, chosenPage);
   return exporter::OverwriteConflict(planned, planned.back().path, imported);
 }
 
 } // namespace
 
 QString MainWin::CheckName(const QString &name) { return exporter::CheckName(name); }
+
+void MainWin::ReadExportInputs() {
+  WindowInfo &inspector = windowInfo();
+  exporter::ExportInputs in;
+  in.movie = MovieSource;
+  in.pictureFile = ImageSource;
+  in.layout = exporter::PageLayoutOf(inspector.PopupMenuPageEncodage->currentIndex());
+  in.embedMode = exporter::EmbedModeOf(inspector.PopupMenuEmbedChoice->currentIndex());
+  // The inspector shows the frame's place as the composer last wrote it; a label that holds no
+  // number yet (the frame never drawn) counts as 0.
+  in.x = platform::Val(inspector.Posx->text());
+  in.y = platform::Val(inspector.Posy->text());
+  in.movieWidth = CanvasMovie->width();
+  in.movieHeight = CanvasMovie->height();
+  in.picture = CanvasImg->pic.image();
+  in.fade = inspector.CheckBoxfade->isChecked();
+  in.frame = inspector.CheckBoxFrame->isChecked();
+  in.message = inspector.CheckBoxAddTEXT->isChecked();
+  in.controller = inspector.CheckBoxController->isChecked();
+  in.protect = inspector.CheckBoxProtect->isChecked();
+  in.backgroundColor = BackgroundColor;
+  in.textColor = TextColor;
+  in.messageText = QuelmMessage;
+  in.font = WhichFont;
+  RunInputs = std::move(in);
+}
 
 void MainWin::Export() {
   // The run yields to the event loop in its long loops, so a second click on Export could start a
@@ -63,8 +77,8 @@ void MainWin::Export() {
   }
   // Without its resources the run would write a page that loads a script that is not there; the
   // user learns it before choosing where the page goes.
-  if (const std::optional<QString> missing = exporter::MissingResources(
-          exporter::TemplateFolder(QCoreApplication::applicationDirPath()))) {
+  if (const std::optional<QString> missing =
+          exporter::MissingResources(exporter::CurrentTemplateFolder())) {
     platform::MsgBox(*missing);
     return;
   }
@@ -75,7 +89,13 @@ void MainWin::Export() {
     return;
   }
   fpath = platform::FolderItem::fromPath(*chosen);
-  if (const std::optional<QString> conflict = OverwriteConflict(*this)) {
+  // The composition and the options as they stand now are what the whole run exports.
+  ReadExportInputs();
+  // The value shares the background picture; it is let go with the run, so that it never holds
+  // a picture the composer no longer shows.
+  const auto releaseInputs = [this] { RunInputs = {}; };
+  if (const std::optional<QString> conflict = OverwriteConflict(RunInputs, fpath)) {
+    releaseInputs();
     platform::MsgBox(*conflict);
     return;
   }
@@ -95,11 +115,11 @@ void MainWin::Export() {
   // A failure that escapes a step ends the run there; the progress window must not outlive it.
   try {
     exporter::YieldDuringRun();
-    const QString name = exporter::ExportName(MovieSource.Name());
+    const QString name = exporter::ExportName(RunInputs.movie.Name());
     ImageMovieName = exporter::ImageMovieName(name);
     QuelmMovieName = exporter::QuelmMovieName(name);
 
-    if (windowInfo().PopupMenuPageEncodage->currentIndex() == 0) {
+    if (RunInputs.layout == exporter::PageLayout::Table) {
       ExportImages();
       BuildHTML();
     } else {
@@ -107,25 +127,27 @@ void MainWin::Export() {
       BuildHTMLCSS();
     }
 
-    if (windowInfo().PopupMenuEmbedChoice->currentIndex() == 1)
+    if (RunInputs.embedMode == exporter::ExternalList)
       BuildExportxml();
 
     ExportMovie();
-    WiredCopyQTtrack(exporter::TemplateName(windowInfo().PopupMenuEmbedChoice->currentIndex()));
+    WiredCopyQTtrack(exporter::TemplateName(RunInputs.embedMode));
 
     CopyExternalJS();
-    CopyFileorFolder(MovieSource, exporter::MediaFolderOf(fpath).Child(MovieSource.Name()));
+    CopyFileorFolder(RunInputs.movie, exporter::MediaFolderOf(fpath).Child(RunInputs.movie.Name()));
   } catch (const exporter::RunAbandoned &) {
     // The composer is gone, and this object with it: nothing of it may be touched any more.
     closeBusy();
     return;
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
+    releaseInputs();
     closeBusy();
     platform::reportUnhandledException(failure);
     return;
   }
 
+  releaseInputs();
   closeBusy();
   AERevealInFinder reveal(fpath.AbsolutePath());
 }

@@ -155,18 +155,23 @@ bool CopyFile(const QString &source, const QString &destination, const YieldFunc
   QString target = destination;
   if (QFileInfo(destination).isDir())
     target = QDir(destination).filePath(QFileInfo(source).fileName());
+  return CopyFileTo(NativePath(source), NativePath(target), yield, reason);
+}
 
-  FileDescriptor from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+bool CopyFileTo(const std::filesystem::path &source, const std::filesystem::path &target,
+                const YieldFunction &yield, QString *reason) {
+  FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (!from.valid() || ::fstat(from.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    Explain(reason, QStringLiteral("%1 is no file that can be read").arg(source));
+    Explain(reason, QStringLiteral("%1 is no file that can be read")
+                        .arg(QString::fromStdString(source.string())));
     return false;
   }
 
   // Written under a temporary name first and renamed over the target only once whole on disk, so
   // that an interrupted copy or a full disk never leaves a part of the movie in place of the old
   // copy.
-  platform::AtomicFile copy(NativePath(target), platform::AtomicFile::ReadOnlyTarget::Replace);
+  platform::AtomicFile copy(target, platform::AtomicFile::ReadOnlyTarget::Replace);
   copy.setPermissions(info.st_mode & 0777);
   if (copy.open() && CopyContents(from.get(), copy, yield) && copy.commit())
     return true;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <functional>
 
 // Copies of the files that ship with the application and of the user's movie.
@@ -22,6 +23,11 @@ QString TemplateFolder(const QString &applicationDirPath);
 // Returns whether the copy is in place; when not, `reason` (if given) receives why.
 bool CopyFile(const QString &source, const QString &destination, const YieldFunction &yield = {},
               QString *reason = nullptr);
+
+// The same for a file named by its path as the system gives it (bytes that need not be UTF-8),
+// copied to exactly `target`.
+bool CopyFileTo(const std::filesystem::path &source, const std::filesystem::path &target,
+                const YieldFunction &yield = {}, QString *reason = nullptr);
 
 // A folder source becomes a same-named folder inside `destination`, copied item by item and
 // recursively; a file source is copied as by CopyFile. Within a folder only files and folders are

@@ -10,8 +10,9 @@
 // escaped here.
 namespace exporter {
 
-// The embed modes, by the index of the inspector's embed pop-up.
-enum EmbedMode { InternalList = 0, ExternalList = 1, ChainedMovies = 2 };
+// The embed modes, by the index of the inspector's embed pop-up. The type holds every index, so
+// that one outside the three modes (no selection) passes through as it is.
+enum EmbedMode : int { InternalList = 0, ExternalList = 1, ChainedMovies = 2 };
 
 struct EmbedInputs {
   int embedMode = InternalList;

@@ -1,17 +1,12 @@
 // The page in either layout, the movie cell's script and the movie list, written beside and into
 // the folder "media".
-#include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
-#include "composer/windowinfo.h"
 #include "export/exportnames.h"
 #include "export/mediafolder.h"
 #include "export/pagetext.h"
 #include "export/textfilewriter.h"
 #include "platform/dialogs.h"
 #include "shell/app.h"
-
-#include <QCheckBox>
-#include <QComboBox>
 
 #include <stdexcept>
 
@@ -37,12 +32,12 @@ exporter::SliceTable CellsOf(const IntArray2D &table) {
 }
 
 exporter::PageInputs PageInputsOf(MainWin &composer) {
-  const QImage &picture = composer.CanvasImg->pic.image();
+  const exporter::ExportInputs &run = composer.RunInputs;
   exporter::PageInputs in;
-  in.title = composer.CheckName(Required(composer.MovieSource).Name());
-  in.backgroundColor = App::colorashexa(composer.BackgroundColor);
-  in.pictureWidth = picture.width();
-  in.pictureHeight = picture.height();
+  in.title = composer.CheckName(Required(run.movie).Name());
+  in.backgroundColor = App::colorashexa(run.backgroundColor);
+  in.pictureWidth = run.picture.width();
+  in.pictureHeight = run.picture.height();
   in.imageMovieName = composer.ImageMovieName;
   in.cells = CellsOf(composer.MyImgPos);
   in.movieCellScript = composer.BuildEmbed(exporter::kMovieCell);
@@ -62,12 +57,11 @@ void WriteReported(const platform::FolderItem &file, const QString &text) {
 } // namespace
 
 QString MainWin::BuildEmbed(int cell) {
-  WindowInfo &inspector = windowInfo();
   exporter::EmbedInputs in;
-  in.controller = inspector.CheckBoxController->isChecked();
-  in.protect = inspector.CheckBoxProtect->isChecked();
-  in.embedMode = inspector.PopupMenuEmbedChoice->currentIndex();
-  in.movieFileName = Required(MovieSource).Name();
+  in.controller = RunInputs.controller;
+  in.protect = RunInputs.protect;
+  in.embedMode = RunInputs.embedMode;
+  in.movieFileName = Required(RunInputs.movie).Name();
   in.imageMovieName = ImageMovieName;
   in.quelmMovieName = QuelmMovieName;
   in.cellWidth = MyImgPos(cell, 3);
@@ -86,9 +80,8 @@ void MainWin::ExportHTML(const QString &html) {
 
 void MainWin::BuildExportxml() {
   try {
-    const QString text = exporter::BuildMovieListText(Required(MovieSource).Name(),
-                                                      windowInfo().CheckBoxController->isChecked(),
-                                                      windowInfo().CheckBoxProtect->isChecked());
+    const QString text = exporter::BuildMovieListText(Required(RunInputs.movie).Name(),
+                                                      RunInputs.controller, RunInputs.protect);
     const platform::FolderItem media = Required(exporter::MediaFolderOf(fpath));
     WriteReported(media.Child(QStringLiteral("Quelm.xml")), text);
   } catch (const MissingObject &) {

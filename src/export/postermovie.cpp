@@ -7,14 +7,12 @@
 // picture without it.
 #include "composer/mainwin.h"
 #include "export/exportnames.h"
-#include "export/filecopy.h"
 #include "export/mediafolder.h"
 #include "export/runguard.h"
+#include "export/templatefolder.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/quicktime/quicktime.h"
-
-#include <QCoreApplication>
 
 #include <cmath>
 #include <cstdint>
@@ -52,8 +50,8 @@ std::int64_t Rescaled(std::int64_t duration, std::uint32_t from, std::uint32_t t
 // The template folder rule of the copies into "media", so that the script and the templates are
 // always taken from the same folder. A folder that is not there gives no reference at all.
 platform::FolderItem TemplateFile(const QString &templateName) {
-  const platform::FolderItem wired = platform::FolderItem::fromPath(
-      exporter::TemplateFolder(QCoreApplication::applicationDirPath()));
+  const platform::FolderItem wired =
+      platform::FolderItem::fromPath(exporter::CurrentTemplateFolder());
   if (!wired.Directory())
     return {};
   return wired.Child(templateName + QStringLiteral(".mov"));

@@ -1,34 +1,21 @@
 // The images of both layouts: the nine slices of the table layout, the whole background of the
 // style-sheet layout, and the movie cell with its fade, frame and message.
-#include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
 #include "composer/overlay.h"
-#include "composer/windowinfo.h"
 #include "export/exportnames.h"
 #include "export/mediafolder.h"
 #include "export/moviecell.h"
 #include "export/runguard.h"
 #include "export/slicegeometry.h"
 
-#include <QCheckBox>
-#include <QLabel>
-
 #include <stdexcept>
 
 namespace {
 
-const QImage &BackgroundPicture(const MainWin &composer) {
-  const QImage &picture = composer.CanvasImg->pic.image();
-  if (picture.isNull())
+const QImage &BackgroundPicture(const exporter::ExportInputs &in) {
+  if (in.picture.isNull())
     throw std::runtime_error("the background picture is missing");
-  return picture;
-}
-
-exporter::SliceTable ReadTableGeometry(const MainWin &composer) {
-  const QImage &picture = BackgroundPicture(composer);
-  return exporter::TableSlices(Val(windowInfo().Posx->text()), Val(windowInfo().Posy->text()),
-                               composer.CanvasMovie->width(), composer.CanvasMovie->height(),
-                               picture.width(), picture.height());
+  return in.picture;
 }
 
 void StoreCell(IntArray2D &table, int cell, const exporter::SliceRect &r) {
@@ -43,15 +30,21 @@ void StoreCell(IntArray2D &table, int cell, const exporter::SliceRect &r) {
 QImage MovieCellImage(MainWin &composer, const QImage &slice) {
   if (slice.isNull())
     return {};
-  WindowInfo &inspector = windowInfo();
-  platform::Picture cell = platform::Picture::fromImage(
-      exporter::FadedMovieCell(slice, inspector.CheckBoxfade->isChecked()));
+  const exporter::ExportInputs &in = composer.RunInputs;
+  platform::Picture cell = platform::Picture::fromImage(exporter::FadedMovieCell(slice, in.fade));
   platform::Graphics g = cell.graphics();
-  drawOverlay(g, nullptr, cell.Width(), cell.Height(), inspector.CheckBoxFrame->isChecked(),
-              inspector.CheckBoxAddTEXT->isChecked(), composer.TextColor, composer.WhichFont,
-              composer.QuelmMessage);
+  QString font = in.font;
+  QString message = in.messageText;
+  drawOverlay(g, nullptr, cell.Width(), cell.Height(), in.frame, in.message, in.textColor, font,
+              message);
   // Fitting the message yields to the event loop, which may have closed the composer.
   exporter::CheckComposer();
+  // The defaults the drawing filled in become the document's, as the composer's own drawing
+  // leaves them.
+  if (font != in.font)
+    composer.WhichFont = font;
+  if (message != in.messageText)
+    composer.QuelmMessage = message;
   return cell.image();
 }
 
@@ -59,11 +52,13 @@ QImage MovieCellImage(MainWin &composer, const QImage &slice) {
 
 void MainWin::ExportImages() {
   MyImgPos.Redim(10, 5);
-  const exporter::SliceTable cells = ReadTableGeometry(*this);
+  const QImage &background = BackgroundPicture(RunInputs);
+  const exporter::SliceTable cells =
+      exporter::TableSlices(RunInputs.x, RunInputs.y, RunInputs.movieWidth, RunInputs.movieHeight,
+                            background.width(), background.height());
   for (int cell = 1; cell <= 9; ++cell)
     StoreCell(MyImgPos, cell, cells[cell]);
 
-  const QImage &background = BackgroundPicture(*this);
   for (int cell = 1; cell <= 9; ++cell) {
     if (cells[cell].isEmpty())
       continue;
@@ -80,12 +75,11 @@ void MainWin::ExportImages() {
 
 void MainWin::ExportImagesCSS() {
   MyImgPos.Redim(10, 5);
-  const exporter::SliceTable cells =
-      exporter::StyleSheetSlices(Val(windowInfo().Posx->text()), Val(windowInfo().Posy->text()),
-                                 CanvasMovie->width(), CanvasMovie->height());
+  const exporter::SliceTable cells = exporter::StyleSheetSlices(
+      RunInputs.x, RunInputs.y, RunInputs.movieWidth, RunInputs.movieHeight);
   StoreCell(MyImgPos, exporter::kMovieCell, cells[exporter::kMovieCell]);
 
-  const QImage &background = BackgroundPicture(*this);
+  const QImage &background = BackgroundPicture(RunInputs);
   const platform::FolderItem whole =
       exporter::EnsureMediaFolder(fpath).Child(ImageMovieName + QStringLiteral("trailer.jpg"));
   exporter::SaveJpeg(background, whole.AbsolutePath(), exporter::kNormalJpegQuality);

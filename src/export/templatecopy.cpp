@@ -4,13 +4,12 @@
 #include "export/filecopy.h"
 #include "export/mediafolder.h"
 #include "export/runguard.h"
+#include "export/templatefolder.h"
 #include "platform/dialogs.h"
 
-#include <QCoreApplication>
-
 void MainWin::CopyExternalJS() {
-  const platform::FolderItem wired = platform::FolderItem::fromPath(
-      exporter::TemplateFolder(QCoreApplication::applicationDirPath()));
+  const platform::FolderItem wired =
+      platform::FolderItem::fromPath(exporter::CurrentTemplateFolder());
   const QString script = QStringLiteral("AC_QuickTime.js");
   CopyFileorFolder(wired.Child(script), exporter::MediaFolderOf(fpath).Child(script));
 }
@@ -20,9 +19,14 @@ void MainWin::CopyFileorFolder(const platform::FolderItem &source,
   // A copy that fails leaves any earlier copy as it was; the user hears of it, as of a page that
   // could not be written, and the run goes on.
   QString reason;
-  if (!exporter::CopyFileorFolder(
-          source.AbsolutePath(), destination.AbsolutePath(), [] { exporter::YieldDuringRun(); },
-          &reason))
+  const auto yield = [] { exporter::YieldDuringRun(); };
+  // A file goes by the bytes of its name, which need not be UTF-8: its name as text may lead
+  // nowhere.
+  const bool copied = source.Directory()
+                          ? exporter::CopyFileorFolder(source.AbsolutePath(),
+                                                       destination.AbsolutePath(), yield, &reason)
+                          : exporter::CopyFileTo(source.path(), destination.path(), yield, &reason);
+  if (!copied)
     platform::MsgBox(QStringLiteral("%1 cannot be copied to %2 (%3).")
                          .arg(source.Name(), destination.AbsolutePath(), reason));
 }

@@ -28,6 +28,8 @@ const std::vector<char32_t> &keyCodes() {
 char32_t keyAt(std::size_t index) { return keyCodes()[index % 10]; }
 
 // The leading decimal number of a text, as a 32-bit integer; 0 when it starts with none.
+// Stricter than platform::Val: an enciphered line holds only digits and "-", so any other
+// character, a blank or a "+" included, ends the number where it stands.
 qint32 leadingNumber(const QString &text) {
   qint64 value = 0;
   qsizetype i = 0;

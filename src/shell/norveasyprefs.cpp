@@ -1,6 +1,7 @@
 #include "shell/norveasyprefs.h"
 
 #include "platform/atomicfile.h"
+#include "platform/textnumber.h"
 #include "shell/crypt.h"
 
 #include <QBuffer>
@@ -35,22 +36,6 @@ platform::FolderItem locate(const QString &name) {
 qsizetype indexOf(const QString &name) { return store().names.indexOf(name); }
 
 } // namespace
-
-qint32 textToNumber(const QString &text) {
-  qsizetype i = 0;
-  bool negative = false;
-  if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) {
-    negative = text.at(i) == u'-';
-    ++i;
-  }
-  qint64 value = 0;
-  while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9') {
-    value = std::min<qint64>(value * 10 + (text.at(i).unicode() - u'0'), qint64(1) << 32);
-    ++i;
-  }
-  value = negative ? -value : value;
-  return static_cast<qint32>(std::clamp<qint64>(value, INT32_MIN, INT32_MAX));
-}
 
 void InitPrefFile(const QString &name) {
   Store &s = store();
@@ -118,7 +103,7 @@ QString GetPrefString(const QString &name, const QString &defaultValue) {
 }
 
 qint32 GetPrefNumber(const QString &name, qint32 defaultValue) {
-  return textToNumber(GetPrefString(name, QString::number(defaultValue)));
+  return platform::Val(GetPrefString(name, QString::number(defaultValue)));
 }
 
 bool GetPrefBoolean(const QString &name, bool defaultValue) {

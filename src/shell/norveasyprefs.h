@@ -35,8 +35,4 @@ QStringList values();
 // Forgets every entry and the file reference, as at program start.
 void reset();
 
-// The platform's text-to-number conversion: the leading decimal number of a text (with an
-// optional sign), 0 when the text starts with none.
-qint32 textToNumber(const QString &text);
-
 } // namespace NorvEasyPrefs

@@ -4,6 +4,7 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "platform/menus.h"
+#include "platform/textnumber.h"
 #include "support/test_support.h"
 
 #include <QColor>
@@ -63,7 +64,7 @@ inline QPoint frameCorner() {
 }
 
 inline QPoint labelPosition() {
-  return {Val(windowInfo().Posx->text()), Val(windowInfo().Posy->text())};
+  return {platform::Val(windowInfo().Posx->text()), platform::Val(windowInfo().Posy->text())};
 }
 
 // The veil of level 200 in white over a background channel.

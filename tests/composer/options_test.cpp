@@ -2,6 +2,7 @@
 
 #include "composer/windowqt.h"
 #include "composer/windowquelmmessage.h"
+#include "platform/textnumber.h"
 #include "platform/window.h"
 #include "shell/app.h"
 #include "shell/norveasyprefs.h"
@@ -195,7 +196,8 @@ TEST_F(Options, ControllerBarMovesTheHeightLabelOrRefuses) {
     click(i.CheckBoxController);
     EXPECT_EQ(i.CheckBoxController->isChecked(), step.checkedAfter);
     EXPECT_EQ(i.FieldmovieHeight->text(), QString::fromLatin1(step.heightLabel));
-    EXPECT_EQ(composer.CanvasMovie->height(), Val(i.FieldmovieHeight->text())) << "overlay redrawn";
+    EXPECT_EQ(composer.CanvasMovie->height(), platform::Val(i.FieldmovieHeight->text()))
+        << "overlay redrawn";
     if (*step.message)
       EXPECT_EQ(dialogs.messages, QStringList{QString::fromLatin1(step.message)});
     else

@@ -131,6 +131,16 @@ TEST_F(Windows, ThePopupMenusOfferTheirItems) {
           "3. QTnext (poster movie replaces movie after playing - less compatible)"}));
 }
 
+// Its layout was drawn for a narrower font: its 10-point text is a pixel below the system's
+// 12, while its pop-ups, once open, show their 12 points at the system's 14.
+TEST_F(Windows, TheInspectorsTextIsAPixelSmallerThanTheSystemsButNotInItsPopupMenus) {
+  WindowInfo &w = windowInfo();
+  EXPECT_EQ(w.Posx->font().pixelSize(), 11);
+  EXPECT_EQ(w.FieldMovieName->font().pixelSize(), 11);
+  EXPECT_EQ(w.PopupMenuPageEncodage->font().pixelSize(), 14);
+  EXPECT_EQ(w.PopupMenuEmbedChoice->font().pixelSize(), 14);
+}
+
 TEST_F(Windows, TheInspectorCannotBeResized) {
   WindowInfo &w = windowInfo();
   const QSize before = w.size();

@@ -5,6 +5,7 @@
 // the File menu, and the page chosen in the save dialog.
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
+#include "export/templatefolder.h"
 #include "privatebus.h"
 #include "shell/app.h"
 #include "support/test_support.h"
@@ -40,6 +41,19 @@ inline QImage Gradient(int blue) {
   return image;
 }
 
+// The export takes its templates from this folder for as long as it is held, and from the
+// application's own again afterwards.
+class TemplateFolderSetting {
+public:
+  explicit TemplateFolderSetting(const QString &folder) { exporter::SetTemplateFolder(folder); }
+  ~TemplateFolderSetting() { exporter::SetTemplateFolder(QString()); }
+  TemplateFolderSetting(const TemplateFolderSetting &) = delete;
+  TemplateFolderSetting &operator=(const TemplateFolderSetting &) = delete;
+};
+
+// The template folder the build made.
+inline QString BuiltTemplates() { return QStringLiteral(KELVORY_BINARY_DIR) + "/Wired"; }
+
 class ExportFixture : public testing::Test {
 protected:
   explicit ExportFixture(int backgroundBlue) : backgroundBlue_(backgroundBlue) {}
@@ -50,6 +64,9 @@ protected:
   ScriptedDialogs dialogs;
   RunningApp running;
   QTemporaryDir dir;
+  // The build's template folder: the application's own rule looks beside the test's executable,
+  // where there is none.
+  TemplateFolderSetting templates{BuiltTemplates()};
 
   static MainWin &composer() { return mainWin(); }
   static WindowInfo &inspector() { return windowInfo(); }

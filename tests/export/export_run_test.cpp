@@ -8,6 +8,7 @@
 #include "export_fixture.h"
 #include "headlesschromium.h"
 #include "pagemarkup.h"
+#include "platform/textnumber.h"
 #include "shell/app.h"
 #include "unwritablefolder.h"
 
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -76,8 +78,8 @@ protected:
     settle(50);
   }
 
-  int X() const { return Val(inspector().Posx->text()); }
-  int Y() const { return Val(inspector().Posy->text()); }
+  int X() const { return platform::Val(inspector().Posx->text()); }
+  int Y() const { return platform::Val(inspector().Posy->text()); }
 };
 
 TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
@@ -261,6 +263,83 @@ INSTANTIATE_TEST_SUITE_P(
                   "'qtnext1','<clip.mov>T<myself>E<controller=false autoplay=true>'", false}),
     [](const testing::TestParamInfo<EmbedCase> &info) { return std::string(info.param.label); });
 
+TEST_F(ExportRun, PopUpsWithoutASelectionGiveTheStyleSheetPageWithoutAScript) {
+  Import();
+  Export(exportFolder() + "/index.html", -1, -1);
+  // No embed mode, no sprite template: the poster stays a plain picture.
+  EXPECT_EQ(dialogs.messages,
+            QStringList{"The sprite template .mov is missing from the template folder " +
+                        exporttest::BuiltTemplates() + "."});
+  QStringList written = Entries(media());
+  written.removeAll("clip_KVR.mov");
+  EXPECT_EQ(written,
+            (QStringList{"AC_QuickTime.js", "clip.mov", "clip_5.jpg", "clip_trailer.jpg"}));
+  const QString page = QString::fromUtf8(Read(exportFolder() + "/index.html"));
+  EXPECT_TRUE(page.contains("url(media/clip_trailer.jpg)"));
+  EXPECT_TRUE(page.contains("position: relative; visibility: visible;\">\r  </div>\r"))
+      << page.toStdString();
+  EXPECT_FALSE(page.contains("QT_WriteOBJECT_XHTML("));
+}
+
+// The run's drawing of the movie cell fills in the defaults of an empty message and font, and
+// they stay the document's; with the message off, neither is stored.
+TEST_F(ExportRun, EmptyMessageAndFontTakeTheirDefaultsOnlyWhenTheMessageIsDrawn) {
+  Import();
+  for (const bool drawn : {false, true}) {
+    inspector().CheckBoxAddTEXT->setChecked(drawn);
+    settle();
+    composer().QuelmMessage.clear();
+    composer().WhichFont.clear();
+    Export(exportFolder() + "/index.html", 0, 0);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(composer().QuelmMessage, drawn ? "Click me to play" : "") << drawn;
+    EXPECT_EQ(composer().WhichFont, drawn ? "verdana" : "") << drawn;
+  }
+}
+
+TEST_F(ExportRun, OptionsChangedWhileTheRunGoesReachNoneOfItsFiles) {
+  Import();
+  for (QCheckBox *box :
+       {inspector().CheckBoxController, inspector().CheckBoxProtect, inspector().CheckBoxfade,
+        inspector().CheckBoxFrame, inspector().CheckBoxAddTEXT})
+    if (box->isChecked())
+      box->click();
+  // Once the run has stored its first slice, every option it has yet to use is changed.
+  bool changed = false;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (changed || !QFile::exists(media() + "/clip_1.jpg"))
+      return;
+    changed = true;
+    inspector().PopupMenuPageEncodage->setCurrentIndex(1);
+    inspector().PopupMenuEmbedChoice->setCurrentIndex(2);
+    for (QCheckBox *box :
+         {inspector().CheckBoxController, inspector().CheckBoxProtect, inspector().CheckBoxfade})
+      box->click();
+  });
+  watch.start();
+  Export(exportFolder() + "/index.html", 0, 1);
+  watch.stop();
+  ASSERT_TRUE(changed);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+
+  // The table page in the external-list mode, as the run began.
+  const QString page = QString::fromUtf8(Read(exportFolder() + "/index.html"));
+  EXPECT_TRUE(page.contains("<td><!-- Start of movie embed -->"));
+  EXPECT_TRUE(
+      page.contains("'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>'"));
+  EXPECT_EQ(Read(media() + "/Quelm.xml").toStdString(),
+            "<movielist>\r<targetmovie>clip.mov</targetmovie>\r<controller>false</controller>\r"
+            "<protectmovie>false</protectmovie>\r</movielist>\r\n");
+  EXPECT_EQ(composer().Spritefolder.Name(), "url_ext.mov");
+  EXPECT_FALSE(QFile::exists(media() + "/clip_trailer.jpg"));
+  // The movie cell unfaded: its pixels are the background's.
+  const QImage movieCell(media() + "/clip_5.jpg");
+  ASSERT_FALSE(movieCell.isNull());
+  EXPECT_LE(Channel(movieCell.pixel(12, 12), background().pixel(X() + 12, Y() + 12)), 8);
+}
+
 // Files the user imported lie where the export writes, or the movie's name is one the export
 // makes for a file of its own. Paths are relative to the test's folder; the page goes to
 // "site/index.html".
@@ -370,6 +449,26 @@ TEST_F(ExportRun, HtmPageIsWrittenAsHtmlAndTheChosenFileIsRevealed) {
   EXPECT_FALSE(QFile::exists(exportFolder() + "/site.htm"));
   ASSERT_EQ(bus.Calls().size(), 2);
   EXPECT_TRUE(bus.Calls()[1].contains("/site/site.htm startup="));
+}
+
+TEST_F(ExportRun, MovieWhoseNameIsNotUtf8IsCopiedUnderTheNameThePageGivesIt) {
+  // The name as the system lists it: "\xE9" is no UTF-8.
+  const std::filesystem::path raw =
+      std::filesystem::path(QFile::encodeName(dir.path()).toStdString()) / "\xE9t\xE9.mov";
+  std::filesystem::copy_file(QFile::encodeName(moviePath()).toStdString(), raw);
+  dialogs.answerOpen(dir.filePath("background.png"));
+  app()._FileImportImage_Action();
+  dialogs.answerOpen(platform::FolderItem(raw));
+  app()._ImportMovie_Action();
+  settle();
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+
+  Export(0, 0);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  // The page is UTF-8 and names the movie as it is shown; the copy carries that name.
+  const QString shown = QStringLiteral("\uFFFDt\uFFFD.mov");
+  EXPECT_TRUE(QString::fromUtf8(Read(exportFolder() + "/index.html")).contains(shown));
+  EXPECT_EQ(Read(media() + "/" + shown), Read(moviePath()));
 }
 
 TEST_F(ExportRun, FolderRefusingNewFilesReportsThePageAndKeepsTheRest) {

@@ -1,5 +1,6 @@
 // The poster movie as the export leaves it: a user's composition exported through the real
 // windows, then read back by our QuickTime library and by FFmpeg, which shares no code with it.
+#include "export/templatefolder.h"
 #include "export_fixture.h"
 
 #include "quicktime/movie.h"
@@ -7,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -48,9 +48,6 @@ qt::Movie Open(const QString &path) {
   return std::move(*movie);
 }
 
-// The template folder the application finds beside the test, with the real templates in it.
-QString Wired() { return QCoreApplication::applicationDirPath() + "/Wired"; }
-
 QByteArray Output(const QString &program, const QStringList &arguments) {
   QProcess process;
   process.start(program, arguments);
@@ -70,36 +67,31 @@ class PosterExport : public exporttest::ExportFixture {
 protected:
   PosterExport() : ExportFixture(90) {}
 
-  // Templates this test adds to the template folder, removed when it ends.
-  QStringList added;
+  // A template folder of the test's own, holding copies of the real templates, so that the
+  // templates a test adds stay out of the folder every other test reads.
+  QTemporaryDir wired;
+  QString Wired() const { return wired.path(); }
 
   QString poster() const { return media() + "/clip_KVR.mov"; }
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ExportFixture::SetUp());
+    for (const QString &file :
+         QStringList{"url_int.mov", "url_ext.mov", "url_start.mov", "AC_QuickTime.js"})
+      ASSERT_TRUE(QFile::copy(exporttest::BuiltTemplates() + "/" + file, Wired() + "/" + file))
+          << file.toStdString();
+    exporter::SetTemplateFolder(Wired());
     ASSERT_NO_FATAL_FAILURE(Import());
     if (inspector().CheckBoxController->isChecked())
       inspector().CheckBoxController->click();
     settle();
   }
 
-  void TearDown() override {
-    for (const QString &name : added)
-      QFile::remove(Wired() + "/" + name + ".mov");
-  }
-
-  // A template of this test's own beside the real ones, under a name no other test uses.
-  QString AddTemplate(const QString &kind) {
-    const QString name = QStringLiteral("%1_%2").arg(kind).arg(QCoreApplication::applicationPid());
-    added << name;
-    return name;
-  }
-
   // A copy of a real template with its track resized, its time scale and duration changed and
   // its track switched off, as a template made elsewhere might come.
   QString ResizedTemplate(double width, double height, std::uint32_t timeScale,
                           std::uint64_t duration) {
-    const QString name = AddTemplate("resized");
+    const QString name = QStringLiteral("resized");
     const qt::Movie real = Open(Wired() + "/url_int.mov");
     qt::Movie copy = qt::Movie::create(timeScale);
     if (!copy.insertTrackCopy(real, 0))
@@ -285,7 +277,7 @@ TEST_P(PosterUnusableTemplate, ReportedAndThePosterKeepsItsPicture) {
   const QByteArray plain = Read(poster());
   ASSERT_FALSE(plain.isEmpty());
 
-  const QString name = AddTemplate(unusable.what);
+  const QString name = QString::fromUtf8(unusable.what);
   if (unusable.content) {
     QFile file(Wired() + "/" + name + ".mov");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

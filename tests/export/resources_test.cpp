@@ -1,5 +1,6 @@
 // The export's own files, looked for in the template folder beside the application: this test
 // runs from a folder of its own and makes that folder's "Wired" as each case needs it.
+#include "export/templatefolder.h"
 #include "export_fixture.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,8 @@ protected:
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ExportFixture::SetUp());
+    // The application's own rule, not the build's folder that the other export tests use.
+    exporter::SetTemplateFolder(QString());
     QDir(Wired()).removeRecursively();
     const ResourcesCase &c = GetParam();
     if (!c.folder)

@@ -1,5 +1,6 @@
 #include "platform/media/movie_player.h"
 
+#include "platform/controllerbar.h"
 #include "platform/media/movie.h"
 
 #include <QAudioDevice>
@@ -78,7 +79,7 @@ MoviePlayer::~MoviePlayer() {
 void MoviePlayer::buildController() {
   controller_ = new QWidget(this);
   controller_->setObjectName(QStringLiteral("movieController"));
-  controller_->setFixedHeight(kControllerHeight);
+  controller_->setFixedHeight(kControllerBarHeight);
   auto *bar = new QHBoxLayout(controller_);
   bar->setContentsMargins(0, 0, 0, 0);
   bar->setSpacing(0);
@@ -91,8 +92,8 @@ void MoviePlayer::buildController() {
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(kControllerHeight + 4, kControllerHeight);
-    button->setIconSize(QSize(kControllerHeight - 4, kControllerHeight - 4));
+    button->setFixedSize(kControllerBarHeight + 4, kControllerBarHeight);
+    button->setIconSize(QSize(kControllerBarHeight - 4, kControllerBarHeight - 4));
     bar->addWidget(button);
     return button;
   };
@@ -145,7 +146,7 @@ void MoviePlayer::setMovie(const Movie *movie) {
   frameDuration_ = movie->frameDuration() > 0 ? movie->frameDuration() : 1.0 / 25;
   scrubBar_->setRange(0, static_cast<int>(std::min<qint64>(durationMs_, INT_MAX)));
   setSource(*movie);
-  resize(movie->movieWidth(), movie->movieHeight() + kControllerHeight);
+  resize(movie->movieWidth(), movie->movieHeight() + kControllerBarHeight);
   showPosition();
 }
 

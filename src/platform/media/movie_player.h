@@ -23,9 +23,6 @@ class MoviePlayer : public QWidget {
   Q_OBJECT
 
 public:
-  // The controller bar's height, the system-wide allowance for a movie's controller.
-  static constexpr int kControllerHeight = 16;
-
   explicit MoviePlayer(QWidget *parent = nullptr);
   ~MoviePlayer() override;
 

@@ -1,5 +1,6 @@
 #include "media_fixtures.h"
 
+#include "platform/controllerbar.h"
 #include "platform/media/editable_movie.h"
 #include "platform/media/movie.h"
 #include "platform/media/movie_player.h"
@@ -50,7 +51,7 @@ TEST_F(MoviePlayerTest, TakesTheMovieSizePlusTheController) {
   player.setMovie(movie.get());
   EXPECT_TRUE(player.hasMovie());
   EXPECT_EQ(player.size(), QSize(320, 256));
-  EXPECT_EQ(MoviePlayer::kControllerHeight, 16);
+  EXPECT_EQ(platform::kControllerBarHeight, 16);
   EXPECT_TRUE(player.findChild<QToolButton *>("playButton"));
   EXPECT_TRUE(player.findChild<QToolButton *>("stepBackButton"));
   EXPECT_TRUE(player.findChild<QToolButton *>("stepForwardButton"));

@@ -1,0 +1,27 @@
+#include "export/templatefolder.h"
+
+#include "export/filecopy.h"
+
+#include <QCoreApplication>
+
+namespace exporter {
+
+namespace {
+
+QString &folderOverride() {
+  static QString folder;
+  return folder;
+}
+
+} // namespace
+
+QString CurrentTemplateFolder() {
+  if (!folderOverride().isEmpty())
+    return folderOverride();
+  // Looked for anew each time, as the folder may be put in place while the application runs.
+  return TemplateFolder(QCoreApplication::applicationDirPath());
+}
+
+void SetTemplateFolder(const QString &folder) { folderOverride() = folder; }
+
+} // namespace exporter

@@ -1,0 +1,25 @@
+#include "platform/textstyle.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QWidget>
+
+namespace platform {
+
+int systemFontPixelSize(int points) { return points + 2; }
+
+QFont systemFont(int points, bool bold) {
+  QFont font;
+  font.setPixelSize(systemFontPixelSize(points));
+  font.setBold(bold);
+  return font;
+}
+
+void setTextColor(QWidget *control, const QColor &colour) {
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  palette.setColor(QPalette::Text, colour);
+  control->setPalette(palette);
+}
+
+} // namespace platform
