@@ -16,6 +16,21 @@ namespace {
 constexpr int kMinimumWidth = 320;
 constexpr int kMinimumHeight = 240;
 
+void ReleaseLoaded(void *loaded) { delete static_cast<QImage *>(loaded); }
+
+// The loaded pixels as the composer's 32-bit background, without copying them: a picture as big
+// as a photograph costs more to copy than to decode. Only the pixels are taken: the file's
+// resolution, texts and colour profile are not the document's, and the export would write them
+// into its JPEG files.
+QImage BackgroundOf(QImage loaded) {
+  auto *held = new QImage(std::move(loaded));
+  if (held->format() != QImage::Format_RGB32)
+    *held = held->convertToFormat(QImage::Format_RGB32);
+  uchar *pixels = held->bits();
+  return QImage(pixels, held->width(), held->height(), held->bytesPerLine(), QImage::Format_RGB32,
+                ReleaseLoaded, held);
+}
+
 } // namespace
 
 bool App::_FileImportImage_Action() {
@@ -40,7 +55,7 @@ bool App::_FileImportImage_Action() {
 }
 
 void MainWin::AfficheImage(const platform::FolderItem &f) {
-  const platform::PictureFile read = platform::readPictureFile(f.path());
+  platform::PictureFile read = platform::readPictureFile(f.path());
   WindowInfo &inspector = windowInfo();
   // In this mode the background comes from a movie frame only; a dropped image is ignored.
   if (inspector.CheckBoxImgFromMovie->isChecked())
@@ -50,9 +65,8 @@ void MainWin::AfficheImage(const platform::FolderItem &f) {
         QStringLiteral("The image \"%1\" can't be used: %2.").arg(f.Name(), read.error));
     return;
   }
-  const QImage &loaded = read.picture;
-  const int width = loaded.width();
-  const int height = loaded.height();
+  const int width = read.picture.width();
+  const int height = read.picture.height();
   const int frameWidth = CanvasMovie->width();
   const int frameHeight = CanvasMovie->height();
   if (width < frameWidth || height < frameHeight) {
@@ -66,9 +80,7 @@ void MainWin::AfficheImage(const platform::FolderItem &f) {
     return;
   }
 
-  CanvasImg->pic = platform::Picture(width, height, 32);
-  platform::Graphics g = CanvasImg->pic.graphics();
-  g.DrawPicture(platform::Picture::fromImage(loaded), 0, 0, width, height, 0, 0, width, height);
+  CanvasImg->pic = platform::Picture::fromImage(BackgroundOf(std::move(read.picture)));
   inspector.widthimage->setText(QString::number(CanvasImg->pic.Width()));
   inspector.heightimage->setText(QString::number(CanvasImg->pic.Height()));
   CanvasImg->update();

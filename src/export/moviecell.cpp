@@ -1,14 +1,46 @@
 #include "export/moviecell.h"
 
+#include <QColorSpace>
 #include <QImageWriter>
 #include <QPainter>
 
 namespace exporter {
 
+namespace {
+
+// The background a slice reads in place, held until the slice's last copy is gone.
+void ReleaseBackground(void *held) { delete static_cast<QImage *>(held); }
+
+// What a copy of the background would carry besides its pixels; the JPEG writer stores the
+// resolution, the texts and the colour profile.
+void TakeMetadata(QImage &slice, const QImage &background) {
+  slice.setDotsPerMeterX(background.dotsPerMeterX());
+  slice.setDotsPerMeterY(background.dotsPerMeterY());
+  slice.setDevicePixelRatio(background.devicePixelRatio());
+  slice.setOffset(background.offset());
+  slice.setColorSpace(background.colorSpace());
+  for (const QString &key : background.textKeys())
+    slice.setText(key, background.text(key));
+}
+
+} // namespace
+
 QImage SliceOf(const QImage &background, const SliceRect &cell) {
   if (cell.isEmpty())
     return {};
   const QRect area(cell.x, cell.y, cell.width, cell.height);
+  if (background.rect().contains(area) && background.format() == QImage::Format_RGB32) {
+    // A slice of a big background is a quarter of it: copying it out would cost more than
+    // encoding it. The slice reads the background's rows where they are, read-only, so drawing on
+    // it (the movie cell) makes a copy of that cell alone.
+    const qsizetype stride = background.bytesPerLine();
+    const uchar *first =
+        background.constBits() + qsizetype(cell.y) * stride + qsizetype(cell.x) * sizeof(QRgb);
+    QImage slice(first, cell.width, cell.height, stride, QImage::Format_RGB32, ReleaseBackground,
+                 new QImage(background));
+    TakeMetadata(slice, background);
+    return slice;
+  }
   if (background.rect().contains(area))
     return background.copy(area).convertToFormat(QImage::Format_RGB32);
 

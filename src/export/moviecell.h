@@ -18,8 +18,10 @@ inline constexpr int kNormalJpegQuality = 50;
 // opacity, so black becomes grey 50 and white stays white.
 inline constexpr int kFadeMaskLevel = 50;
 
-// A new 32-bit picture of the cell's size holding that rectangle of the background, one to one;
-// whatever lies outside the background stays white.
+// A 32-bit picture of the cell's size holding that rectangle of the background, one to one;
+// whatever lies outside the background stays white. A cell inside a 32-bit background shares the
+// background's pixels, which it keeps alive as long as it lives: it costs no copy until it is
+// drawn on, and changing the background afterwards leaves it as it was.
 QImage SliceOf(const QImage &background, const SliceRect &cell);
 
 // The base of the movie cell's image: the slice itself, or with `fade` the slice over white.

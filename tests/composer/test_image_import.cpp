@@ -3,6 +3,7 @@
 #include "shell/app.h"
 
 #include <QAccessible>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 
@@ -124,6 +125,58 @@ TEST_F(ImageImport, PictureAsLargeAsTheFrameSetsTheScrollMaxima) {
   app()._FileImportImage_Action();
   EXPECT_EQ(composer().ScrollBarHor->maximum(), 800 - 480);
   EXPECT_EQ(composer().ScrollBarVert->maximum(), 600 - 340);
+}
+
+// Whatever the file's kind of pixels, the background holds them as 32-bit colours, one to one.
+TEST_F(ImageImport, EveryKindOfPixelsBecomesA32BitBackground) {
+  const QImage pattern = testPattern(400, 300);
+  const struct {
+    const char *name;
+    QImage picture;
+    const char *format;
+  } cases[] = {
+      {"colour.jpg", pattern, "JPEG"},
+      {"grey.jpg", pattern.convertToFormat(QImage::Format_Grayscale8), "JPEG"},
+      {"palette.png", pattern.convertToFormat(QImage::Format_Indexed8), "PNG"},
+      {"rgb.png", pattern.convertToFormat(QImage::Format_RGB888), "PNG"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    ASSERT_TRUE(c.picture.save(path, c.format));
+    dialogs.answerOpen(path);
+    app()._FileImportImage_Action();
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    const QImage &pic = composer().CanvasImg->pic.image();
+    EXPECT_EQ(pic.format(), QImage::Format_RGB32);
+    EXPECT_EQ(pic, QImage(path).convertToFormat(QImage::Format_RGB32));
+  }
+}
+
+// The file's resolution, texts and colour profile are not the document's: the background is a
+// plain picture, as a new one is, and the export's JPEG files carry none of them.
+TEST_F(ImageImport, FileDescriptionStaysOutOfTheBackground) {
+  QImage described = testPattern(400, 300);
+  described.setDotsPerMeterX(11811);
+  described.setDotsPerMeterY(5906);
+  described.setText(QStringLiteral("Description"), QStringLiteral("holiday"));
+  described.setColorSpace(QColorSpace::DisplayP3);
+  const QImage plain = platform::Picture(1, 1).image();
+  for (const char *name : {"described.jpg", "described.png"}) {
+    SCOPED_TRACE(name);
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    ASSERT_TRUE(described.save(path));
+    ASSERT_TRUE(QImage(path).colorSpace().isValid()) << "the file carries a profile";
+    dialogs.answerOpen(path);
+    app()._FileImportImage_Action();
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    const QImage &pic = composer().CanvasImg->pic.image();
+    EXPECT_EQ(pic.dotsPerMeterX(), plain.dotsPerMeterX());
+    EXPECT_EQ(pic.dotsPerMeterY(), plain.dotsPerMeterY());
+    EXPECT_TRUE(pic.textKeys().isEmpty()) << pic.textKeys().join(',').toStdString();
+    EXPECT_FALSE(pic.colorSpace().isValid());
+    EXPECT_EQ(pic.size(), QSize(400, 300));
+  }
 }
 
 TEST_F(ImageImport, RefusedPictureLeavesTheBackgroundButStaysRecorded) {
