@@ -36,6 +36,7 @@ const QStringList kMovieLibraries = {
     QStringLiteral("libQt6Multimedia.so"), QStringLiteral("libQt6MultimediaWidgets.so"),
     QStringLiteral("libkelvorymedia.so")};
 
+// The paths of those among `libraries`, one per line.
 QStringList movieLibrariesIn(const QStringList &libraries) {
   QStringList found;
   for (const QString &path : libraries)
@@ -45,20 +46,22 @@ QStringList movieLibrariesIn(const QStringList &libraries) {
   return found;
 }
 
+std::string lines(const QStringList &paths) { return paths.join('\n').toStdString(); }
+
 using MediaLoading = ImportTest;
 
 TEST_F(MediaLoading, FirstMovieLoadsTheModuleFromBesideTheExecutable) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&composer()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&inspector()));
   settle();
-  EXPECT_EQ(movieLibrariesIn(mappedLibraries()), QStringList());
+  EXPECT_EQ(lines(movieLibrariesIn(mappedLibraries())), "");
 
   // A plain picture needs none of it.
   setBackground(800, 600);
   dialogs.answerOpen(image(QStringLiteral("picture.png"), 640, 480));
   app()._FileImportImage_Action();
   ASSERT_EQ(inspector().FieldImageName->text(), "picture.png");
-  EXPECT_EQ(movieLibrariesIn(mappedLibraries()), QStringList());
+  EXPECT_EQ(lines(movieLibrariesIn(mappedLibraries())), "");
 
   setController(false);
   dialogs.answerOpen(movie(QStringLiteral("first.mov"), 320, 240));
@@ -69,8 +72,8 @@ TEST_F(MediaLoading, FirstMovieLoadsTheModuleFromBesideTheExecutable) {
   EXPECT_EQ(inspector().FieldmovieHeight->text(), "240");
   const QStringList loaded = movieLibrariesIn(mappedLibraries());
   EXPECT_TRUE(loaded.contains(QCoreApplication::applicationDirPath() + "/libkelvorymedia.so"))
-      << loaded.join(' ').toStdString();
-  EXPECT_EQ(loaded.size(), kMovieLibraries.size()) << loaded.join(' ').toStdString();
+      << lines(loaded);
+  EXPECT_EQ(loaded.size(), kMovieLibraries.size()) << lines(loaded);
 }
 
 // What the dynamic loader maps before the application's first line runs.
