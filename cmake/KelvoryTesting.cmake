@@ -1,6 +1,12 @@
 include(GoogleTest)
 
-# kelvory_add_test(<name> SOURCES <files...> [LIBS <targets...>] [PURE | PLATFORM] [SERIAL])
+# A library the linker keeps though nothing the program names comes from it.
+set(CMAKE_LINK_LIBRARY_USING_kelvory_kept "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>"
+  "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_kelvory_kept_SUPPORTED TRUE)
+
+# kelvory_add_test(<name> SOURCES <files...> [LIBS <targets...>] [PURE | PLATFORM] [SERIAL]
+#                  [LOADS_MEDIA])
 #
 # One gtest executable per unit; every test case becomes its own ctest test, and the whole
 # executable runs once more as one process (<name>.whole), so that cases that pass alone but
@@ -9,10 +15,20 @@ include(GoogleTest)
 # preferences folder. PLATFORM tests get the same main() but link only the platform and LIBS;
 # PURE tests, of plain functions, link GTest's own main and only LIBS: their layer's library, so
 # that they build without anything above it. SERIAL marks tests that must not share the machine
-# with others (real players, real buses).
+# with others (real players, real buses). The tests of the windows and the platform link the media
+# module, which the application loads on first use; LOADS_MEDIA tests do not, and load it (or fail
+# to) as the application does.
 function(kelvory_add_test name)
-  cmake_parse_arguments(ARG "PURE;PLATFORM;SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "PURE;PLATFORM;SERIAL;LOADS_MEDIA" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_LOADS_MEDIA)
+    # Loads the media module as the application does, from beside its executable, if any.
+    add_dependencies(${name} kelvory_media)
+  elseif(NOT ARG_PURE)
+    # The media module linked, and kept where no test names it: the application's code finds
+    # it in the process (platform/mediasupport.h).
+    target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:kelvory_kept,kelvory_media>")
+  endif()
   target_compile_definitions(${name} PRIVATE
     KELVORY_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     KELVORY_BINARY_DIR="${PROJECT_BINARY_DIR}")

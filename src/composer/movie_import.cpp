@@ -8,6 +8,7 @@
 #include "platform/controllerbar.h"
 #include "platform/dialogs.h"
 #include "platform/media/movie.h"
+#include "platform/mediasupport.h"
 #include "shell/app.h"
 #include "shell/filetypes.h"
 
@@ -33,10 +34,16 @@ void ImportMovieFile(const platform::FolderItem &file, int controllerAllowance,
                      MovieSizeTest test) {
   if (RefuseFolder(file, ImportKind::Movie))
     return;
+  QString reason;
+  platform::MediaSupport *media = platform::mediaSupport(&reason);
+  if (!media) {
+    platform::MsgBox(platform::mediaSupportFailure(reason));
+    return;
+  }
   MainWin &composer = mainWin();
   WindowInfo &inspector = windowInfo();
   composer.MovieSource = file;
-  const std::unique_ptr<platform::Movie> movie = platform::Movie::open(file.path());
+  const std::unique_ptr<platform::Movie> movie = media->openMovie(file.path());
 
   if (inspector.CheckBoxImgFromMovie->isChecked()) {
     windowQT().Show();

@@ -8,6 +8,7 @@
 #include "platform/media/editable_movie.h"
 #include "platform/media/movie.h"
 #include "platform/media/movie_player.h"
+#include "platform/mediasupport.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -48,9 +49,12 @@ void WindowQT::Layout() {
 void WindowQT::CreateControls() { _CreateControls0(); }
 
 void WindowQT::_CreateControls0() {
-  MoviePlayer1 = new platform::MoviePlayer(content());
-  MoviePlayer1->setObjectName(QStringLiteral("MoviePlayer1"));
-  MoviePlayer1->setGeometry(0, 0, 320, 256);
+  // Without the media module the picker has no player; opening it says why (Event_Open).
+  if (platform::MediaSupport *media = platform::mediaSupport()) {
+    MoviePlayer1 = media->newMoviePlayer(content());
+    MoviePlayer1->setObjectName(QStringLiteral("MoviePlayer1"));
+    MoviePlayer1->setGeometry(0, 0, 320, 256);
+  }
 
   BevelButton1 = new QPushButton(QStringLiteral("Get Picture"), content());
   BevelButton1->setObjectName(QStringLiteral("BevelButton1"));
@@ -83,8 +87,16 @@ void WindowQT::Event_Open() {
     close();
     return;
   }
+  QString reason;
+  platform::MediaSupport *media = platform::mediaSupport(&reason);
+  // The player was made with the window, from the same module.
+  if (!media) {
+    platform::MsgBox(platform::mediaSupportFailure(reason));
+    close();
+    return;
+  }
   // A file that yields no movie leaves the player empty, at its current size.
-  const std::unique_ptr<platform::Movie> movie = platform::Movie::open(composer.MovieSource.path());
+  const std::unique_ptr<platform::Movie> movie = media->openMovie(composer.MovieSource.path());
   MoviePlayer1->setMovie(movie.get());
   // The minimum size holds for a small movie too, so the button row keeps its place.
   setContentSize(std::max(MoviePlayer1->width(), kMinimumWidth),
@@ -99,8 +111,9 @@ void WindowQT::BevelButton1_Action() {
   MainWin &composer = mainWin();
   const int ctrl = inspector.CheckBoxController->isChecked() ? platform::kControllerBarHeight : 0;
 
+  // The picker is open, so the media module is loaded.
   const std::unique_ptr<platform::EditableMovie> editable =
-      platform::EditableMovie::open(composer.MovieSource.path());
+      platform::mediaSupport()->openEditableMovie(composer.MovieSource.path());
   QImage frame;
   if (editable) {
     editable->setPosition(MoviePlayer1->position());

@@ -7,3 +7,14 @@ kelvory_add_test(test_movie_import SOURCES test_movie_import.cpp LIBS kelvory_im
 kelvory_add_test(test_drop_import SOURCES test_drop_import.cpp LIBS kelvory_import_fixtures)
 kelvory_add_test(test_windowqt SOURCES test_windowqt.cpp LIBS kelvory_import_fixtures)
 kelvory_add_test(test_windowquelmmessage SOURCES test_windowquelmmessage.cpp LIBS kelvory_import_fixtures)
+
+# The media module loaded on first use: one test beside the executable and the module, as the
+# application finds it, and one where the module is missing.
+kelvory_add_test(composer_mediaload_test LOADS_MEDIA SOURCES mediaload_test.cpp
+  LIBS kelvory_import_fixtures)
+set_target_properties(composer_mediaload_test PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+target_compile_definitions(composer_mediaload_test PRIVATE
+  KELVORY_EXECUTABLE="$<TARGET_FILE:kelvory>")
+kelvory_add_test(composer_nomedia_test LOADS_MEDIA SOURCES nomedia_test.cpp
+  LIBS kelvory_import_fixtures)

@@ -13,6 +13,9 @@ namespace platform {
 // Sizes are the size the movie is displayed at: non-square pixels are stretched to square ones
 // and a rotated track is turned upright, as a player would show it. A movie with sound only has
 // a height (and width) of 0.
+//
+// Its functions are virtual so that the application, which loads the media module on first use
+// (MediaSupport), can call them without linking the module.
 class Movie {
 public:
   // The file as a movie, or nothing when it cannot be opened as one. A still picture that
@@ -21,24 +24,24 @@ public:
   // The same for a name in Qt's own encoding of file names.
   static std::unique_ptr<Movie> open(const QString &path);
 
-  ~Movie();
+  virtual ~Movie();
   Movie(const Movie &) = delete;
   Movie &operator=(const Movie &) = delete;
 
   // The file, named by its bytes.
-  const std::filesystem::path &file() const;
-  int movieWidth() const;
-  int movieHeight() const;
+  virtual const std::filesystem::path &file() const;
+  virtual int movieWidth() const;
+  virtual int movieHeight() const;
   bool hasVideo() const { return movieHeight() > 0; }
   // Length in seconds (0 when the file does not say).
-  double duration() const;
+  virtual double duration() const;
   // Seconds from one frame to the next, from the frame rate the file declares.
-  double frameDuration() const;
+  virtual double frameDuration() const;
 
   // The picture of the frame shown at `seconds` from the start: the last frame that starts at
   // or before that time (the first frame for a time before it, the last one for a time past
   // the end). A null picture when the movie has no video or the frame cannot be decoded.
-  QImage frameAt(double seconds);
+  virtual QImage frameAt(double seconds);
 
 private:
   struct State;

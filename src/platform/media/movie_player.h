@@ -27,8 +27,9 @@ public:
   ~MoviePlayer() override;
 
   // Gives the player a movie (nullptr takes it away). Like a player with AutoResize on, the
-  // control then takes the movie's size plus the controller bar.
-  void setMovie(const Movie *movie);
+  // control then takes the movie's size plus the controller bar. Virtual, as the application
+  // calls it without linking the media module (MediaSupport).
+  virtual void setMovie(const Movie *movie);
   bool hasMovie() const { return hasMovie_; }
 
   double position() const { return positionMs_ / 1000.0; }

@@ -3,6 +3,7 @@
 #include "platform/media/av_handles.h"
 #include "platform/media/av_image.h"
 #include "platform/media/media_limits.h"
+#include "platform/media/pictheader.h"
 #include "platform/media/picture_data.h"
 
 #include <QBuffer>
@@ -16,51 +17,8 @@ namespace platform::pict {
 
 namespace {
 
-// A Mac file keeps 512 bytes of application data in front of the picture itself.
-constexpr qsizetype kFileHeaderSize = 512;
-
-// The picture record: its size word, its frame rectangle, then the version opcode.
-constexpr qsizetype kFrameOffset = 2;
-constexpr qsizetype kVersionOffset = 10;
-
 constexpr quint16 kCompressedQuickTime = 0x8200;
 constexpr quint16 kUncompressedQuickTime = 0x8201;
-
-// Big-endian reads that never run past the end: a damaged file reads as zeroes there, and the
-// bounds checks around them turn that into an error.
-class Reader {
-public:
-  explicit Reader(const QByteArray &bytes) : bytes_(bytes) {}
-
-  bool has(qsizetype at, qsizetype count) const {
-    return at >= 0 && count >= 0 && count <= bytes_.size() && at <= bytes_.size() - count;
-  }
-  quint16 u16(qsizetype at) const {
-    if (!has(at, 2))
-      return 0;
-    return static_cast<quint16>((byte(at) << 8) | byte(at + 1));
-  }
-  qint16 s16(qsizetype at) const { return static_cast<qint16>(u16(at)); }
-  quint32 u32(qsizetype at) const { return (static_cast<quint32>(u16(at)) << 16) | u16(at + 2); }
-
-private:
-  quint8 byte(qsizetype at) const { return static_cast<quint8>(bytes_[at]); }
-  const QByteArray &bytes_;
-};
-
-bool versionAt(const Reader &reader, qsizetype picture) {
-  const qsizetype at = picture + kVersionOffset;
-  return reader.u16(at) == 0x1101 || (reader.u16(at) == 0x0011 && reader.u16(at + 2) == 0x02FF);
-}
-
-std::optional<qsizetype> pictureStart(const QByteArray &bytes) {
-  const Reader reader(bytes);
-  if (versionAt(reader, kFileHeaderSize))
-    return kFileHeaderSize;
-  if (versionAt(reader, 0))
-    return 0;
-  return std::nullopt;
-}
 
 // Length of the data of the opcodes that may come before a picture's image, or nothing for an
 // opcode this scan does not follow. Regions and comments carry their length.
@@ -234,8 +192,6 @@ PictureFile decodeQuickDraw(const QByteArray &bytes, const std::optional<ImageOp
 }
 
 } // namespace
-
-bool looksLikePict(const QByteArray &bytes) { return pictureStart(bytes).has_value(); }
 
 PictureFile decode(const QByteArray &bytes) {
   const std::optional<qsizetype> picture = pictureStart(bytes);

@@ -1,8 +1,9 @@
 #include "platform/media/picture_file.h"
 
 #include "platform/media/media_limits.h"
-#include "platform/media/pict_picture.h"
+#include "platform/media/pictheader.h"
 #include "platform/media/picture_data.h"
+#include "platform/mediasupport.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -96,8 +97,14 @@ PictureFile readPictureFile(const std::filesystem::path &path) {
     buffer.open(QIODevice::ReadOnly);
     return readWithQt(buffer, format, bytes);
   }
-  if (pict::looksLikePict(bytes))
-    return pict::decode(bytes);
+  if (pict::looksLikePict(bytes)) {
+    // FFmpeg decodes most PICT pictures: only they load the media module.
+    QString reason;
+    MediaSupport *media = mediaSupport(&reason);
+    if (!media)
+      return failure(QStringLiteral("the PICT support cannot be loaded (%1)").arg(reason));
+    return media->decodePict(bytes);
+  }
   return failure(QStringLiteral("it is not a JPEG, PNG, GIF, TIFF or PICT picture"));
 }
 

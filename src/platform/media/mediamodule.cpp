@@ -1,0 +1,34 @@
+// The media module's side of MediaSupport: what the application opens through it.
+
+#include "platform/mediasupport.h"
+
+#include "platform/media/editable_movie.h"
+#include "platform/media/movie.h"
+#include "platform/media/movie_player.h"
+#include "platform/media/pict_picture.h"
+
+namespace {
+
+class ModuleMediaSupport final : public platform::MediaSupport {
+public:
+  std::unique_ptr<platform::Movie> openMovie(const std::filesystem::path &path) override {
+    return platform::Movie::open(path);
+  }
+  std::unique_ptr<platform::EditableMovie>
+  openEditableMovie(const std::filesystem::path &path) override {
+    return platform::EditableMovie::open(path);
+  }
+  platform::MoviePlayer *newMoviePlayer(QWidget *parent) override {
+    return new platform::MoviePlayer(parent);
+  }
+  platform::PictureFile decodePict(const QByteArray &bytes) override {
+    return platform::pict::decode(bytes);
+  }
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) platform::MediaSupport *kelvoryMediaSupport() {
+  static ModuleMediaSupport support;
+  return &support;
+}
