@@ -3,20 +3,21 @@
 #include <QList>
 #include <QNetworkReply>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
-class QNetworkAccessManager;
-class QTimer;
+class HttpRequest;
 
 // The framework's HTTP client socket: an asynchronous GET whose outcome comes back later,
 // from the event loop, as one of two events. PageReceived fires for every whole answer the
 // server gave, whatever its status; Error fires when no whole answer came (a failed
 // connection, a redirect that could not be followed, an answer cut short, too large or too
 // late), with a classic socket error number where one fits (see classicErrorCode).
+// The request itself is made by the network module (about/networksupport.h), loaded by the
+// first Get: this class uses nothing of Qt Network but its names and numbers.
 class HTTPSocket : public QObject {
 public:
   using InternetHeaders = QList<QNetworkReply::RawHeaderPair>;
@@ -24,7 +25,9 @@ public:
   explicit HTTPSocket(QObject *parent = nullptr);
   ~HTTPSocket() override;
 
-  // Starts the request and returns at once. A request still under way is abandoned.
+  // Starts the request and returns at once. A request still under way is abandoned. Nothing
+  // starts, and no event follows, when the network module cannot be loaded (networkSupport()
+  // tells why).
   void Get(const QString &url);
   // How long a request may take, from Get to the answer's last byte, before it is abandoned
   // and reported as timed out; kDefaultDeadline unless set. Applies to the next Get.
@@ -32,7 +35,7 @@ public:
   void setDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
   // Abandons the request under way: neither event follows.
   void Close();
-  bool isBusy() const { return !reply_.isNull(); }
+  bool isBusy() const;
 
   std::function<void(const QString &url, int httpStatus, const InternetHeaders &headers,
                      const QString &content)>
@@ -48,15 +51,7 @@ public:
   static int classicErrorCode(QNetworkReply::NetworkError error);
 
 private:
-  // Why the request under way was abandoned by the socket itself.
-  enum class Abandoned { No, TooLarge, TooLate };
-
-  void abandon(QNetworkReply *reply, Abandoned why);
-  void replyFinished(QNetworkReply *reply);
-
-  QNetworkAccessManager *manager_;
-  QTimer *deadlineTimer_;
+  // Made by the first Get, from the network module.
+  std::unique_ptr<HttpRequest> request_;
   std::chrono::milliseconds deadline_ = kDefaultDeadline;
-  QPointer<QNetworkReply> reply_;
-  Abandoned abandoned_ = Abandoned::No;
 };

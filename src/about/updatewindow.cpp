@@ -1,6 +1,7 @@
 #include "about/updatewindow.h"
 
 #include "about/makerhost.h"
+#include "about/networksupport.h"
 #include "platform/dialogs.h"
 #include "platform/textnumber.h"
 #include "platform/textstyle.h"
@@ -106,6 +107,13 @@ void UpdateWindow::_CreateControls0() {
 void UpdateWindow::AddMenuHandlers() {}
 
 void UpdateWindow::Event_Open() {
+  // The request needs the network module, loaded now if it is not yet.
+  QString reason;
+  if (!networkSupport(&reason)) {
+    platform::MsgBox(networkSupportFailure(reason));
+    close();
+    return;
+  }
   // A maximum of 0 turns the bar into a busy indicator; the request gives no progress.
   ProgressBar1->setMaximum(0);
   hp->setDeadline(updateCheckDeadline());

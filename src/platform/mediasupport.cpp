@@ -1,10 +1,6 @@
 #include "platform/mediasupport.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-
-#include <dlfcn.h>
+#include "platform/moduleloader.h"
 
 namespace platform {
 
@@ -26,21 +22,8 @@ QString mediaSupportFailure(const QString &reason) {
 }
 
 MediaSupport *loadMediaSupport(const QString &file, QString *reason) {
-  // Never unloaded once it gave its support: the objects it hands out live in it.
-  void *module = ::dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    if (reason)
-      *reason = QString::fromLocal8Bit(::dlerror());
-    return nullptr;
-  }
-  void *factory = ::dlsym(module, kMediaSupportFactory);
-  if (!factory) {
-    if (reason)
-      *reason = QString::fromLocal8Bit(::dlerror());
-    ::dlclose(module);
-    return nullptr;
-  }
-  return fromFactory(factory, reason);
+  void *factory = loadModuleFactory(file, kMediaSupportFactory, reason);
+  return factory ? fromFactory(factory, reason) : nullptr;
 }
 
 MediaSupport *mediaSupport(QString *reason) {
@@ -48,12 +31,8 @@ MediaSupport *mediaSupport(QString *reason) {
   // window that wants it tells the same reason.
   static QString failure;
   static MediaSupport *const loaded = [] {
-    // A program that links the module (the tests) has it already.
-    if (void *linked = ::dlsym(RTLD_DEFAULT, kMediaSupportFactory))
-      return fromFactory(linked, &failure);
-    return loadMediaSupport(QDir(QCoreApplication::applicationDirPath())
-                                .filePath(QString::fromLatin1(kMediaModuleFileName)),
-                            &failure);
+    void *factory = moduleFactory(kMediaModuleFileName, kMediaSupportFactory, &failure);
+    return factory ? fromFactory(factory, &failure) : nullptr;
   }();
   if (!loaded && reason)
     *reason = failure;

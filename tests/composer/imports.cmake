@@ -10,11 +10,11 @@ kelvory_add_test(test_windowquelmmessage SOURCES test_windowquelmmessage.cpp LIB
 
 # The media module loaded on first use: one test beside the executable and the module, as the
 # application finds it, and one where the module is missing.
-kelvory_add_test(composer_mediaload_test LOADS_MEDIA SOURCES mediaload_test.cpp
+kelvory_add_test(composer_mediaload_test LOADS_MODULES SOURCES mediaload_test.cpp
   LIBS kelvory_import_fixtures)
 set_target_properties(composer_mediaload_test PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
 target_compile_definitions(composer_mediaload_test PRIVATE
   KELVORY_EXECUTABLE="$<TARGET_FILE:kelvory>")
-kelvory_add_test(composer_nomedia_test LOADS_MEDIA SOURCES nomedia_test.cpp
+kelvory_add_test(composer_nomedia_test LOADS_MODULES SOURCES nomedia_test.cpp
   LIBS kelvory_import_fixtures)
