@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 UpdateWindow &updateWindow() { return platform::windowInstance<UpdateWindow>(false); }
@@ -107,11 +108,17 @@ void UpdateWindow::_CreateControls0() {
 void UpdateWindow::AddMenuHandlers() {}
 
 void UpdateWindow::Event_Open() {
-  // The request needs the network module, loaded now if it is not yet.
+  // The request needs the network module, loaded now if it is not yet. Without it the check
+  // ends as a failed request does: from the event loop, once the window is up, so that the
+  // command that opened the window does not show it again after it closed.
   QString reason;
   if (!networkSupport(&reason)) {
-    platform::MsgBox(networkSupportFailure(reason));
-    close();
+    QTimer::singleShot(0, this, [this, reason] {
+      if (isClosed())
+        return;
+      platform::MsgBox(networkSupportFailure(reason));
+      close();
+    });
     return;
   }
   // A maximum of 0 turns the bar into a busy indicator; the request gives no progress.
