@@ -4,14 +4,10 @@
 #include "about/makerhost.h"
 #include "about/updatewindow.h"
 #include "shell/app.h"
+#include "support/loadedlibraries.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,33 +18,13 @@
 
 namespace {
 
-// The shared libraries mapped into this process, by path.
-QStringList mappedLibraries() {
-  QFile maps(QStringLiteral("/proc/self/maps"));
-  EXPECT_TRUE(maps.open(QIODevice::ReadOnly));
-  QSet<QString> paths;
-  const QRegularExpression library(QStringLiteral("(/\\S+\\.so[.0-9]*)$"));
-  for (const QByteArray &line : maps.readAll().split('\n')) {
-    const QRegularExpressionMatch match = library.match(QString::fromUtf8(line));
-    if (match.hasMatch())
-      paths.insert(match.captured(1));
-  }
-  return paths.values();
-}
-
 // What the update check needs, and the module that brings it.
 const QStringList kNetworkLibraries = {QStringLiteral("libQt6Network.so"),
                                        QStringLiteral("libkelvorynetwork.so")};
 
 // The paths of those among `libraries`, one per line.
 std::string networkLibrariesIn(const QStringList &libraries) {
-  QStringList found;
-  for (const QString &path : libraries)
-    for (const QString &name : kNetworkLibraries)
-      if (QFileInfo(path).fileName().startsWith(name))
-        found << path;
-  found.sort();
-  return found.join('\n').toStdString();
+  return loadedlibraries::lines(loadedlibraries::named(libraries, kNetworkLibraries));
 }
 
 // A port on 127.0.0.1 that refuses connections: bound (so no one else takes it) but not
@@ -80,7 +56,7 @@ TEST(NetworkLoading, TheUpdateCheckLoadsTheModuleFromBesideTheExecutable) {
   setMakerHost(port.host());
   dialogs.messages.clear(); // the first start's "Preferences updated"
   settle();
-  EXPECT_EQ(networkLibrariesIn(mappedLibraries()), "");
+  EXPECT_EQ(networkLibrariesIn(loadedlibraries::mapped()), "");
 
   app()._updates_Action();
   QPointer<UpdateWindow> window = &updateWindow();
@@ -91,7 +67,7 @@ TEST(NetworkLoading, TheUpdateCheckLoadsTheModuleFromBesideTheExecutable) {
   // The request went out through the module and came back refused.
   EXPECT_EQ(dialogs.messages, QStringList{"There was a communication error with the website. "
                                           "Please try again later. (Code: 102)"});
-  const QStringList mapped = mappedLibraries();
+  const QStringList mapped = loadedlibraries::mapped();
   EXPECT_NE(networkLibrariesIn(mapped).find("libQt6Network.so"), std::string::npos)
       << networkLibrariesIn(mapped);
   EXPECT_TRUE(mapped.contains(QCoreApplication::applicationDirPath() + "/libkelvorynetwork.so"))
@@ -100,11 +76,7 @@ TEST(NetworkLoading, TheUpdateCheckLoadsTheModuleFromBesideTheExecutable) {
 
 // What the dynamic loader maps before the application's first line runs.
 TEST(NetworkLoadingApplication, TheExecutableNeedsNoNetworkLibraryToStart) {
-  QProcess ldd;
-  ldd.start(QStringLiteral("ldd"), {QStringLiteral(KELVORY_EXECUTABLE)});
-  ASSERT_TRUE(ldd.waitForFinished());
-  ASSERT_EQ(ldd.exitCode(), 0);
-  const QString needed = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+  const QString needed = loadedlibraries::neededBy(QStringLiteral(KELVORY_EXECUTABLE));
   ASSERT_TRUE(needed.contains(QStringLiteral("libQt6Widgets.so"))) << needed.toStdString();
   for (const QString &name : kNetworkLibraries)
     EXPECT_FALSE(needed.contains(name)) << name.toStdString();

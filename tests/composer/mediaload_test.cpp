@@ -5,30 +5,12 @@
 
 #include "platform/mediasupport.h"
 #include "shell/app.h"
+#include "support/loadedlibraries.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QSet>
 #include <QTest>
 
 namespace {
-
-// The shared libraries mapped into this process, by path.
-QStringList mappedLibraries() {
-  QFile maps(QStringLiteral("/proc/self/maps"));
-  EXPECT_TRUE(maps.open(QIODevice::ReadOnly));
-  QSet<QString> paths;
-  const QRegularExpression library(QStringLiteral("(/\\S+\\.so[.0-9]*)$"));
-  for (const QByteArray &line : maps.readAll().split('\n')) {
-    const QRegularExpressionMatch match = library.match(QString::fromUtf8(line));
-    if (match.hasMatch())
-      paths.insert(match.captured(1));
-  }
-  return paths.values();
-}
 
 // The libraries a movie needs, and the module that brings them.
 const QStringList kMovieLibraries = {
@@ -36,17 +18,12 @@ const QStringList kMovieLibraries = {
     QStringLiteral("libQt6Multimedia.so"), QStringLiteral("libQt6MultimediaWidgets.so"),
     QStringLiteral("libkelvorymedia.so")};
 
-// The paths of those among `libraries`, one per line.
 QStringList movieLibrariesIn(const QStringList &libraries) {
-  QStringList found;
-  for (const QString &path : libraries)
-    for (const QString &name : kMovieLibraries)
-      if (QFileInfo(path).fileName().startsWith(name))
-        found << path;
-  return found;
+  return loadedlibraries::named(libraries, kMovieLibraries);
 }
 
-std::string lines(const QStringList &paths) { return paths.join('\n').toStdString(); }
+using loadedlibraries::lines;
+using loadedlibraries::mapped;
 
 using MediaLoading = ImportTest;
 
@@ -54,14 +31,14 @@ TEST_F(MediaLoading, FirstMovieLoadsTheModuleFromBesideTheExecutable) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&composer()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&inspector()));
   settle();
-  EXPECT_EQ(lines(movieLibrariesIn(mappedLibraries())), "");
+  EXPECT_EQ(lines(movieLibrariesIn(mapped())), "");
 
   // A plain picture needs none of it.
   setBackground(800, 600);
   dialogs.answerOpen(image(QStringLiteral("picture.png"), 640, 480));
   app()._FileImportImage_Action();
   ASSERT_EQ(inspector().FieldImageName->text(), "picture.png");
-  EXPECT_EQ(lines(movieLibrariesIn(mappedLibraries())), "");
+  EXPECT_EQ(lines(movieLibrariesIn(mapped())), "");
 
   setController(false);
   dialogs.answerOpen(movie(QStringLiteral("first.mov"), 320, 240));
@@ -70,7 +47,7 @@ TEST_F(MediaLoading, FirstMovieLoadsTheModuleFromBesideTheExecutable) {
   EXPECT_EQ(inspector().FieldMovieName->text(), "first.mov");
   EXPECT_EQ(inspector().FieldmovieWidth->text(), "320");
   EXPECT_EQ(inspector().FieldmovieHeight->text(), "240");
-  const QStringList loaded = movieLibrariesIn(mappedLibraries());
+  const QStringList loaded = movieLibrariesIn(mapped());
   EXPECT_TRUE(loaded.contains(QCoreApplication::applicationDirPath() + "/libkelvorymedia.so"))
       << lines(loaded);
   EXPECT_EQ(loaded.size(), kMovieLibraries.size()) << lines(loaded);
@@ -78,11 +55,7 @@ TEST_F(MediaLoading, FirstMovieLoadsTheModuleFromBesideTheExecutable) {
 
 // What the dynamic loader maps before the application's first line runs.
 TEST(MediaLoadingApplication, TheExecutableNeedsNoMovieLibraryToStart) {
-  QProcess ldd;
-  ldd.start(QStringLiteral("ldd"), {QStringLiteral(KELVORY_EXECUTABLE)});
-  ASSERT_TRUE(ldd.waitForFinished());
-  ASSERT_EQ(ldd.exitCode(), 0);
-  const QString needed = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+  const QString needed = loadedlibraries::neededBy(QStringLiteral(KELVORY_EXECUTABLE));
   ASSERT_TRUE(needed.contains(QStringLiteral("libQt6Widgets.so"))) << needed.toStdString();
   for (const QString &name : kMovieLibraries)
     EXPECT_FALSE(needed.contains(name)) << name.toStdString();
