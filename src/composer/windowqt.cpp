@@ -2,12 +2,12 @@
 
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
-#include "composer/movie_import.h"
+#include "composer/movieimport.h"
 #include "composer/windowinfo.h"
 #include "platform/dialogs.h"
-#include "platform/media/editable_movie.h"
+#include "platform/media/framegrabber.h"
 #include "platform/media/movie.h"
-#include "platform/media/movie_player.h"
+#include "platform/media/movieplayer.h"
 
 #include <QCheckBox>
 #include <QLabel>

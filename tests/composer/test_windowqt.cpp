@@ -3,7 +3,7 @@
 #include "media_fixtures.h"
 
 #include "composer/windowqt.h"
-#include "platform/media/movie_player.h"
+#include "platform/media/movieplayer.h"
 #include "shell/app.h"
 
 #include <QApplication>

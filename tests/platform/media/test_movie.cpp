@@ -1,6 +1,6 @@
 #include "media_fixtures.h"
 
-#include "platform/media/editable_movie.h"
+#include "platform/media/framegrabber.h"
 #include "platform/media/movie.h"
 
 #include <QFile>

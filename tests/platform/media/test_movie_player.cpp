@@ -1,8 +1,8 @@
 #include "media_fixtures.h"
 
-#include "platform/media/editable_movie.h"
+#include "platform/media/framegrabber.h"
 #include "platform/media/movie.h"
-#include "platform/media/movie_player.h"
+#include "platform/media/movieplayer.h"
 
 #include <QAudioDevice>
 #include <QFile>

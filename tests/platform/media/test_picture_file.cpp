@@ -1,7 +1,7 @@
 #include "media_fixtures.h"
 
-#include "platform/media/media_limits.h"
-#include "platform/media/picture_file.h"
+#include "platform/media/medialimits.h"
+#include "platform/media/picturefile.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/media/picture_data.h"
+#include "platform/media/picturedata.h"
 
 #include <array>
 #include <csetjmp>

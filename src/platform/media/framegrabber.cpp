@@ -1,4 +1,4 @@
-#include "platform/media/editable_movie.h"
+#include "platform/media/framegrabber.h"
 
 #include <QFile>
 

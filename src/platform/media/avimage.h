@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/av_handles.h"
+#include "platform/media/avhandles.h"
 
 #include <QImage>
 

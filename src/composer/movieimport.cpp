@@ -1,7 +1,7 @@
-#include "composer/movie_import.h"
+#include "composer/movieimport.h"
 
 #include "composer/dalvocanvas.h"
-#include "composer/import_refusal.h"
+#include "composer/importrefusal.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "composer/windowqt.h"

@@ -1,9 +1,9 @@
 #include "composer/dalvocanvas.h"
-#include "composer/import_refusal.h"
+#include "composer/importrefusal.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "platform/dialogs.h"
-#include "platform/media/picture_file.h"
+#include "platform/media/picturefile.h"
 #include "shell/app.h"
 #include "shell/filetypes.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/picture_file.h"
+#include "platform/media/picturefile.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "platform/media/av_image.h"
+#include "platform/media/avimage.h"
 
 extern "C" {
 #include <libavutil/mem.h>

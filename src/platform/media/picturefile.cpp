@@ -1,8 +1,8 @@
-#include "platform/media/picture_file.h"
+#include "platform/media/picturefile.h"
 
-#include "platform/media/media_limits.h"
-#include "platform/media/pict_picture.h"
-#include "platform/media/picture_data.h"
+#include "platform/media/medialimits.h"
+#include "platform/media/pictpicture.h"
+#include "platform/media/picturedata.h"
 
 #include <QBuffer>
 #include <QFile>

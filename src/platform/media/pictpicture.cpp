@@ -1,9 +1,9 @@
-#include "platform/media/pict_picture.h"
+#include "platform/media/pictpicture.h"
 
-#include "platform/media/av_handles.h"
-#include "platform/media/av_image.h"
-#include "platform/media/media_limits.h"
-#include "platform/media/picture_data.h"
+#include "platform/media/avhandles.h"
+#include "platform/media/avimage.h"
+#include "platform/media/medialimits.h"
+#include "platform/media/picturedata.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "platform/media/movie_player.h"
+#include "platform/media/movieplayer.h"
 
 #include "platform/media/movie.h"
 
