@@ -1,6 +1,6 @@
 # The poster movie and its sprite track, made by real exports and read back by our library and
 # by FFmpeg.
-kelvory_add_test(export_poster_test SOURCES "${CMAKE_CURRENT_LIST_DIR}/poster_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/privatebus.h" "${CMAKE_CURRENT_LIST_DIR}/export_fixture.h" LABELS export)
+kelvory_add_test(export_poster_test SOURCES "${CMAKE_CURRENT_LIST_DIR}/poster_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/exportfixture.h" LABELS export)
 # A folder of its own, so that the templates the tests add beside the real ones stay out of the
 # template folder that every other test and the application read.
 set_target_properties(export_poster_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/poster")

@@ -1,6 +1,6 @@
-#include "import_fixtures.h"
+#include "importfixtures.h"
 
-#include "media_fixtures.h"
+#include "support/testmovies.h"
 
 #include "composer/windowqt.h"
 

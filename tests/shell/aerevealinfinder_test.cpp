@@ -1,5 +1,5 @@
-#include "privatebus.h"
 #include "shell/aerevealinfinder.h"
+#include "support/privatebus.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "import_fixtures.h"
+#include "importfixtures.h"
 
 #include "composer/windowquelmmessage.h"
 #include "shell/app.h"

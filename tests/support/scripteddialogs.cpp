@@ -1,4 +1,4 @@
-#include "scripted_dialogs.h"
+#include "scripteddialogs.h"
 
 namespace {
 

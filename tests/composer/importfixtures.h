@@ -3,7 +3,7 @@
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
-#include "support/test_support.h"
+#include "support/testsupport.h"
 
 #include <QCheckBox>
 #include <QImage>

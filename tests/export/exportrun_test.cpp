@@ -5,7 +5,7 @@
 #include "composer/windowinfo.h"
 #include "export/exportnames.h"
 #include "export/windowbusy.h"
-#include "export_fixture.h"
+#include "exportfixture.h"
 #include "headlesschromium.h"
 #include "pagemarkup.h"
 #include "shell/app.h"

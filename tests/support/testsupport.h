@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripted_dialogs.h"
+#include "scripteddialogs.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -5,9 +5,9 @@
 // the File menu, and the page chosen in the save dialog.
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
-#include "privatebus.h"
 #include "shell/app.h"
-#include "support/test_support.h"
+#include "support/privatebus.h"
+#include "support/testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

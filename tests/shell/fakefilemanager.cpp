@@ -62,4 +62,4 @@ int main(int argc, char **argv) {
   return app.exec();
 }
 
-#include "fake_filemanager.moc"
+#include "fakefilemanager.moc"

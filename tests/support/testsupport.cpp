@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "testsupport.h"
 
 #include "platform/application.h"
 #include "platform/window.h"

@@ -1,5 +1,5 @@
 #include "platform/picture.h"
-#include "support/test_support.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "platform/menus.h"
-#include "support/test_support.h"
+#include "support/testsupport.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "media_fixtures.h"
+#include "testmovies.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "media_fixtures.h"
+#include "support/testmovies.h"
 
 #include "platform/media/medialimits.h"
 #include "platform/media/picturefile.h"
