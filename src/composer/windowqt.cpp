@@ -99,12 +99,12 @@ void WindowQT::BevelButton1_Action() {
   MainWin &composer = mainWin();
   const int ctrl = inspector.CheckBoxController->isChecked() ? kControllerAllowance : 0;
 
-  const std::unique_ptr<platform::EditableMovie> editable =
-      platform::EditableMovie::open(composer.MovieSource.path());
+  const std::unique_ptr<platform::FrameGrabber> grabber =
+      platform::FrameGrabber::open(composer.MovieSource.path());
   QImage frame;
-  if (editable) {
-    editable->setPosition(MoviePlayer1->position());
-    frame = editable->picture();
+  if (grabber) {
+    grabber->setPosition(MoviePlayer1->position());
+    frame = grabber->picture();
   }
   if (frame.isNull()) {
     // Nothing changes; the picker stays open so another frame can be tried.
@@ -122,8 +122,8 @@ void WindowQT::BevelButton1_Action() {
   composer.CanvasImg->update();
 
   inspector.FieldMovieName->setText(composer.MovieSource.Name());
-  inspector.FieldmovieHeight->setText(QString::number(editable->movieHeight() + ctrl));
-  inspector.FieldmovieWidth->setText(QString::number(editable->movieWidth()));
+  inspector.FieldmovieHeight->setText(QString::number(grabber->movieHeight() + ctrl));
+  inspector.FieldmovieWidth->setText(QString::number(grabber->movieWidth()));
   composer.AfficheMovie(QString());
 
   composer.CanvasMovie->move(0, composer.CanvasMovie->y());

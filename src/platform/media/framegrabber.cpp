@@ -4,15 +4,15 @@
 
 namespace platform {
 
-std::unique_ptr<EditableMovie> EditableMovie::open(const QString &path) {
+std::unique_ptr<FrameGrabber> FrameGrabber::open(const QString &path) {
   return open(std::filesystem::path(QFile::encodeName(path).toStdString()));
 }
 
-std::unique_ptr<EditableMovie> EditableMovie::open(const std::filesystem::path &path) {
+std::unique_ptr<FrameGrabber> FrameGrabber::open(const std::filesystem::path &path) {
   std::unique_ptr<Movie> movie = Movie::open(path);
   if (!movie)
     return nullptr;
-  return std::unique_ptr<EditableMovie>(new EditableMovie(std::move(movie)));
+  return std::unique_ptr<FrameGrabber>(new FrameGrabber(std::move(movie)));
 }
 
 } // namespace platform

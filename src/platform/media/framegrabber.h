@@ -10,13 +10,14 @@
 namespace platform {
 
 // A second, independent opening of a movie file with a current position, whose picture is the
-// frame a player shows at that position. The frame picker takes its still from here rather than
-// from the player's screen, so the still has the movie's own pixels at the movie's own size.
-class EditableMovie {
+// frame a player shows at that position: the frame picker's editable movie. The frame picker takes
+// its still from here rather than from the player's screen, so the still has the movie's own
+// pixels at the movie's own size.
+class FrameGrabber {
 public:
-  // The file as an editable movie, or nothing when it cannot be opened as a movie.
-  static std::unique_ptr<EditableMovie> open(const std::filesystem::path &path);
-  static std::unique_ptr<EditableMovie> open(const QString &path);
+  // The file opened for grabbing, or nothing when it cannot be opened as a movie.
+  static std::unique_ptr<FrameGrabber> open(const std::filesystem::path &path);
+  static std::unique_ptr<FrameGrabber> open(const QString &path);
 
   int movieWidth() const { return movie_->movieWidth(); }
   int movieHeight() const { return movie_->movieHeight(); }
@@ -29,7 +30,7 @@ public:
   QImage picture() { return movie_->frameAt(position_); }
 
 private:
-  explicit EditableMovie(std::unique_ptr<Movie> movie) : movie_(std::move(movie)) {}
+  explicit FrameGrabber(std::unique_ptr<Movie> movie) : movie_(std::move(movie)) {}
   std::unique_ptr<Movie> movie_;
   double position_ = 0;
 };

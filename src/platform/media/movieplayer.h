@@ -17,7 +17,7 @@ class Movie;
 // scrub and step one frame at a time, and a speaker button where the machine can play sound.
 //
 // Positions are seconds from the start in whole milliseconds, the player's own resolution; a
-// step lands on the first millisecond of a frame, so the frame an EditableMovie gives at the
+// step lands on the first millisecond of a frame, so the frame a FrameGrabber gives at the
 // player's position is the frame on the screen.
 class MoviePlayer : public QWidget {
   Q_OBJECT

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <string>
 
-using platform::EditableMovie;
+using platform::FrameGrabber;
 using platform::Movie;
 
 namespace {
@@ -206,16 +206,16 @@ TEST_F(MovieTest, FramesInAnyOrderComeOutRight) {
     EXPECT_EQ(media_fixtures::frameNumberOf(movie->frameAt(frame / 10.0)), frame) << frame;
 }
 
-TEST_F(MovieTest, EditableMovieShowsTheFrameAtItsPosition) {
-  const std::unique_ptr<EditableMovie> editable = EditableMovie::open(numbered());
-  ASSERT_TRUE(editable);
-  EXPECT_EQ(editable->movieWidth(), 64);
-  EXPECT_EQ(editable->movieHeight(), 48);
-  EXPECT_EQ(media_fixtures::frameNumberOf(editable->picture()), 0);
-  editable->setPosition(1.734);
-  EXPECT_DOUBLE_EQ(editable->position(), 1.734);
-  EXPECT_EQ(media_fixtures::frameNumberOf(editable->picture()), 17);
-  EXPECT_FALSE(EditableMovie::open(file("missing.mov")));
+TEST_F(MovieTest, FrameGrabberShowsTheFrameAtItsPosition) {
+  const std::unique_ptr<FrameGrabber> grabber = FrameGrabber::open(numbered());
+  ASSERT_TRUE(grabber);
+  EXPECT_EQ(grabber->movieWidth(), 64);
+  EXPECT_EQ(grabber->movieHeight(), 48);
+  EXPECT_EQ(media_fixtures::frameNumberOf(grabber->picture()), 0);
+  grabber->setPosition(1.734);
+  EXPECT_DOUBLE_EQ(grabber->position(), 1.734);
+  EXPECT_EQ(media_fixtures::frameNumberOf(grabber->picture()), 17);
+  EXPECT_FALSE(FrameGrabber::open(file("missing.mov")));
 }
 
 } // namespace

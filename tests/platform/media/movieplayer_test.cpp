@@ -17,7 +17,7 @@
 
 #include <string>
 
-using platform::EditableMovie;
+using platform::FrameGrabber;
 using platform::Movie;
 using platform::MoviePlayer;
 
@@ -33,11 +33,11 @@ protected:
     return path;
   }
 
-  // The frame an editable movie opened from the same file gives at the player's position.
+  // The frame a grabber opened on the same file gives at the player's position.
   static int frameAtPlayer(const MoviePlayer &player, const QString &path) {
-    const std::unique_ptr<EditableMovie> editable = EditableMovie::open(path);
-    editable->setPosition(player.position());
-    return media_fixtures::frameNumberOf(editable->picture());
+    const std::unique_ptr<FrameGrabber> grabber = FrameGrabber::open(path);
+    grabber->setPosition(player.position());
+    return media_fixtures::frameNumberOf(grabber->picture());
   }
 
   QTemporaryDir dir_;
