@@ -42,7 +42,7 @@ private:
 //   composer/mainwin.cpp        construction and controls, window events, menu items, mainWin()
 //   composer/placement.cpp      frame placement, scrolling, window fitting, event filters, paint
 //   composer/overlay.cpp        AfficheMovie
-//   composer/image_import.cpp   AfficheImage
+//   composer/imageimport.cpp   AfficheImage
 //   export/exportrun.cpp        Export (the run, step by step), ReadExportInputs, CheckName
 //   export/slicer.cpp           ExportImages, ExportImagesCSS
 //   export/pagewriter.cpp       BuildHTML, BuildHTMLCSS, ExportHTML, BuildEmbed, BuildExportxml
@@ -50,7 +50,7 @@ private:
 //   export/templatecopy.cpp     CopyExternalJS, CopyFileorFolder
 //
 // Where it is made: at the first call of mainWin(). At start-up that is while the inspector
-// opens: its swatch's Open handler WindowInfo::Rectangle1_Open (composer/inspector_options.cpp)
+// opens: its swatch's Open handler WindowInfo::Rectangle1_Open (composer/inspectoroptions.cpp)
 // writes the composer's background colour. The inspector itself is made by the last step of
 // App::Event_Open (composer/appevents.cpp), which _MakeDefaultView runs.
 class MainWin : public platform::Window {

@@ -5,9 +5,9 @@
 #include "composer/windowinfo.h"
 #include "platform/controllerbar.h"
 #include "platform/dialogs.h"
-#include "platform/media/editable_movie.h"
+#include "platform/media/framegrabber.h"
 #include "platform/media/movie.h"
-#include "platform/media/movie_player.h"
+#include "platform/media/movieplayer.h"
 #include "platform/mediasupport.h"
 
 #include <QCheckBox>
@@ -112,12 +112,12 @@ void WindowQT::BevelButton1_Action() {
   const int ctrl = inspector.CheckBoxController->isChecked() ? platform::kControllerBarHeight : 0;
 
   // The picker is open, so the media module is loaded.
-  const std::unique_ptr<platform::EditableMovie> editable =
-      platform::mediaSupport()->openEditableMovie(composer.MovieSource.path());
+  const std::unique_ptr<platform::FrameGrabber> grabber =
+      platform::mediaSupport()->openFrameGrabber(composer.MovieSource.path());
   QImage frame;
-  if (editable) {
-    editable->setPosition(MoviePlayer1->position());
-    frame = editable->picture();
+  if (grabber) {
+    grabber->setPosition(MoviePlayer1->position());
+    frame = grabber->picture();
   }
   if (frame.isNull()) {
     // Nothing changes; the picker stays open so another frame can be tried.
@@ -135,8 +135,8 @@ void WindowQT::BevelButton1_Action() {
   composer.CanvasImg->update();
 
   inspector.FieldMovieName->setText(composer.MovieSource.Name());
-  inspector.FieldmovieHeight->setText(QString::number(editable->movieHeight() + ctrl));
-  inspector.FieldmovieWidth->setText(QString::number(editable->movieWidth()));
+  inspector.FieldmovieHeight->setText(QString::number(grabber->movieHeight() + ctrl));
+  inspector.FieldmovieWidth->setText(QString::number(grabber->movieWidth()));
   composer.AfficheMovie(QString());
 
   composer.CanvasMovie->move(0, composer.CanvasMovie->y());

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace platform {
 
-class EditableMovie;
+class FrameGrabber;
 class Movie;
 class MoviePlayer;
 struct PictureFile;
@@ -27,7 +27,7 @@ public:
 
   // Nothing when the file cannot be opened as a movie (see Movie::open).
   virtual std::unique_ptr<Movie> openMovie(const std::filesystem::path &path) = 0;
-  virtual std::unique_ptr<EditableMovie> openEditableMovie(const std::filesystem::path &path) = 0;
+  virtual std::unique_ptr<FrameGrabber> openFrameGrabber(const std::filesystem::path &path) = 0;
   // A player without a movie, owned by `parent`.
   virtual MoviePlayer *newMoviePlayer(QWidget *parent) = 0;
   // The picture of a file whose bytes look like a QuickDraw picture.

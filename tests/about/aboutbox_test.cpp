@@ -4,7 +4,7 @@
 #include "platform/application.h"
 #include "shell/app.h"
 #include "shell/appresources.h"
-#include "support/test_support.h"
+#include "support/testsupport.h"
 
 #include <QAction>
 #include <QClipboard>

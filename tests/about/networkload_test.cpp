@@ -5,7 +5,7 @@
 #include "about/updatewindow.h"
 #include "shell/app.h"
 #include "support/loadedlibraries.h"
-#include "support/test_support.h"
+#include "support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QTest>

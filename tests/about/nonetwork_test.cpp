@@ -4,7 +4,7 @@
 #include "about/makerhost.h"
 #include "about/updatewindow.h"
 #include "shell/app.h"
-#include "support/test_support.h"
+#include "support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "about/makerhost.h"
 #include "about/updatewindow.h"
 #include "shell/app.h"
-#include "support/test_support.h"
+#include "support/testsupport.h"
 
 #include <QLabel>
 #include <QMessageBox>

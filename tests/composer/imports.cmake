@@ -1,12 +1,12 @@
 # The imports: background image, movie, dropped files, the frame picker and the message editor.
-add_library(kelvory_import_fixtures STATIC import_fixtures.cpp)
-target_link_libraries(kelvory_import_fixtures PUBLIC kelvory_test_support kelvory_media_fixtures)
+add_library(kelvory_import_fixtures STATIC importfixtures.cpp)
+target_link_libraries(kelvory_import_fixtures PUBLIC kelvory_test_support kelvory_test_media)
 
-kelvory_add_test(test_image_import SOURCES test_image_import.cpp LIBS kelvory_import_fixtures)
-kelvory_add_test(test_movie_import SOURCES test_movie_import.cpp LIBS kelvory_import_fixtures)
-kelvory_add_test(test_drop_import SOURCES test_drop_import.cpp LIBS kelvory_import_fixtures)
-kelvory_add_test(test_windowqt SOURCES test_windowqt.cpp LIBS kelvory_import_fixtures)
-kelvory_add_test(test_windowquelmmessage SOURCES test_windowquelmmessage.cpp LIBS kelvory_import_fixtures)
+kelvory_add_test(composer_imageimport_test SOURCES imageimport_test.cpp LIBS kelvory_import_fixtures)
+kelvory_add_test(composer_movieimport_test SOURCES movieimport_test.cpp LIBS kelvory_import_fixtures)
+kelvory_add_test(composer_dropimport_test SOURCES dropimport_test.cpp LIBS kelvory_import_fixtures)
+kelvory_add_test(composer_windowqt_test SOURCES windowqt_test.cpp LIBS kelvory_import_fixtures)
+kelvory_add_test(composer_windowquelmmessage_test SOURCES windowquelmmessage_test.cpp LIBS kelvory_import_fixtures)
 
 # The media module loaded on first use: one test beside the executable and the module, as the
 # application finds it, and one where the module is missing.

@@ -1,4 +1,4 @@
-#include "composer_fixture.h"
+#include "composerfixture.h"
 
 #include "composer/overlay.h"
 #include "platform/picture.h"

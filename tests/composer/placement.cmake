@@ -1,7 +1,5 @@
-# Frame placement, scrolling, window fitting, the overlay and the inspector's options, with
-# the drawing they rest on.
-kelvory_add_test(composer_placement_test SOURCES placement_test.cpp composer_fixture.h
-  LIBS kelvory_media_fixtures)
-kelvory_add_test(composer_overlay_test SOURCES overlay_test.cpp composer_fixture.h)
-kelvory_add_test(composer_picture_test SOURCES picture_test.cpp)
-kelvory_add_test(composer_options_test SOURCES options_test.cpp composer_fixture.h)
+# Frame placement, scrolling, window fitting, the overlay and the inspector's options.
+kelvory_add_test(composer_placement_test SOURCES placement_test.cpp composerfixture.h
+  LIBS kelvory_test_media)
+kelvory_add_test(composer_overlay_test SOURCES overlay_test.cpp composerfixture.h)
+kelvory_add_test(composer_options_test SOURCES options_test.cpp composerfixture.h)

@@ -1,5 +1,5 @@
-#include "composer_fixture.h"
-#include "media_fixtures.h"
+#include "composerfixture.h"
+#include "support/testmovies.h"
 
 #include "composer/windowqt.h"
 #include "platform/application.h"

@@ -1,6 +1,6 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
-#include "support/test_support.h"
+#include "support/testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Exports into a folder whose disk fills up: every file the export replaces stays as the earlier
 // export left it until its successor is whole, and what could not be written is reported.
 #include "export/textfilewriter.h"
-#include "export_fixture.h"
+#include "exportfixture.h"
 #include "support/smalldisk.h"
 
 #include <QDir>

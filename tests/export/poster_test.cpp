@@ -1,7 +1,7 @@
 // The poster movie as the export leaves it: a user's composition exported through the real
 // windows, then read back by our QuickTime library and by FFmpeg, which shares no code with it.
 #include "export/templatefolder.h"
-#include "export_fixture.h"
+#include "exportfixture.h"
 
 #include "quicktime/movie.h"
 

@@ -1,7 +1,7 @@
 // The export's own files, looked for in the template folder beside the application: this test
 // runs from a folder of its own and makes that folder's "Wired" as each case needs it.
 #include "export/templatefolder.h"
-#include "export_fixture.h"
+#include "exportfixture.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "shell/app.h"
 #include "shell/crypt.h"
 #include "shell/startup.h"
-#include "support/test_support.h"
+#include "support/testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "shell/app.h"
 #include "shell/crypt.h"
 #include "shell/menu.h"
-#include "support/test_support.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
 #include <QColorDialog>

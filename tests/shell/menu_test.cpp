@@ -3,7 +3,7 @@
 #include "platform/menus.h"
 #include "shell/app.h"
 #include "shell/menu.h"
-#include "support/test_support.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -6,7 +6,7 @@
 #include "shell/norveasyprefs.h"
 #include "support/asnobody.h"
 #include "support/smalldisk.h"
-#include "support/test_support.h"
+#include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>

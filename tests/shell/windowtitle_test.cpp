@@ -4,7 +4,7 @@
 #include "buildinfo.h"
 #include "shell/app.h"
 #include "shell/crypt.h"
-#include "support/test_support.h"
+#include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>

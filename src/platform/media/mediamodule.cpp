@@ -2,10 +2,10 @@
 
 #include "platform/mediasupport.h"
 
-#include "platform/media/editable_movie.h"
+#include "platform/media/framegrabber.h"
 #include "platform/media/movie.h"
-#include "platform/media/movie_player.h"
-#include "platform/media/pict_picture.h"
+#include "platform/media/movieplayer.h"
+#include "platform/media/pictpicture.h"
 
 namespace {
 
@@ -14,9 +14,9 @@ public:
   std::unique_ptr<platform::Movie> openMovie(const std::filesystem::path &path) override {
     return platform::Movie::open(path);
   }
-  std::unique_ptr<platform::EditableMovie>
-  openEditableMovie(const std::filesystem::path &path) override {
-    return platform::EditableMovie::open(path);
+  std::unique_ptr<platform::FrameGrabber>
+  openFrameGrabber(const std::filesystem::path &path) override {
+    return platform::FrameGrabber::open(path);
   }
   platform::MoviePlayer *newMoviePlayer(QWidget *parent) override {
     return new platform::MoviePlayer(parent);

@@ -1,8 +1,8 @@
 #include "platform/media/movie.h"
 
-#include "platform/media/av_handles.h"
-#include "platform/media/av_image.h"
-#include "platform/media/media_limits.h"
+#include "platform/media/avhandles.h"
+#include "platform/media/avimage.h"
+#include "platform/media/medialimits.h"
 
 extern "C" {
 #include <libavutil/display.h>

@@ -1,0 +1,98 @@
+#include "composer/dalvocanvas.h"
+#include "composer/importrefusal.h"
+#include "composer/mainwin.h"
+#include "composer/windowinfo.h"
+#include "platform/dialogs.h"
+#include "platform/media/picturefile.h"
+#include "shell/app.h"
+#include "shell/filetypes.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 240;
+
+void ReleaseLoaded(void *loaded) { delete static_cast<QImage *>(loaded); }
+
+// The loaded pixels as the composer's 32-bit background, without copying them: a picture as big
+// as a photograph costs more to copy than to decode. Only the pixels are taken: the file's
+// resolution, texts and colour profile are not the document's, and the export would write them
+// into its JPEG files.
+QImage BackgroundOf(QImage loaded) {
+  auto *held = new QImage(std::move(loaded));
+  if (held->format() != QImage::Format_RGB32)
+    *held = held->convertToFormat(QImage::Format_RGB32);
+  uchar *pixels = held->bits();
+  return QImage(pixels, held->width(), held->height(), held->bytesPerLine(), QImage::Format_RGB32,
+                ReleaseLoaded, held);
+}
+
+} // namespace
+
+bool App::_FileImportImage_Action() {
+  WindowInfo &inspector = windowInfo();
+  if (inspector.CheckBoxImgFromMovie->isChecked()) {
+    platform::MsgBox(QStringLiteral("Disable 'Get image from movie' to be able to import image"));
+    return false;
+  }
+  const std::optional<platform::FolderItem> chosen =
+      platform::dialogs().openFile(FileTypes::kImageTypes);
+  if (!chosen)
+    return false;
+  const platform::FolderItem &file = *chosen;
+  if (RefuseFolder(file, ImportKind::Image))
+    return false;
+  MainWin &composer = mainWin();
+  // Recorded before the size tests: a refused picture stays named as the image.
+  composer.ImageSource = file;
+  inspector.FieldImageName->setText(file.Name());
+  composer.AfficheImage(file);
+  return false;
+}
+
+void MainWin::AfficheImage(const platform::FolderItem &f) {
+  platform::PictureFile read = platform::readPictureFile(f.path());
+  WindowInfo &inspector = windowInfo();
+  // In this mode the background comes from a movie frame only; a dropped image is ignored.
+  if (inspector.CheckBoxImgFromMovie->isChecked())
+    return;
+  if (!read.ok()) {
+    platform::MsgBox(
+        QStringLiteral("The image \"%1\" can't be used: %2.").arg(f.Name(), read.error));
+    return;
+  }
+  const int width = read.picture.width();
+  const int height = read.picture.height();
+  const int frameWidth = CanvasMovie->width();
+  const int frameHeight = CanvasMovie->height();
+  if (width < frameWidth || height < frameHeight) {
+    platform::MsgBox(
+        QStringLiteral("Choose a bigger image ! minimum size required for this movie : ") +
+        QString::number(frameWidth) + QStringLiteral(" x ") + QString::number(frameHeight));
+    return;
+  }
+  if (width < kMinimumWidth || height < kMinimumHeight) {
+    platform::MsgBox(QStringLiteral("Choose a bigger image ! minimum size required : 320 x 240"));
+    return;
+  }
+
+  CanvasImg->pic = platform::Picture::fromImage(BackgroundOf(std::move(read.picture)));
+  inspector.widthimage->setText(QString::number(CanvasImg->pic.Width()));
+  inspector.heightimage->setText(QString::number(CanvasImg->pic.Height()));
+  CanvasImg->update();
+
+  // Composer coordinates: the scroll offsets are deliberately not added here.
+  CanvasMovie->move(static_cast<int>((width - frameWidth) / 2.0),
+                    static_cast<int>((height - frameHeight) / 2.0));
+  CanvasMovie->update();
+
+  ScrollBarHor->setMaximum(frameWidth < width ? width - CanvasImg->width() : 0);
+  ScrollBarVert->setMaximum(frameHeight < height ? height - CanvasImg->height() : frameHeight);
+  // Centred in window coordinates, the frame lies on the picture only while it is not scrolled.
+  keepFrameOnPicture();
+  resetwindow = true;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/media/avhandles.h"
+
+#include <QImage>
+
+namespace platform::av {
+
+// Converts a decoded frame to a 32-bit picture of the given size, scaling when the size differs
+// from the frame's (non-square pixels). The scaler is kept by the caller between frames.
+// Returns a null picture when the frame cannot be converted.
+QImage frameToImage(const AVFrame &frame, int width, int height, SwsContext *&scaler);
+
+} // namespace platform::av

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/media/pictheader.h"
+#include "platform/media/picturefile.h"
+
+#include <QByteArray>
+
+namespace platform::pict {
+
+// Decodes a QuickDraw picture: QuickTime-compressed JPEG ourselves, everything else with
+// FFmpeg's qdraw decoder.
+PictureFile decode(const QByteArray &bytes);
+
+} // namespace platform::pict

@@ -1,0 +1,64 @@
+#include "importfixtures.h"
+
+#include "support/testmovies.h"
+
+#include <QColor>
+#include <QFile>
+
+#include <filesystem>
+
+ImportTest::ImportTest() { dialogs.messages.clear(); }
+
+void ImportTest::expectQvgaOutcome(const MovieSizeCase &c) {
+  if (c.accepted) {
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(inspector().FieldMovieName->text(), "qvga.mov");
+    EXPECT_EQ(inspector().FieldmovieWidth->text(), "320");
+    EXPECT_EQ(inspector().FieldmovieHeight->text(), c.controller ? "256" : "240");
+  } else {
+    EXPECT_EQ(dialogs.messages, QStringList{kMovieRefused});
+    EXPECT_EQ(inspector().FieldmovieWidth->text(), "x");
+    EXPECT_EQ(inspector().FieldmovieHeight->text(), "x");
+  }
+}
+
+QImage testPattern(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.setPixel(x, y,
+                     qRgb(x * 255 / width, y * 255 / height, (x / 40 + y / 40) % 2 ? 220 : 30));
+  return image;
+}
+
+QString ImportTest::image(const QString &name, int width, int height) {
+  const QString path = dir.filePath(name);
+  EXPECT_TRUE(testPattern(width, height).save(path)) << name.toStdString();
+  return path;
+}
+
+QString ImportTest::movie(const QString &name, int width, int height) {
+  return media_fixtures::makeMovie(dir.filePath(name), width, height);
+}
+
+QString ImportTest::soundOnly(const QString &name) {
+  const QString path = dir.filePath(name);
+  media_fixtures::runFfmpeg(
+      {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac", "-f", "mov", path});
+  return path;
+}
+
+platform::FolderItem ImportTest::copyNamed(const QString &source, const char *nameBytes) {
+  const std::filesystem::path target =
+      std::filesystem::path(QFile::encodeName(dir.path()).toStdString()) / nameBytes;
+  std::error_code error;
+  std::filesystem::copy_file(QFile::encodeName(source).toStdString(), target, error);
+  EXPECT_FALSE(error) << error.message();
+  return platform::FolderItem(target);
+}
+
+void ImportTest::setBackground(int width, int height) {
+  composer().CanvasImg->pic = platform::Picture(width, height, 32);
+}
+
+void ImportTest::setFrame(int width, int height) { composer().CanvasMovie->resize(width, height); }

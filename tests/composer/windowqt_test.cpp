@@ -1,0 +1,196 @@
+#include "importfixtures.h"
+
+#include "support/testmovies.h"
+
+#include "composer/windowqt.h"
+#include "platform/media/movieplayer.h"
+#include "shell/app.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class FramePicker : public ImportTest {
+protected:
+  static QString qvga() {
+    static QTemporaryDir shared;
+    static const QString path = media_fixtures::makeMovie(shared.filePath("qvga.mov"), 320, 240);
+    return path;
+  }
+
+  static WindowQT &openPicker(const QString &movie) {
+    composer().MovieSource = platform::FolderItem::fromPath(movie);
+    WindowQT &picker = windowQT();
+    picker.Show();
+    return picker;
+  }
+
+  // Clicks "Get Picture"; the picker may be gone afterwards, so it is not touched again here.
+  static void getPicture(WindowQT &picker) {
+    QTest::mouseClick(picker.findChild<QPushButton *>("BevelButton1"), Qt::LeftButton);
+  }
+};
+
+TEST_F(FramePicker, WithoutAMovieItSaysSoAndCloses) {
+  QPointer<WindowQT> picker = &windowQT();
+  EXPECT_TRUE(picker->isClosed());
+  picker->Show();
+  EXPECT_FALSE(picker->isVisible());
+  EXPECT_EQ(dialogs.messages, QStringList{"Please import a movie file!"});
+  settle();
+  EXPECT_TRUE(picker.isNull());
+}
+
+TEST_F(FramePicker, TakesTheMoviesSizeWithTheButtonRowBelow) {
+  WindowQT &picker = openPicker(qvga());
+  EXPECT_EQ(picker.windowTitle(), "Choose Picture");
+  EXPECT_EQ(picker.MoviePlayer1->size(), QSize(320, 256));
+  EXPECT_EQ(picker.content()->size(), QSize(320, 288));
+  // 4 pixels from the right edge, 5 below the player.
+  EXPECT_EQ(picker.BevelButton1->geometry(), QRect(154, 261, 162, 22));
+  EXPECT_GE(picker.BevelButton2->y(), picker.content()->height());
+  picker.close();
+}
+
+struct ControllerCase {
+  const char *name;
+  bool controller;
+  const char *height;
+};
+
+void PrintTo(const ControllerCase &c, std::ostream *os) { *os << c.name; }
+
+class FramePickerController : public FramePicker,
+                              public ::testing::WithParamInterface<ControllerCase> {};
+
+// The background is always 16 rows taller than the frame; the controller bar decides whether
+// the frame is stretched over them.
+TEST_P(FramePickerController, GetPictureMakesTheFrameTheBackground) {
+  const ControllerCase &c = GetParam();
+  setController(c.controller);
+  composer().CanvasMovie->move(50, 60);
+  WindowQT &picker = openPicker(qvga());
+  getPicture(picker);
+
+  const QImage &pic = composer().CanvasImg->pic.image();
+  EXPECT_EQ(pic.size(), QSize(320, 256));
+  EXPECT_EQ(inspector().FieldMovieName->text(), "qvga.mov");
+  EXPECT_EQ(inspector().FieldmovieWidth->text(), "320");
+  EXPECT_EQ(inspector().FieldmovieHeight->text(), QString::fromLatin1(c.height));
+  EXPECT_EQ(composer().CanvasMovie->pos(), QPoint(0, 0));
+  EXPECT_TRUE(composer().resetwindow);
+  EXPECT_TRUE(composer().ImageSource.isNull());
+  EXPECT_TRUE(picker.isClosed());
+
+  // The test pattern's lowest rows are never plain white; the new picture starts white.
+  const bool bandIsWhite =
+      pic.pixel(10, 250) == qRgb(255, 255, 255) && pic.pixel(300, 255) == qRgb(255, 255, 255);
+  EXPECT_EQ(bandIsWhite, !c.controller);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controller, FramePickerController,
+                         ::testing::Values(ControllerCase{"on", true, "256"},
+                                           ControllerCase{"off", false, "240"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FramePicker, TakesTheFrameThePlayerIsOn) {
+  static QTemporaryDir shared;
+  const QString numbered = media_fixtures::makeNumberedMovie(shared.filePath("numbered.mp4"), 10);
+  WindowQT &picker = openPicker(numbered);
+  auto *forward = picker.MoviePlayer1->findChild<QToolButton *>("stepForwardButton");
+  for (int i = 0; i < 13; ++i)
+    QTest::mouseClick(forward, Qt::LeftButton);
+  getPicture(picker);
+  const QImage top = composer().CanvasImg->pic.image().copy(0, 0, 64, 48);
+  EXPECT_EQ(media_fixtures::frameNumberOf(top), 13);
+}
+
+TEST_F(FramePicker, MovieThatCannotBeReadLeavesTheDocumentAlone) {
+  QFile whole(qvga());
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QString broken = dir.filePath("broken.mov");
+  QFile out(broken);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(whole.read(whole.size() / 2));
+  out.close();
+  const QImage before = composer().CanvasImg->pic.image();
+
+  WindowQT &picker = openPicker(broken);
+  EXPECT_FALSE(picker.MoviePlayer1->hasMovie());
+  getPicture(picker);
+  EXPECT_EQ(dialogs.messages,
+            QStringList{"No picture can be taken from the movie \"broken.mov\" at this position."});
+  EXPECT_EQ(composer().CanvasImg->pic.image(), before);
+  EXPECT_EQ(inspector().FieldmovieWidth->text(), "x");
+  EXPECT_FALSE(picker.isClosed());
+  picker.close();
+}
+
+// In "Get image from movie" mode a movie whose name is not UTF-8 plays in the picker and gives
+// its frame.
+TEST_F(FramePicker, MovieWhoseNameIsNotUtf8PlaysAndGivesItsFrame) {
+  setImageFromMovie(true);
+  setController(true);
+  dialogs.answerOpen(copyNamed(qvga(), "\xE9t\xE9.mov"));
+  app()._ImportMovie_Action();
+  WindowQT &picker = windowQT();
+  ASSERT_TRUE(picker.isVisible());
+  QSignalSpy shown(picker.MoviePlayer1, &platform::MoviePlayer::frameShown);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000))
+      << "the player never showed a picture";
+  getPicture(picker);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+  EXPECT_EQ(composer().CanvasImg->pic.image().size(), QSize(320, 256));
+  EXPECT_EQ(inspector().FieldMovieName->text(), QStringLiteral("\uFFFDt\uFFFD.mov"));
+}
+
+TEST_F(FramePicker, ClosingWithoutGetPictureChangesNothing) {
+  const QImage before = composer().CanvasImg->pic.image();
+  WindowQT &picker = openPicker(qvga());
+  picker.close();
+  EXPECT_EQ(composer().CanvasImg->pic.image(), before);
+  EXPECT_EQ(inspector().FieldmovieWidth->text(), "x");
+}
+
+// The composer fits itself to the new picture at its next paint, which after "Get Picture"
+// is a paint of its canvas alone.
+TEST_F(FramePicker, GetPictureFitsTheComposerAtItsNextPaint) {
+  setController(true);
+  MainWin &window = composer();
+  ASSERT_EQ(QSize(window.contentWidth(), window.contentHeight()), QSize(494, 355));
+  getPicture(openPicker(qvga()));
+  settle();
+  EXPECT_FALSE(window.resetwindow);
+  EXPECT_EQ(window.CanvasImg->size(), QSize(320, 256));
+  EXPECT_EQ(QSize(window.contentWidth(), window.contentHeight()), QSize(336, 272));
+  EXPECT_EQ(window.ScrollBarHor->maximum(), 0);
+  EXPECT_EQ(window.ScrollBarVert->maximum(), 0);
+}
+
+// The user opened the picker from the inspector; taking the frame shows the composer in front
+// with the movie's frame drawn at the movie's size.
+TEST_F(FramePicker, GetPictureRedrawsTheFrameAndBringsTheComposerForward) {
+  setController(false);
+  MainWin &window = composer();
+  ASSERT_EQ(window.CanvasMovie->size(), QSize(239, 196));
+  ASSERT_FALSE(window.CanvasMovie->Backdrop().has_value());
+  inspector().activateWindow();
+  settle();
+  WindowQT &picker = openPicker(qvga());
+  settle();
+  ASSERT_EQ(QApplication::activeWindow(), &picker);
+  getPicture(picker);
+  settle();
+  EXPECT_EQ(window.CanvasMovie->size(), QSize(320, 240));
+  ASSERT_TRUE(window.CanvasMovie->Backdrop().has_value());
+  EXPECT_EQ(window.CanvasMovie->Backdrop()->image().size(), QSize(320, 240));
+  EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
+} // namespace

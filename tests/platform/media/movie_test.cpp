@@ -1,0 +1,221 @@
+#include "support/testmovies.h"
+
+#include "platform/media/framegrabber.h"
+#include "platform/media/movie.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using platform::FrameGrabber;
+using platform::Movie;
+
+namespace {
+
+class MovieTest : public ::testing::Test {
+protected:
+  QString file(const QString &name) const { return dir_.filePath(name); }
+
+  // The numbered movie is made once for the tests that step through frames.
+  static QString numbered() {
+    static QTemporaryDir shared;
+    static const QString path = media_fixtures::makeNumberedMovie(shared.filePath("numbered.mp4"));
+    return path;
+  }
+
+  QTemporaryDir dir_;
+};
+
+struct SizeCase {
+  const char *name;
+  int width;
+  int height;
+  QStringList extra;
+  int displayWidth;
+  int displayHeight;
+};
+
+void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.name; }
+
+class MovieSizeTest : public MovieTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(MovieSizeTest, ReportsTheSizeAsDisplayed) {
+  const SizeCase &c = GetParam();
+  const QString path = media_fixtures::makeMovie(file(QString::fromLatin1(c.name)), c.width,
+                                                 c.height, 1.0, 10, c.extra);
+  const std::unique_ptr<Movie> movie = Movie::open(path);
+  ASSERT_TRUE(movie);
+  EXPECT_EQ(movie->movieWidth(), c.displayWidth);
+  EXPECT_EQ(movie->movieHeight(), c.displayHeight);
+  EXPECT_TRUE(movie->hasVideo());
+  EXPECT_NEAR(movie->duration(), 1.0, 0.05);
+  EXPECT_NEAR(movie->frameDuration(), 0.1, 1e-9);
+  // The frame is the displayed size too, so a still taken from it fills the movie's rectangle.
+  const QImage frame = movie->frameAt(0.5);
+  EXPECT_EQ(frame.size(), QSize(c.displayWidth, c.displayHeight));
+  EXPECT_EQ(frame.format(), QImage::Format_RGB32);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MovieSizeTest,
+    ::testing::Values(SizeCase{"qvga.mov", 320, 240, {}, 320, 240},
+                      SizeCase{"odd.mp4", 322, 242, {}, 322, 242},
+                      SizeCase{"small.m4v", 160, 120, {"-f", "mp4"}, 160, 120},
+                      SizeCase{"anamorphic.mov", 320, 240, {"-vf", "setsar=2"}, 640, 240}),
+    [](const auto &info) {
+      return std::string(info.param.name).substr(0, std::string(info.param.name).find('.'));
+    });
+
+TEST_F(MovieTest, SoundOnlyFileIsAMovieWithoutHeight) {
+  const QString path = file("sound.mov");
+  media_fixtures::runFfmpeg(
+      {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac", path});
+  const std::unique_ptr<Movie> movie = Movie::open(path);
+  ASSERT_TRUE(movie);
+  EXPECT_EQ(movie->movieHeight(), 0);
+  EXPECT_FALSE(movie->hasVideo());
+  EXPECT_TRUE(movie->frameAt(0.5).isNull());
+}
+
+TEST_F(MovieTest, StillPicturesRenamedAsMoviesAreNotMovies) {
+  QImage picture(320, 240, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(file("png.mov"), "PNG"));
+  ASSERT_TRUE(picture.save(file("jpeg.mov"), "JPEG"));
+  // A movie container around one picture is a still as well.
+  media_fixtures::runFfmpeg(
+      {"-i", file("png.mov"), "-frames:v", "1", "-c:v", "png", file("one.mov")});
+  EXPECT_FALSE(Movie::open(file("png.mov")));
+  EXPECT_FALSE(Movie::open(file("jpeg.mov")));
+  EXPECT_FALSE(Movie::open(file("one.mov")));
+}
+
+TEST_F(MovieTest, FilesThatAreNoMoviesOpenAsNothing) {
+  QFile text(file("notes.mov"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("This is not a movie at all, just some words.\n");
+  text.close();
+  QFile(file("empty.mp4")).open(QIODevice::WriteOnly);
+  // ffmpeg writes the index at the end by default: half a file has none.
+  const QString whole = media_fixtures::makeMovie(file("whole.mp4"), 320, 240, 2.0);
+  const QString half =
+      media_fixtures::truncatedCopy(whole, file("half.mp4"), QFile(whole).size() / 2);
+
+  EXPECT_FALSE(Movie::open(file("notes.mov")));
+  EXPECT_FALSE(Movie::open(file("empty.mp4")));
+  EXPECT_FALSE(Movie::open(file("missing.mov")));
+  EXPECT_FALSE(Movie::open(half));
+  EXPECT_FALSE(Movie::open(QString()));
+}
+
+TEST_F(MovieTest, PlaylistUnderAMovieNameIsNotFollowed) {
+  const QString target = media_fixtures::makeMovie(file("real.mp4"), 320, 240);
+  QFile playlist(file("playlist.mov"));
+  ASSERT_TRUE(playlist.open(QIODevice::WriteOnly));
+  playlist.write("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + QFile::encodeName(target) +
+                 "\n#EXT-X-ENDLIST\n");
+  playlist.close();
+  QFile concat(file("concat.mov"));
+  ASSERT_TRUE(concat.open(QIODevice::WriteOnly));
+  concat.write("ffconcat version 1.0\nfile '" + QFile::encodeName(target) + "'\n");
+  concat.close();
+  EXPECT_FALSE(Movie::open(file("playlist.mov")));
+  EXPECT_FALSE(Movie::open(file("concat.mov")));
+}
+
+TEST_F(MovieTest, NameWithAColonIsAFileName) {
+  const QString path = media_fixtures::makeMovie(file("take:two.mov"), 320, 240);
+  const std::unique_ptr<Movie> movie = Movie::open(path);
+  ASSERT_TRUE(movie);
+  EXPECT_EQ(movie->movieWidth(), 320);
+}
+
+TEST_F(MovieTest, TruncatedMovieWithItsIndexFirstNeverCrashes) {
+  const QString whole = media_fixtures::makeMovie(file("fast.mp4"), 320, 240, 3.0, 10,
+                                                  {"-movflags", "+faststart", "-g", "10"});
+  const QString cut =
+      media_fixtures::truncatedCopy(whole, file("cut.mp4"), QFile(whole).size() * 2 / 3);
+  const std::unique_ptr<Movie> movie = Movie::open(cut);
+  ASSERT_TRUE(movie); // the index is whole; the frames after the cut are missing
+  EXPECT_EQ(movie->movieWidth(), 320);
+  EXPECT_FALSE(movie->frameAt(0.0).isNull());
+  for (const double at : {1.5, 2.9, 100.0}) {
+    const QImage frame = movie->frameAt(at);
+    if (!frame.isNull())
+      EXPECT_EQ(frame.size(), QSize(320, 240));
+  }
+}
+
+TEST_F(MovieTest, DamagedMovieNeverCrashes) {
+  const QString whole = media_fixtures::makeMovie(file("damaged.mp4"), 320, 240, 2.0, 10,
+                                                  {"-movflags", "+faststart"});
+  QFile damaged(whole);
+  ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+  QByteArray bytes = damaged.readAll();
+  // Overwrite the coded frames after the index with a pattern of noise.
+  for (qsizetype i = bytes.size() / 4; i < bytes.size(); i += 7)
+    bytes[i] = static_cast<char>(i * 31);
+  damaged.seek(0);
+  damaged.write(bytes);
+  damaged.close();
+  const std::unique_ptr<Movie> movie = Movie::open(whole);
+  ASSERT_TRUE(movie);
+  for (const double at : {0.0, 0.7, 1.9})
+    movie->frameAt(at);
+}
+
+struct FrameCase {
+  double seconds;
+  int frame;
+};
+
+// "0_099s" for 0.099 seconds, "Minus1s" for -1.
+std::string FrameCaseName(const FrameCase &c) {
+  std::string seconds = QString::number(std::abs(c.seconds)).replace('.', '_').toStdString();
+  return (c.seconds < 0 ? "Minus" : "") + seconds + "s";
+}
+
+void PrintTo(const FrameCase &c, std::ostream *os) { *os << FrameCaseName(c); }
+
+class FrameAtTest : public MovieTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(FrameAtTest, IsTheLastFrameStartingAtOrBeforeThePosition) {
+  const std::unique_ptr<Movie> movie = Movie::open(numbered());
+  ASSERT_TRUE(movie);
+  EXPECT_EQ(media_fixtures::frameNumberOf(movie->frameAt(GetParam().seconds)), GetParam().frame);
+}
+
+// Ten frames a second, a key frame every ten frames.
+INSTANTIATE_TEST_SUITE_P(
+    Positions, FrameAtTest,
+    ::testing::Values(FrameCase{0.0, 0}, FrameCase{0.099, 0}, FrameCase{0.1, 1}, FrameCase{0.85, 8},
+                      FrameCase{0.999, 9}, FrameCase{1.0, 10}, FrameCase{1.05, 10},
+                      FrameCase{1.1, 11}, FrameCase{1.999, 19}, FrameCase{2.5, 25},
+                      FrameCase{2.9, 29}, FrameCase{60.0, 29}, FrameCase{-1.0, 0}),
+    [](const auto &info) { return FrameCaseName(info.param); });
+
+TEST_F(MovieTest, FramesInAnyOrderComeOutRight) {
+  const std::unique_ptr<Movie> movie = Movie::open(numbered());
+  ASSERT_TRUE(movie);
+  for (const int frame : {27, 3, 14, 13, 29, 0, 10, 9})
+    EXPECT_EQ(media_fixtures::frameNumberOf(movie->frameAt(frame / 10.0)), frame) << frame;
+}
+
+TEST_F(MovieTest, FrameGrabberShowsTheFrameAtItsPosition) {
+  const std::unique_ptr<FrameGrabber> grabber = FrameGrabber::open(numbered());
+  ASSERT_TRUE(grabber);
+  EXPECT_EQ(grabber->movieWidth(), 64);
+  EXPECT_EQ(grabber->movieHeight(), 48);
+  EXPECT_EQ(media_fixtures::frameNumberOf(grabber->picture()), 0);
+  grabber->setPosition(1.734);
+  EXPECT_DOUBLE_EQ(grabber->position(), 1.734);
+  EXPECT_EQ(media_fixtures::frameNumberOf(grabber->picture()), 17);
+  EXPECT_FALSE(FrameGrabber::open(file("missing.mov")));
+}
+
+} // namespace

@@ -1,0 +1,425 @@
+#include "support/testmovies.h"
+
+#include "platform/media/medialimits.h"
+#include "platform/media/picturefile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using platform::PictureFile;
+using platform::readPictureFile;
+
+namespace {
+
+const QString kPict = QStringLiteral(KELVORY_TEST_DATA "/pict/");
+
+QByteArray contents(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString &path, const QByteArray &bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// The largest difference of any colour channel between two pictures of the same size.
+int largestDifference(const QImage &a, const QImage &b) {
+  const QImage left = a.convertToFormat(QImage::Format_RGB32);
+  const QImage right = b.convertToFormat(QImage::Format_RGB32);
+  int largest = 0;
+  for (int y = 0; y < left.height(); ++y)
+    for (int x = 0; x < left.width(); ++x) {
+      const QRgb p = left.pixel(x, y);
+      const QRgb q = right.pixel(x, y);
+      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q))});
+    }
+  return largest;
+}
+
+// The PNG checksum (CRC-32) of a chunk's type and data.
+quint32 pngCrc(const char *data, qsizetype size) {
+  quint32 crc = 0xFFFFFFFFu;
+  for (qsizetype i = 0; i < size; ++i) {
+    crc ^= static_cast<quint8>(data[i]);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+// A pattern with edges and gradients, so a wrong decoder cannot pass by luck.
+QImage pattern(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.setPixel(x, y,
+                     qRgb(x * 255 / width, y * 255 / height, (x / 40 + y / 40) % 2 ? 220 : 30));
+  return image;
+}
+
+struct PictCase {
+  const char *name;
+  int tolerance;
+};
+
+void PrintTo(const PictCase &c, std::ostream *os) { *os << c.name; }
+
+class PictTest : public ::testing::TestWithParam<PictCase> {};
+
+TEST_P(PictTest, MatchesTheReferenceReading) {
+  const QString name = QString::fromLatin1(GetParam().name);
+  const PictureFile read = readPictureFile(kPict + name + ".pict");
+  ASSERT_TRUE(read.ok()) << read.error.toStdString();
+  const QImage expected(kPict + name + ".expected.png");
+  ASSERT_EQ(read.picture.size(), expected.size());
+  EXPECT_LE(largestDifference(read.picture, expected), GetParam().tolerance);
+}
+
+TEST_P(PictTest, ReadsWithoutTheMacFileHeaderToo) {
+  const QString name = QString::fromLatin1(GetParam().name);
+  QTemporaryDir dir;
+  const QString bare = dir.filePath("bare.pict");
+  write(bare, contents(kPict + name + ".pict").mid(512));
+  const PictureFile read = readPictureFile(bare);
+  ASSERT_TRUE(read.ok()) << read.error.toStdString();
+  EXPECT_LE(largestDifference(read.picture, QImage(kPict + name + ".expected.png")),
+            GetParam().tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PictTest,
+    ::testing::Values(PictCase{"direct-320x240", 0}, PictCase{"palette-320x240", 0},
+                      PictCase{"jpeg-400x300", 8}),
+    [](const auto &info) {
+      return std::string(info.param.name).substr(0, std::string(info.param.name).find('-'));
+    });
+
+struct FormatCase {
+  const char *format;
+  const char *fileName;
+};
+
+void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.format << " in " << c.fileName; }
+
+class QtFormatTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(QtFormatTest, ReadsAtItsOwnSize) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QString::fromLatin1(GetParam().fileName));
+  for (const QSize size : {QSize(319, 240), QSize(320, 239), QSize(320, 240)}) {
+    if (qstrcmp(GetParam().format, "GIF") == 0) {
+      // Qt reads GIF but does not write it.
+      ASSERT_TRUE(pattern(size.width(), size.height()).save(dir.filePath("source.png")));
+      ASSERT_TRUE(media_fixtures::runFfmpeg({"-i", dir.filePath("source.png"), path}));
+    } else {
+      ASSERT_TRUE(pattern(size.width(), size.height()).save(path, GetParam().format));
+    }
+    const PictureFile read = readPictureFile(path);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_EQ(read.picture.size(), size);
+    EXPECT_TRUE(read.error.isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, QtFormatTest,
+    ::testing::Values(FormatCase{"JPEG", "picture.jpg"}, FormatCase{"PNG", "picture.png"},
+                      FormatCase{"GIF", "picture.gif"}, FormatCase{"TIFF", "picture.tif"},
+                      // the contents decide, not the name
+                      FormatCase{"PNG", "really-a-png.jpg"}),
+    [](const auto &info) { return std::to_string(info.index) + info.param.format; });
+
+class DamagedPictureTest : public ::testing::Test {
+protected:
+  QString damaged(const QString &name, const QByteArray &bytes) {
+    const QString path = dir_.filePath(name);
+    write(path, bytes);
+    return path;
+  }
+  static QByteArray encoded(const char *format, int width = 320, int height = 240) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pattern(width, height).save(&buffer, format);
+    return bytes;
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(DamagedPictureTest, GivesAnErrorNeverABlankPicture) {
+  const QByteArray jpeg = encoded("JPEG");
+  QByteArray badHeader = jpeg;
+  for (int i = 20; i < 200; ++i)
+    badHeader[i] = static_cast<char>(0xFF);
+  const QByteArray png = encoded("PNG");
+  QByteArray pictJpeg = contents(kPict + "jpeg-400x300.pict");
+  // Keep the JPEG's own header but wipe its coded data.
+  for (qsizetype i = 0x400; i < pictJpeg.size(); ++i)
+    pictJpeg[i] = 0;
+
+  const struct {
+    const char *name;
+    QByteArray bytes;
+  } cases[] = {
+      {"truncated.jpg", jpeg.left(jpeg.size() / 2)},
+      {"header.jpg", badHeader},
+      {"headeronly.jpg", jpeg.left(700)},
+      {"truncated.png", png.left(png.size() / 2)},
+      {"empty.png", QByteArray()},
+      {"words.jpg", QByteArray("no picture here, just words\n")},
+      {"truncated.pict", contents(kPict + "direct-320x240.pict").left(2000)},
+      {"truncated-jpeg.pict", contents(kPict + "jpeg-400x300.pict").left(0x300)},
+      {"wiped-jpeg.pict", pictJpeg},
+  };
+  for (const auto &c : cases) {
+    const PictureFile read = readPictureFile(damaged(QString::fromLatin1(c.name), c.bytes));
+    EXPECT_FALSE(read.ok()) << c.name;
+    EXPECT_TRUE(read.picture.isNull()) << c.name;
+    EXPECT_FALSE(read.error.isEmpty()) << c.name;
+  }
+}
+
+TEST_F(DamagedPictureTest, MissingFileIsAnError) {
+  const PictureFile read = readPictureFile(dir_.filePath("nothing-here.png"));
+  EXPECT_FALSE(read.ok());
+  EXPECT_EQ(read.error, "the file does not exist");
+  EXPECT_FALSE(readPictureFile(dir_.path()).ok()); // a folder
+}
+
+// The first frame-header (SOF) segment of a JPEG given another size: the header then promises
+// more rows or columns than the coded data holds.
+QByteArray withJpegSize(QByteArray jpeg, quint16 width, quint16 height) {
+  qsizetype at = jpeg.indexOf("\xFF\xD8");
+  for (at += 2; at + 9 <= jpeg.size();) {
+    const quint8 marker = static_cast<quint8>(jpeg[at + 1]);
+    if (marker == 0xC0 || marker == 0xC2) {
+      qToBigEndian<quint16>(height, jpeg.data() + at + 5);
+      qToBigEndian<quint16>(width, jpeg.data() + at + 7);
+      return jpeg;
+    }
+    at += 2 + qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+  }
+  ADD_FAILURE() << "no frame header";
+  return jpeg;
+}
+
+// Where the first image's LZW data starts in a GIF: after the screen, its colour table, the
+// extensions and the image's own header and colour table.
+qsizetype gifImageData(const QByteArray &gif) {
+  const auto byte = [&](qsizetype at) { return static_cast<quint8>(gif[at]); };
+  const auto table = [](quint8 flags) { return flags & 0x80 ? 3 << ((flags & 7) + 1) : 0; };
+  qsizetype at = 13 + table(byte(10));
+  while (byte(at) == 0x21) {
+    at += 2;
+    while (byte(at) != 0)
+      at += 1 + byte(at);
+    ++at;
+  }
+  EXPECT_EQ(byte(at), 0x2C);
+  return at + 10 + table(byte(at + 9)) + 1;
+}
+
+// A GIF whose file is whole, every block closed and the trailer in place, but whose LZW data
+// stops halfway through the picture.
+QByteArray withHalfItsLzwData(const QByteArray &gif) {
+  const qsizetype data = gifImageData(gif);
+  QList<QByteArray> blocks;
+  for (qsizetype at = data; static_cast<quint8>(gif[at]) != 0; at += 1 + quint8(gif[at]))
+    blocks << gif.mid(at, 1 + quint8(gif[at]));
+  QByteArray cut = gif.left(data);
+  for (qsizetype i = 0; i < blocks.size() / 2; ++i)
+    cut += blocks[i];
+  return cut + QByteArray("\x00\x3B", 2);
+}
+
+// An uncompressed RGB TIFF with its directory ahead of the pixels, as many writers lay it out:
+// cutting the file keeps the directory and loses rows.
+QByteArray directoryFirstTiff(const QImage &image) {
+  const quint32 width = image.width();
+  const quint32 height = image.height();
+  constexpr quint32 kRowsPerStrip = 16;
+  const quint32 strips = (height + kRowsPerStrip - 1) / kRowsPerStrip;
+  constexpr quint16 kEntries = 9;
+  const quint32 bitsAt = 8 + 2 + kEntries * 12 + 4;
+  const quint32 offsetsAt = bitsAt + 6;
+  const quint32 countsAt = offsetsAt + 4 * strips;
+  const quint32 pixelsAt = countsAt + 4 * strips;
+  QByteArray tiff("II*\0", 4);
+  const auto u16 = [&](quint16 v) { tiff.append(reinterpret_cast<const char *>(&v), 2); };
+  const auto u32 = [&](quint32 v) { tiff.append(reinterpret_cast<const char *>(&v), 4); };
+  const auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
+    u16(tag);
+    u16(type);
+    u32(count);
+    u32(value);
+  };
+  u32(8);
+  u16(kEntries);
+  entry(256, 4, 1, width);
+  entry(257, 4, 1, height);
+  entry(258, 3, 3, bitsAt);
+  entry(259, 3, 1, 1); // no compression
+  entry(262, 3, 1, 2); // RGB
+  entry(273, 4, strips, offsetsAt);
+  entry(277, 3, 1, 3);
+  entry(278, 4, 1, kRowsPerStrip);
+  entry(279, 4, strips, countsAt);
+  u32(0);
+  for (int i = 0; i < 3; ++i)
+    u16(8);
+  for (quint32 s = 0; s < strips; ++s)
+    u32(pixelsAt + s * kRowsPerStrip * width * 3);
+  for (quint32 s = 0; s < strips; ++s)
+    u32(std::min(kRowsPerStrip, height - s * kRowsPerStrip) * width * 3);
+  for (quint32 y = 0; y < height; ++y)
+    for (quint32 x = 0; x < width; ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      tiff.append(char(qRed(pixel))).append(char(qGreen(pixel))).append(char(qBlue(pixel)));
+    }
+  return tiff;
+}
+
+class PictureDataTest : public DamagedPictureTest {
+protected:
+  // A GIF made by ffmpeg (Qt writes none) from the test pattern.
+  QByteArray gif(int width, int height, const QStringList &filter = {}) {
+    const QString source = dir_.filePath("source.png");
+    const QString target = dir_.filePath("made.gif");
+    EXPECT_TRUE(pattern(width, height).save(source));
+    media_fixtures::runFfmpeg(QStringList{"-i", source} + filter + QStringList{target});
+    return contents(target);
+  }
+  static QByteArray progressiveJpeg() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(pattern(320, 240)));
+    return bytes;
+  }
+};
+
+// Whatever the format, a file whose data ends before its picture does gives no picture: the
+// decoders would fill the missing rows with grey or black and call it a picture.
+TEST_F(PictureDataTest, DataEndingBeforeThePictureIsRefused) {
+  const QString jpegEnds =
+      QStringLiteral("the picture data is damaged (the JPEG data ends before the picture does)");
+  const QString gifEnds =
+      QStringLiteral("the picture data is damaged (the GIF data ends before the picture does)");
+  const QByteArray jpeg = encoded("JPEG");
+  const QByteArray progressive = progressiveJpeg();
+  const QByteArray wholeGif = gif(320, 240);
+  QByteArray halfPng = encoded("PNG");
+  {
+    // The rows of a picture half as high under a header that says 240.
+    QByteArray top;
+    QBuffer buffer(&top);
+    buffer.open(QIODevice::WriteOnly);
+    pattern(320, 120).save(&buffer, "PNG");
+    halfPng = top;
+    qToBigEndian<quint32>(240, halfPng.data() + 20);
+    qToBigEndian<quint32>(pngCrc(halfPng.constData() + 12, 17), halfPng.data() + 29);
+  }
+  const QByteArray tiff = directoryFirstTiff(pattern(320, 240));
+  QByteArray pictJpeg = contents(kPict + "jpeg-400x300.pict");
+  // The JPEG inside promises 600 rows; the picture opcode around it stays whole.
+  const qsizetype inner = pictJpeg.indexOf("\xFF\xD8\xFF");
+  pictJpeg.replace(inner, pictJpeg.size() - inner, withJpegSize(pictJpeg.mid(inner), 400, 600));
+
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    QString error; // empty: the reader's own words
+  } cases[] = {
+      // 640 x 480 of data under a header that says 10000 x 10000
+      {"promises-more.jpg", withJpegSize(encoded("JPEG", 640, 480), 10000, 10000), jpegEnds},
+      {"promises-more-rows.jpg", withJpegSize(jpeg, 320, 480), jpegEnds},
+      {"half.jpg", jpeg.left(jpeg.size() / 2), jpegEnds},
+      {"no-end-marker.jpg", jpeg.left(jpeg.size() - 2), jpegEnds},
+      {"half-progressive.jpg", progressive.left(progressive.size() * 6 / 10), jpegEnds},
+      {"half.gif", wholeGif.left(wholeGif.size() / 2), gifEnds},
+      {"just-the-screen.gif", wholeGif.left(13), gifEnds},
+      {"half-the-lzw-data.gif", withHalfItsLzwData(wholeGif), gifEnds},
+      {"half-the-rows.png", halfPng, {}},
+      {"half-the-rows.tif", tiff.left(tiff.size() / 2), {}},
+      {"jpeg-promises-more.pict", pictJpeg,
+       QStringLiteral("the JPEG image inside the PICT picture ends before the picture does")},
+  };
+  for (const auto &c : cases) {
+    const PictureFile read = readPictureFile(damaged(QString::fromLatin1(c.name), c.bytes));
+    EXPECT_FALSE(read.ok()) << c.name;
+    EXPECT_TRUE(read.picture.isNull()) << c.name;
+    if (c.error.isEmpty())
+      EXPECT_FALSE(read.error.isEmpty()) << c.name;
+    else
+      EXPECT_EQ(read.error.toStdString(), c.error.toStdString()) << c.name;
+  }
+}
+
+// What the checks must not refuse: files whose pictures are whole, however they end.
+TEST_F(PictureDataTest, WholePicturesAreStillRead) {
+  const QByteArray jpeg = encoded("JPEG");
+  QByteArray padded = jpeg;
+  padded.insert(padded.size() - 2, QByteArray(16, '\0')); // junk before the end marker
+  const QByteArray wholeGif = gif(320, 240);
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    QSize size;
+  } cases[] = {
+      {"progressive.jpg", progressiveJpeg(), {320, 240}},
+      {"padded.jpg", padded, {320, 240}},
+      {"no-trailer.gif", wholeGif.chopped(1), {320, 240}},
+      // noise fills the LZW table again and again: wide codes and clear codes
+      {"noise.gif", gif(900, 700, {"-vf", "noise=alls=100:allf=t"}), {900, 700}},
+      {"directory-first.tif", directoryFirstTiff(pattern(320, 240)), {320, 240}},
+  };
+  for (const auto &c : cases) {
+    const PictureFile read = readPictureFile(damaged(QString::fromLatin1(c.name), c.bytes));
+    ASSERT_TRUE(read.ok()) << c.name << ": " << read.error.toStdString();
+    EXPECT_EQ(read.picture.size(), c.size) << c.name;
+  }
+  const PictureFile tiff =
+      readPictureFile(damaged("pattern.tif", directoryFirstTiff(pattern(320, 240))));
+  EXPECT_EQ(largestDifference(tiff.picture, pattern(320, 240)), 0);
+}
+
+// A header that promises more pixels than the limit is refused before anything is allocated.
+TEST_F(DamagedPictureTest, PictureBeyondThePixelLimitIsRefused) {
+  QByteArray png = encoded("PNG");
+  // IHDR: type at byte 12, width and height at 16 to 23, its checksum at 29.
+  qToBigEndian<quint32>(20000, png.data() + 16);
+  qToBigEndian<quint32>(20000, png.data() + 20);
+  qToBigEndian<quint32>(pngCrc(png.constData() + 12, 17), png.data() + 29);
+  const PictureFile big = readPictureFile(damaged("big.png", png));
+  EXPECT_FALSE(big.ok());
+  EXPECT_EQ(big.error, "the picture is 20000 x 20000 pixels, more than the 100 million pixels "
+                       "Kelvory can hold");
+
+  QByteArray pict = contents(kPict + "direct-320x240.pict");
+  qToBigEndian<qint16>(0, pict.data() + 514);     // top
+  qToBigEndian<qint16>(0, pict.data() + 516);     // left
+  qToBigEndian<qint16>(12000, pict.data() + 518); // bottom
+  qToBigEndian<qint16>(9000, pict.data() + 520);  // right
+  const PictureFile bigPict = readPictureFile(damaged("big.pict", pict));
+  EXPECT_FALSE(bigPict.ok());
+  EXPECT_EQ(bigPict.error, "the picture is 9000 x 12000 pixels, more than the 100 million pixels "
+                           "Kelvory can hold");
+
+  EXPECT_TRUE(platform::fitsPictureLimit(10000, 10000));
+  EXPECT_FALSE(platform::fitsPictureLimit(10000, 10001));
+}
+
+} // namespace

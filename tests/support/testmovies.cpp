@@ -1,0 +1,74 @@
+#include "testmovies.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace media_fixtures {
+
+bool runFfmpeg(const QStringList &arguments) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(QStringLiteral(KELVORY_FFMPEG),
+                QStringList{"-y", "-v", "error", "-nostdin"} + arguments);
+  const bool finished = process.waitForFinished(120000);
+  const bool ok =
+      finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  EXPECT_TRUE(ok) << "ffmpeg " << arguments.join(' ').toStdString() << "\n"
+                  << process.readAll().toStdString();
+  return ok;
+}
+
+QString makeMovie(const QString &path, int width, int height, double seconds, int rate,
+                  const QStringList &extraArguments) {
+  const QString source =
+      QStringLiteral("testsrc=s=%1x%2:r=%3:d=%4").arg(width).arg(height).arg(rate).arg(seconds);
+  runFfmpeg(QStringList{"-f", "lavfi", "-i", source} + extraArguments +
+            QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", path});
+  return path;
+}
+
+QString makeNumberedMovie(const QString &path, int rate) {
+  const QString source =
+      QStringLiteral("color=black:s=64x48:r=%1,format=gray,geq=lum='16+N*7'").arg(rate);
+  runFfmpeg({"-f", "lavfi", "-i", source, "-frames:v", "30", "-c:v", "libx264", "-g", "10", "-bf",
+             "2", "-pix_fmt", "yuv420p", path});
+  return path;
+}
+
+int frameNumberOf(const QImage &picture) {
+  if (picture.isNull())
+    return -1;
+  const int grey = qGreen(picture.pixel(picture.width() / 2, picture.height() / 2));
+  int best = -1;
+  int bestDistance = 256;
+  for (int frame = 0; frame < 30; ++frame) {
+    // The grey source is full range; encoding and decoding bring it back to the same value.
+    const int expected = 16 + frame * 7;
+    const int distance = std::abs(expected - grey);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = frame;
+    }
+  }
+  return best;
+}
+
+QString truncatedCopy(const QString &source, const QString &target, qint64 keep) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly))
+    return {};
+  QFile out(target);
+  if (!out.open(QIODevice::WriteOnly))
+    return {};
+  out.write(in.read(keep));
+  return target;
+}
+
+} // namespace media_fixtures

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "scripteddialogs.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <filesystem>
+
+// Brings the application up the way the start-up does, without running the event loop,
+// and takes it down again (windows, menus, preferences) when the test ends.
+class RunningApp {
+public:
+  RunningApp();
+  ~RunningApp();
+
+  RunningApp(const RunningApp &) = delete;
+  RunningApp &operator=(const RunningApp &) = delete;
+};
+
+// Lets posted events, paints and deferred deletions run.
+void settle(int milliseconds = 0);
+
+// The file of that name in the test's own preferences folder.
+QString preferencesPath(const QString &name = QStringLiteral("KelvoryPrefs"));
+
+// Runs a command line, failing the test when it does not succeed.
+void runCommand(const QString &program, const QStringList &arguments);
+
+// A folder of test data (tests/data/<relative>).
+QString testData(const QString &relative);
