@@ -12,46 +12,46 @@ namespace {
 class RevealTest : public testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(bus_.isUp());
+    ASSERT_TRUE(bus.isUp());
     QDir().mkpath(folder());
   }
 
-  QString folder() const { return dir_.filePath("My export"); }
+  QString folder() const { return dir.filePath("My export"); }
   QString page() const { return folder() + "/index.html"; }
   static QString Uri(const QString &path) {
     return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
   }
 
-  QTemporaryDir dir_;
-  PrivateSessionBus bus_;
+  QTemporaryDir dir;
+  PrivateSessionBus bus;
 };
 
 TEST_F(RevealTest, FileManagerShowsTheFolderThenSelectsThePage) {
-  ASSERT_TRUE(bus_.StartFileManager());
-  const AERevealInFinder reveal(page(), bus_.connection());
+  ASSERT_TRUE(bus.StartFileManager());
+  const AERevealInFinder reveal(page(), bus.connection());
   EXPECT_TRUE(reveal.Sent);
-  EXPECT_EQ(bus_.Calls(), (QStringList{"ShowFolders " + Uri(folder()) + " startup=",
-                                       "ShowItems " + Uri(page()) + " startup="}));
+  EXPECT_EQ(bus.Calls(), (QStringList{"ShowFolders " + Uri(folder()) + " startup=",
+                                      "ShowItems " + Uri(page()) + " startup="}));
   EXPECT_TRUE(Uri(page()).contains("My%20export/index.html"));
 }
 
 TEST_F(RevealTest, NoFileManagerOnTheBusMeansNothingIsSent) {
-  const AERevealInFinder reveal(page(), bus_.connection());
+  const AERevealInFinder reveal(page(), bus.connection());
   EXPECT_FALSE(reveal.Sent);
 }
 
 TEST_F(RevealTest, FirstRequestRefusedStopsBeforeTheSecond) {
-  ASSERT_TRUE(bus_.StartFileManager({"--fail", "ShowFolders"}));
-  const AERevealInFinder reveal(page(), bus_.connection());
+  ASSERT_TRUE(bus.StartFileManager({"--fail", "ShowFolders"}));
+  const AERevealInFinder reveal(page(), bus.connection());
   EXPECT_FALSE(reveal.Sent);
-  EXPECT_EQ(bus_.Calls(), QStringList{"ShowFolders " + Uri(folder()) + " startup="});
+  EXPECT_EQ(bus.Calls(), QStringList{"ShowFolders " + Uri(folder()) + " startup="});
 }
 
 TEST_F(RevealTest, OnlySecondRequestRefusedLeavesSentFalse) {
-  ASSERT_TRUE(bus_.StartFileManager({"--fail", "ShowItems"}));
-  const AERevealInFinder reveal(page(), bus_.connection());
+  ASSERT_TRUE(bus.StartFileManager({"--fail", "ShowItems"}));
+  const AERevealInFinder reveal(page(), bus.connection());
   EXPECT_FALSE(reveal.Sent);
-  EXPECT_EQ(bus_.Calls().size(), 2);
+  EXPECT_EQ(bus.Calls().size(), 2);
 }
 
 } // namespace

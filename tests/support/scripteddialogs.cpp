@@ -24,22 +24,22 @@ void ScriptedDialogs::messageBox(const QString &text) {
 
 std::optional<platform::FolderItem> ScriptedDialogs::openFile(const QString &fileTypes) {
   openFilters << fileTypes;
-  return takeOr<std::optional<platform::FolderItem>>(openAnswers, std::nullopt);
+  return takeOr<std::optional<platform::FolderItem>>(openAnswers_, std::nullopt);
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const QString &suggestedName) {
   saveSuggestions << suggestedName;
-  return takeOr<std::optional<QString>>(saveAnswers, std::nullopt);
+  return takeOr<std::optional<QString>>(saveAnswers_, std::nullopt);
 }
 
 std::optional<QColor> ScriptedDialogs::selectColor(const QColor &, const QString &prompt) {
   colorPrompts << prompt;
-  return takeOr<std::optional<QColor>>(colorAnswers, std::nullopt);
+  return takeOr<std::optional<QColor>>(colorAnswers_, std::nullopt);
 }
 
 platform::DialogButton ScriptedDialogs::showModal(const platform::MessageDialog &dialog) {
   dialogsShown.push_back(dialog);
-  return takeOr(dialogAnswers, platform::DialogButton::Cancel);
+  return takeOr(dialogAnswers_, platform::DialogButton::Cancel);
 }
 
 void ScriptedDialogs::openUrl(const QString &url) { openedUrls << url; }

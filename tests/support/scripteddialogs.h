@@ -20,14 +20,14 @@ public:
 
   // Answers.
   void answerOpen(const std::optional<QString> &path) {
-    openAnswers.push_back(path ? std::optional(platform::FolderItem::fromPath(*path))
-                               : std::nullopt);
+    openAnswers_.push_back(path ? std::optional(platform::FolderItem::fromPath(*path))
+                                : std::nullopt);
   }
   // A file named by bytes that may not be UTF-8, as the system lists it.
-  void answerOpen(const platform::FolderItem &file) { openAnswers.push_back(file); }
-  void answerSave(std::optional<QString> path) { saveAnswers.push_back(std::move(path)); }
-  void answerColor(std::optional<QColor> colour) { colorAnswers.push_back(std::move(colour)); }
-  void answerDialog(platform::DialogButton button) { dialogAnswers.push_back(button); }
+  void answerOpen(const platform::FolderItem &file) { openAnswers_.push_back(file); }
+  void answerSave(std::optional<QString> path) { saveAnswers_.push_back(std::move(path)); }
+  void answerColor(std::optional<QColor> colour) { colorAnswers_.push_back(std::move(colour)); }
+  void answerDialog(platform::DialogButton button) { dialogAnswers_.push_back(button); }
   // Runs while a message box is up, before it is dismissed (to look at the screen then).
   std::function<void(const QString &)> onMessageBox;
 
@@ -47,8 +47,8 @@ public:
   void openUrl(const QString &url) override;
 
 private:
-  std::deque<std::optional<platform::FolderItem>> openAnswers;
-  std::deque<std::optional<QString>> saveAnswers;
-  std::deque<std::optional<QColor>> colorAnswers;
-  std::deque<platform::DialogButton> dialogAnswers;
+  std::deque<std::optional<platform::FolderItem>> openAnswers_;
+  std::deque<std::optional<QString>> saveAnswers_;
+  std::deque<std::optional<QColor>> colorAnswers_;
+  std::deque<platform::DialogButton> dialogAnswers_;
 };

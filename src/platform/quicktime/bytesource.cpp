@@ -10,45 +10,45 @@ namespace {
 
 class FileSource final : public ByteSource {
 public:
-  FileSource(std::FILE *file, std::uint64_t size) : m_file(file), m_size(size) {}
-  ~FileSource() override { std::fclose(m_file); }
+  FileSource(std::FILE *file, std::uint64_t size) : file_(file), size_(size) {}
+  ~FileSource() override { std::fclose(file_); }
   FileSource(const FileSource &) = delete;
   FileSource &operator=(const FileSource &) = delete;
 
-  std::uint64_t size() const override { return m_size; }
+  std::uint64_t size() const override { return size_; }
 
   Status read(std::uint64_t offset, std::span<std::uint8_t> into) const override {
-    if (offset > m_size || into.size() > m_size - offset)
+    if (offset > size_ || into.size() > size_ - offset)
       return fail(ErrorKind::Truncated, "read past the end of the file");
     if (into.empty())
       return {};
-    if (fseeko(m_file, off_t(offset), SEEK_SET) != 0)
+    if (fseeko(file_, off_t(offset), SEEK_SET) != 0)
       return fail(ErrorKind::Io, std::string("cannot seek in the file: ") + std::strerror(errno));
-    if (std::fread(into.data(), 1, into.size(), m_file) != into.size())
+    if (std::fread(into.data(), 1, into.size(), file_) != into.size())
       return fail(ErrorKind::Io, "the file ended early or could not be read");
     return {};
   }
 
 private:
-  std::FILE *m_file;
-  std::uint64_t m_size;
+  std::FILE *file_;
+  std::uint64_t size_;
 };
 
 class MemorySource final : public ByteSource {
 public:
-  explicit MemorySource(Bytes bytes) : m_bytes(std::move(bytes)) {}
+  explicit MemorySource(Bytes bytes) : bytes_(std::move(bytes)) {}
 
-  std::uint64_t size() const override { return m_bytes.size(); }
+  std::uint64_t size() const override { return bytes_.size(); }
 
   Status read(std::uint64_t offset, std::span<std::uint8_t> into) const override {
-    if (offset > m_bytes.size() || into.size() > m_bytes.size() - offset)
+    if (offset > bytes_.size() || into.size() > bytes_.size() - offset)
       return fail(ErrorKind::Truncated, "read past the end of the data");
-    std::copy_n(m_bytes.begin() + std::ptrdiff_t(offset), into.size(), into.begin());
+    std::copy_n(bytes_.begin() + std::ptrdiff_t(offset), into.size(), into.begin());
     return {};
   }
 
 private:
-  Bytes m_bytes;
+  Bytes bytes_;
 };
 
 } // namespace

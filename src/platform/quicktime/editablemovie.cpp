@@ -8,26 +8,26 @@
 namespace kelvory::quicktime {
 
 EditableMovie::EditableMovie(Movie movie, std::filesystem::path file)
-    : m_movie(std::move(movie)), m_file(std::move(file)) {}
+    : movie_(std::move(movie)), file_(std::move(file)) {}
 
 EditableMovie::EditableMovie(EditableMovie &&other) noexcept
-    : m_movie(std::move(other.m_movie)), m_file(std::move(other.m_file)),
-      m_saveOnClose(other.m_saveOnClose), m_progress(std::move(other.m_progress)),
-      m_lastError(std::move(other.m_lastError)) {
-  other.m_movie.reset();
-  other.m_saveOnClose = false;
+    : movie_(std::move(other.movie_)), file_(std::move(other.file_)),
+      saveOnClose_(other.saveOnClose_), progress_(std::move(other.progress_)),
+      lastError_(std::move(other.lastError_)) {
+  other.movie_.reset();
+  other.saveOnClose_ = false;
 }
 
 EditableMovie &EditableMovie::operator=(EditableMovie &&other) noexcept {
   if (this != &other) {
     (void)close();
-    m_movie = std::move(other.m_movie);
-    m_file = std::move(other.m_file);
-    m_saveOnClose = other.m_saveOnClose;
-    m_progress = std::move(other.m_progress);
-    m_lastError = std::move(other.m_lastError);
-    other.m_movie.reset();
-    other.m_saveOnClose = false;
+    movie_ = std::move(other.movie_);
+    file_ = std::move(other.file_);
+    saveOnClose_ = other.saveOnClose_;
+    progress_ = std::move(other.progress_);
+    lastError_ = std::move(other.lastError_);
+    other.movie_.reset();
+    other.saveOnClose_ = false;
   }
   return *this;
 }
@@ -65,37 +65,37 @@ Result<EditableMovie> EditableMovie::create(const std::filesystem::path &file) {
 }
 
 double EditableMovie::duration() const {
-  if (!m_movie)
+  if (!movie_)
     return 0;
-  return double(m_movie->duration()) / m_movie->timeScale();
+  return double(movie_->duration()) / movie_->timeScale();
 }
 
 Status EditableMovie::appendMovieSegment(const EditableMovie &sourceMovie, double sourcePosition,
                                          double sourceDuration, bool showProgress) {
-  if (!m_movie || !sourceMovie.m_movie)
+  if (!movie_ || !sourceMovie.movie_)
     return fail(ErrorKind::BadRequest, "no movie to append to or from");
   const ProgressCallback none;
-  auto appended = m_movie->appendSegment(*sourceMovie.m_movie, sourcePosition, sourceDuration,
-                                         showProgress ? m_progress : none);
+  auto appended = movie_->appendSegment(*sourceMovie.movie_, sourcePosition, sourceDuration,
+                                        showProgress ? progress_ : none);
   if (!appended)
-    m_lastError = appended.error();
+    lastError_ = appended.error();
   return appended;
 }
 
 Status EditableMovie::close() {
-  if (!m_movie)
+  if (!movie_)
     return {};
   Status result;
-  if (m_saveOnClose) {
-    if (m_file.empty())
+  if (saveOnClose_) {
+    if (file_.empty())
       result = fail(ErrorKind::BadRequest,
                     "a movie opened from a still image has no movie file to save to");
     else
-      result = m_movie->save(m_file);
+      result = movie_->save(file_);
   }
   if (!result)
-    m_lastError = result.error();
-  m_movie.reset();
+    lastError_ = result.error();
+  movie_.reset();
   return result;
 }
 

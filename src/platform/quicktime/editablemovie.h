@@ -26,8 +26,8 @@ public:
   // Writes the movie to its file when SaveOnClose is set; a failure is kept in lastError() only.
   ~EditableMovie();
 
-  bool saveOnClose() const { return m_saveOnClose; }
-  void setSaveOnClose(bool save) { m_saveOnClose = save; }
+  bool saveOnClose() const { return saveOnClose_; }
+  void setSaveOnClose(bool save) { saveOnClose_ = save; }
 
   // Length in seconds.
   double duration() const;
@@ -36,22 +36,22 @@ public:
   // movie's end. With showProgress the progress handler, if one is set, hears how far it got.
   Status appendMovieSegment(const EditableMovie &sourceMovie, double sourcePosition,
                             double sourceDuration, bool showProgress);
-  void setProgressHandler(ProgressCallback handler) { m_progress = std::move(handler); }
+  void setProgressHandler(ProgressCallback handler) { progress_ = std::move(handler); }
 
   // Writes now when SaveOnClose is set; afterwards the object holds no movie and writes nothing.
   Status close();
 
-  const Movie &movie() const { return *m_movie; }
-  const std::optional<Error> &lastError() const { return m_lastError; }
+  const Movie &movie() const { return *movie_; }
+  const std::optional<Error> &lastError() const { return lastError_; }
 
 private:
   EditableMovie(Movie movie, std::filesystem::path file);
 
-  std::optional<Movie> m_movie;
-  std::filesystem::path m_file;
-  bool m_saveOnClose = false;
-  ProgressCallback m_progress;
-  std::optional<Error> m_lastError;
+  std::optional<Movie> movie_;
+  std::filesystem::path file_;
+  bool saveOnClose_ = false;
+  ProgressCallback progress_;
+  std::optional<Error> lastError_;
 };
 
 } // namespace kelvory::quicktime

@@ -12,7 +12,7 @@ namespace kelvory::quicktime {
 using namespace detail;
 
 Atom *Movie::moov() {
-  for (Atom &atom : m_atoms)
+  for (Atom &atom : atoms_)
     if (atom.type == kMoov && atom.container)
       return &atom;
   return nullptr;
@@ -137,7 +137,7 @@ Status Movie::mapTrack(int index, const Rect &source, const Rect &destination) {
 }
 
 Result<Bytes> Movie::readMedia(std::uint64_t offset, std::uint64_t length) const {
-  for (const Atom &atom : m_atoms) {
+  for (const Atom &atom : atoms_) {
     if (!atom.origin)
       continue;
     const std::uint64_t start = atom.origin->offset + atom.origin->headerSize;
@@ -146,10 +146,10 @@ Result<Bytes> Movie::readMedia(std::uint64_t offset, std::uint64_t length) const
       continue;
     const std::uint64_t within = offset - start;
     if (atom.stored) {
-      if (length > m_source->size())
+      if (length > source_->size())
         break;
       Bytes bytes(std::size_t(length), 0);
-      if (auto r = m_source->read(atom.stored->offset + within, bytes); !r)
+      if (auto r = source_->read(atom.stored->offset + within, bytes); !r)
         return r.error();
       return bytes;
     }

@@ -62,8 +62,8 @@ public:
   // An empty movie: a file type atom and a movie header, no tracks.
   static Movie create(std::uint32_t timeScale = 600);
 
-  const std::filesystem::path &path() const { return m_path; }
-  const std::vector<Atom> &atoms() const { return m_atoms; }
+  const std::filesystem::path &path() const { return path_; }
+  const std::vector<Atom> &atoms() const { return atoms_; }
 
   std::uint32_t timeScale() const;
   std::uint64_t duration() const;
@@ -120,10 +120,10 @@ private:
   using Sink = std::function<Status(ByteView)>;
   Status write(const Sink &sink) const;
 
-  std::vector<Atom> m_atoms;
-  std::shared_ptr<const ByteSource> m_source;
-  std::filesystem::path m_path;
-  std::uint64_t m_layoutEnd = 0;
+  std::vector<Atom> atoms_;
+  std::shared_ptr<const ByteSource> source_;
+  std::filesystem::path path_;
+  std::uint64_t layoutEnd_ = 0;
 };
 
 } // namespace kelvory::quicktime

@@ -17,7 +17,7 @@ Result<Movie> Movie::open(const std::filesystem::path &path) {
   auto movie = load(*source);
   if (!movie)
     return withContext(path.string() + ": ", movie.error());
-  movie->m_path = path;
+  movie->path_ = path;
   return movie;
 }
 
@@ -30,9 +30,9 @@ Result<Movie> Movie::load(std::shared_ptr<const ByteSource> source) {
   if (!atoms)
     return atoms.error();
   Movie movie;
-  movie.m_atoms = std::move(*atoms);
-  movie.m_source = std::move(source);
-  movie.m_layoutEnd = movie.m_source->size();
+  movie.atoms_ = std::move(*atoms);
+  movie.source_ = std::move(source);
+  movie.layoutEnd_ = movie.source_->size();
   if (auto valid = movie.validate(); !valid)
     return valid.error();
   return movie;
@@ -44,10 +44,10 @@ Movie Movie::create(std::uint32_t timeScale) {
   appendU32(ftyp, fourcc("qt  "));
   appendU32(ftyp, 0x20050300);
   appendU32(ftyp, fourcc("qt  "));
-  movie.m_atoms.push_back(Atom::leaf(fourcc("ftyp"), std::move(ftyp)));
-  movie.m_atoms.push_back(
+  movie.atoms_.push_back(Atom::leaf(fourcc("ftyp"), std::move(ftyp)));
+  movie.atoms_.push_back(
       Atom::box(kMoov, {Atom::leaf(fourcc("mvhd"), MovieHeader::make(timeScale, 0, 1))}));
-  movie.m_source = ByteSource::fromBytes({});
+  movie.source_ = ByteSource::fromBytes({});
   return movie;
 }
 

@@ -11,7 +11,7 @@ namespace kelvory::quicktime {
 using namespace detail;
 
 Status Movie::write(const Sink &sink) const {
-  std::vector<Atom> top = m_atoms;
+  std::vector<Atom> top = atoms_;
   // A size-0 atom runs to the end of the file, so only the last one may keep that form.
   for (std::size_t i = 0; i + 1 < top.size(); ++i)
     if (top[i].sizeField == Atom::SizeField::ToEnd)
@@ -27,7 +27,7 @@ Status Movie::write(const Sink &sink) const {
     }
     const auto relocate = [&](std::uint64_t offset) {
       for (std::size_t i = 0; i < top.size(); ++i) {
-        const auto &origin = m_atoms[i].origin;
+        const auto &origin = atoms_[i].origin;
         if (!origin)
           continue;
         const std::uint64_t start = origin->offset + origin->headerSize;
@@ -39,7 +39,7 @@ Status Movie::write(const Sink &sink) const {
     bool grew = false;
     for (std::size_t i = 0; i < top.size(); ++i) {
       // Only the movie atom in use was checked on reading; any other is kept as it is.
-      if (&m_atoms[i] != moov())
+      if (&atoms_[i] != moov())
         continue;
       for (std::size_t t = 0; t < top[i].children.size(); ++t) {
         Atom &trak = top[i].children[t];
@@ -49,7 +49,7 @@ Status Movie::write(const Sink &sink) const {
         Atom *offsetAtom = stbl ? chunkOffsetAtom(*stbl) : nullptr;
         if (!offsetAtom)
           continue;
-        const Atom *original = chunkOffsetAtom(*sampleTable(m_atoms[i].children[t]));
+        const Atom *original = chunkOffsetAtom(*sampleTable(atoms_[i].children[t]));
         auto parsed = ChunkOffsets::parse(original->type, original->payload);
         if (!parsed)
           continue;
@@ -84,7 +84,7 @@ Status Movie::write(const Sink &sink) const {
     std::uint64_t done = 0;
     while (done < atom.stored->length) {
       buffer.resize(std::size_t(std::min<std::uint64_t>(atom.stored->length - done, 1 << 20)));
-      if (auto r = m_source->read(atom.stored->offset + done, buffer); !r)
+      if (auto r = source_->read(atom.stored->offset + done, buffer); !r)
         return r;
       if (auto r = sink(buffer); !r)
         return r;

@@ -27,10 +27,10 @@ std::uint64_t rescale(std::uint64_t value, std::uint32_t to, std::uint32_t from)
 std::uint64_t Movie::appendMediaData(Bytes data) {
   Atom mdat = Atom::leaf(fourcc("mdat"), std::move(data));
   const std::uint64_t header = mdat.headerSize();
-  mdat.origin = AtomOrigin{m_layoutEnd, header, mdat.totalSize()};
-  m_layoutEnd += mdat.totalSize();
-  m_atoms.push_back(std::move(mdat));
-  return m_atoms.back().origin->offset + header;
+  mdat.origin = AtomOrigin{layoutEnd_, header, mdat.totalSize()};
+  layoutEnd_ += mdat.totalSize();
+  atoms_.push_back(std::move(mdat));
+  return atoms_.back().origin->offset + header;
 }
 
 std::uint32_t Movie::takeTrackId() {
@@ -82,7 +82,7 @@ Result<int> Movie::insertTrackCopy(const Movie &from, int index) {
     for (const ChunkSpan &span : spans) {
       total += span.length;
       // Chunks may overlap in a damaged table; never copy more than the whole source holds.
-      if (total > from.m_layoutEnd)
+      if (total > from.layoutEnd_)
         return fail(ErrorKind::Malformed,
                     "the track's chunks add up to more data than its movie holds");
     }

@@ -27,8 +27,8 @@ protected:
   VantelContainer() = default;
   VantelContainer(std::shared_ptr<detail::VantelState> state, int index);
 
-  std::shared_ptr<detail::VantelState> m_state;
-  int m_index = -1;
+  std::shared_ptr<detail::VantelState> state_;
+  int index_ = -1;
 };
 
 } // namespace kelvory::quicktime

@@ -44,7 +44,7 @@ public:
   void qtFlush();
 
 private:
-  std::shared_ptr<detail::VantelState> m_state;
+  std::shared_ptr<detail::VantelState> state_;
 };
 
 } // namespace kelvory::quicktime

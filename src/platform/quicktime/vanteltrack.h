@@ -26,7 +26,7 @@ public:
   bool enabled() const;
   void setEnabled(bool enabled);
 
-  int index() const { return m_index; }
+  int index() const { return index_; }
 
 private:
   friend class VantelMovie;

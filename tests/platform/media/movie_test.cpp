@@ -19,7 +19,7 @@ namespace {
 
 class MovieTest : public ::testing::Test {
 protected:
-  QString file(const QString &name) const { return dir_.filePath(name); }
+  QString file(const QString &name) const { return dir.filePath(name); }
 
   // The numbered movie is made once for the tests that step through frames.
   static QString numbered() {
@@ -28,7 +28,7 @@ protected:
     return path;
   }
 
-  QTemporaryDir dir_;
+  QTemporaryDir dir;
 };
 
 struct SizeCase {

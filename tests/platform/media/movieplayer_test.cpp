@@ -41,11 +41,11 @@ protected:
     return media_fixtures::frameNumberOf(grabber->picture());
   }
 
-  QTemporaryDir dir_;
+  QTemporaryDir dir;
 };
 
 TEST_F(MoviePlayerTest, TakesTheMovieSizePlusTheController) {
-  const QString path = media_fixtures::makeMovie(dir_.filePath("qvga.mov"), 320, 240);
+  const QString path = media_fixtures::makeMovie(dir.filePath("qvga.mov"), 320, 240);
   const std::unique_ptr<Movie> movie = Movie::open(path);
   MoviePlayer player;
   player.setMovie(movie.get());
@@ -153,10 +153,10 @@ TEST_F(MoviePlayerTest, WithoutAMovieTheControllerDoesNothing) {
 }
 
 TEST_F(MoviePlayerTest, DamagedMovieDoesNotBringThePlayerDown) {
-  const QString whole = media_fixtures::makeMovie(dir_.filePath("fast.mp4"), 320, 240, 3.0, 10,
+  const QString whole = media_fixtures::makeMovie(dir.filePath("fast.mp4"), 320, 240, 3.0, 10,
                                                   {"-movflags", "+faststart"});
   const QString cut =
-      media_fixtures::truncatedCopy(whole, dir_.filePath("cut.mp4"), QFile(whole).size() / 3);
+      media_fixtures::truncatedCopy(whole, dir.filePath("cut.mp4"), QFile(whole).size() / 3);
   const std::unique_ptr<Movie> movie = Movie::open(cut);
   ASSERT_TRUE(movie);
   MoviePlayer player;

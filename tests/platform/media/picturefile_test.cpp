@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 class DamagedPictureTest : public ::testing::Test {
 protected:
   QString damaged(const QString &name, const QByteArray &bytes) {
-    const QString path = dir_.filePath(name);
+    const QString path = dir.filePath(name);
     write(path, bytes);
     return path;
   }
@@ -154,7 +154,7 @@ protected:
     pattern(width, height).save(&buffer, format);
     return bytes;
   }
-  QTemporaryDir dir_;
+  QTemporaryDir dir;
 };
 
 TEST_F(DamagedPictureTest, GivesAnErrorNeverABlankPicture) {
@@ -191,10 +191,10 @@ TEST_F(DamagedPictureTest, GivesAnErrorNeverABlankPicture) {
 }
 
 TEST_F(DamagedPictureTest, MissingFileIsAnError) {
-  const PictureFile read = readPictureFile(dir_.filePath("nothing-here.png"));
+  const PictureFile read = readPictureFile(dir.filePath("nothing-here.png"));
   EXPECT_FALSE(read.ok());
   EXPECT_EQ(read.error, "the file does not exist");
-  EXPECT_FALSE(readPictureFile(dir_.path()).ok()); // a folder
+  EXPECT_FALSE(readPictureFile(dir.path()).ok()); // a folder
 }
 
 // The first frame-header (SOF) segment of a JPEG given another size: the header then promises
@@ -294,8 +294,8 @@ class PictureDataTest : public DamagedPictureTest {
 protected:
   // A GIF made by ffmpeg (Qt writes none) from the test pattern.
   QByteArray gif(int width, int height, const QStringList &filter = {}) {
-    const QString source = dir_.filePath("source.png");
-    const QString target = dir_.filePath("made.gif");
+    const QString source = dir.filePath("source.png");
+    const QString target = dir.filePath("made.gif");
     EXPECT_TRUE(pattern(width, height).save(source));
     media_fixtures::runFfmpeg(QStringList{"-i", source} + filter + QStringList{target});
     return contents(target);

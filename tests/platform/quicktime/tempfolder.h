@@ -22,18 +22,18 @@ public:
     for (char &c : name)
       if (c == '/')
         c = '_';
-    m_path = std::filesystem::temp_directory_path() / name;
-    std::filesystem::create_directories(m_path);
+    path_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directories(path_);
   }
-  ~TempFolder() { std::filesystem::remove_all(m_path); }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
   TempFolder(const TempFolder &) = delete;
   TempFolder &operator=(const TempFolder &) = delete;
 
-  std::filesystem::path operator/(const std::string &name) const { return m_path / name; }
-  const std::filesystem::path &path() const { return m_path; }
+  std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
+  const std::filesystem::path &path() const { return path_; }
 
 private:
-  std::filesystem::path m_path;
+  std::filesystem::path path_;
 };
 
 inline Bytes readFile(const std::filesystem::path &path) {
