@@ -161,7 +161,7 @@ double TimeCommandLine(const QString &movie, const QStringList &slices, const QS
 void PrintSteps() {
   MainWin &composer = mainWin();
   // The steps take the composition as the run reads it first.
-  composer.ReadExportInputs();
+  composer.readExportInputs();
   QStringList parts;
   const auto step = [&parts](const char *name, const std::function<void()> &run) {
     QElapsedTimer timer;
@@ -291,7 +291,7 @@ void WarmCache(const QString &path) {
 // The slices the export writes, as PPM files for cjpeg.
 QStringList WriteSlices(const Config &c, const QString &folder) {
   const QImage background = Background(c.width, c.height);
-  const exporter::SliceTable cells = exporter::TableSlices(
+  const exporter::SliceTable cells = exporter::tableSlices(
       MovieX(c.width), MovieY(c.height), kMovieWidth, kMovieHeight, c.width, c.height);
   QStringList slices;
   for (int cell = 1; cell <= 9; ++cell) {
@@ -312,7 +312,7 @@ int main(int argc, char **argv) {
     if (QByteArray(argv[i]) == "--child") {
       bench::DropOffscreenSizeWarnings();
       platform::Application application(argc, argv);
-      exporter::SetTemplateFolder(QStringLiteral(KELVORY_TEMPLATE_FOLDER));
+      exporter::setTemplateFolder(QStringLiteral(KELVORY_TEMPLATE_FOLDER));
       const QStringList args = application.arguments();
       return args.size() >= 6 ? ExportChild(args) : 2;
     }

@@ -104,7 +104,7 @@ double TimeImport(PaintWatch &watch) {
   watch.painted = false;
   QElapsedTimer timer;
   timer.start();
-  menu().FindItem(QStringLiteral("FileImportImage"))->trigger();
+  menu().findItem(QStringLiteral("FileImportImage"))->trigger();
   // The pass of the event loop that delivers the paint returns once the window is flushed.
   while (!watch.painted && timer.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents);

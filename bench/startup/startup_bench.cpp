@@ -222,7 +222,7 @@ bool PreparePreferences(const QString &configFolder) {
   try {
     NorvEasyPrefs::InitPrefFile(QStringLiteral("KelvoryPrefs"));
     NorvEasyPrefs::SetPrefString(QStringLiteral("PrefVersion"),
-                                 App::VersionDigits(buildinfo::kMajorVersion,
+                                 App::versionDigits(buildinfo::kMajorVersion,
                                                     buildinfo::kMinorVersion,
                                                     buildinfo::kBugVersion));
     NorvEasyPrefs::WritePrefsFile();

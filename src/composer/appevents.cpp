@@ -15,7 +15,7 @@
 void App::Event_Open() {
   using namespace NorvEasyPrefs;
   InitPrefFile(QStringLiteral("KelvoryPrefs"));
-  const QString digits = VersionDigits(MajorVersion(), MinorVersion(), BugVersion());
+  const QString digits = versionDigits(MajorVersion(), MinorVersion(), BugVersion());
   if (GetPrefString(QStringLiteral("PrefVersion"), QStringLiteral("0")) != digits) {
     // The entries in memory survive the renewal; the new file receives them at quit.
     SetPrefString(QStringLiteral("PrefVersion"), digits);

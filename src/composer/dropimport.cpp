@@ -44,10 +44,10 @@ void DalvoCanvas::Event_DropObject(const platform::FolderItem &obj) {
   const int allowance =
       inspector.CheckBoxController->isChecked() ? platform::kControllerBarHeight : 0;
   if (isMovieEnding(ending)) {
-    ImportMovieFile(obj, allowance, MovieSizeTest::Inclusive);
+    importMovieFile(obj, allowance, MovieSizeTest::Inclusive);
     return;
   }
-  if (RefuseFolder(obj, ImportKind::Image))
+  if (refuseFolder(obj, ImportKind::Image))
     return;
   MainWin &composer = mainWin();
   composer.ImageSource = obj;

@@ -16,19 +16,19 @@ namespace {
 constexpr int kMinimumWidth = 320;
 constexpr int kMinimumHeight = 240;
 
-void ReleaseLoaded(void *loaded) { delete static_cast<QImage *>(loaded); }
+void releaseLoaded(void *loaded) { delete static_cast<QImage *>(loaded); }
 
 // The loaded pixels as the composer's 32-bit background, without copying them: a picture as big
 // as a photograph costs more to copy than to decode. Only the pixels are taken: the file's
 // resolution, texts and colour profile are not the document's, and the export would write them
 // into its JPEG files.
-QImage BackgroundOf(QImage loaded) {
+QImage backgroundOf(QImage loaded) {
   auto *held = new QImage(std::move(loaded));
   if (held->format() != QImage::Format_RGB32)
     *held = held->convertToFormat(QImage::Format_RGB32);
   uchar *pixels = held->bits();
   return QImage(pixels, held->width(), held->height(), held->bytesPerLine(), QImage::Format_RGB32,
-                ReleaseLoaded, held);
+                releaseLoaded, held);
 }
 
 } // namespace
@@ -44,7 +44,7 @@ bool App::_FileImportImage_Action() {
   if (!chosen)
     return false;
   const platform::FolderItem &file = *chosen;
-  if (RefuseFolder(file, ImportKind::Image))
+  if (refuseFolder(file, ImportKind::Image))
     return false;
   MainWin &composer = mainWin();
   // Recorded before the size tests: a refused picture stays named as the image.
@@ -80,7 +80,7 @@ void MainWin::AfficheImage(const platform::FolderItem &f) {
     return;
   }
 
-  CanvasImg->pic = platform::Picture::fromImage(BackgroundOf(std::move(read.picture)));
+  CanvasImg->pic = platform::Picture::fromImage(backgroundOf(std::move(read.picture)));
   inspector.widthimage->setText(QString::number(CanvasImg->pic.Width()));
   inspector.heightimage->setText(QString::number(CanvasImg->pic.Height()));
   CanvasImg->update();

@@ -9,7 +9,7 @@ enum class ImportKind { Movie, Image };
 // A movie or an image is a file. A folder whose name ends like one (chosen, or dropped on the
 // composer) is refused with a message before the document records it: recorded as the movie,
 // the export would copy the whole folder as the movie. True when the item was refused.
-inline bool RefuseFolder(const platform::FolderItem &item, ImportKind kind) {
+inline bool refuseFolder(const platform::FolderItem &item, ImportKind kind) {
   if (!item.Directory())
     return false;
   platform::MsgBox(kind == ImportKind::Movie

@@ -105,7 +105,7 @@ void MainWin::CanvasMovie_Open() {
   unsetCursor();
 }
 
-platform::MenuItem *MainWin::item(const QString &name) const { return menu().FindItem(name); }
+platform::MenuItem *MainWin::item(const QString &name) const { return menu().findItem(name); }
 
 platform::MenuItem *MainWin::HrlpMenu() const { return item(QStringLiteral("HrlpMenu")); }
 platform::AppleMenuItem *MainWin::aboutbox() const {

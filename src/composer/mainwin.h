@@ -42,8 +42,8 @@ private:
 //   composer/mainwin.cpp        construction and controls, window events, menu items, mainWin()
 //   composer/placement.cpp      frame placement, scrolling, window fitting, event filters, paint
 //   composer/overlay.cpp        AfficheMovie
-//   composer/imageimport.cpp   AfficheImage
-//   export/exportrun.cpp        Export (the run, step by step), ReadExportInputs, CheckName
+//   composer/imageimport.cpp    AfficheImage
+//   export/exportrun.cpp        Export (the run, step by step), readExportInputs, CheckName
 //   export/slicer.cpp           ExportImages, ExportImagesCSS
 //   export/pagewriter.cpp       BuildHTML, BuildHTMLCSS, ExportHTML, BuildEmbed, BuildExportxml
 //   export/postermovie.cpp      ExportMovie, WiredCopyQTtrack
@@ -134,7 +134,7 @@ public:
   // The export.
   void Export();
   // Reads the composition and the inspector's options into RunInputs, as the run does first.
-  void ReadExportInputs();
+  void readExportInputs();
   void ExportMovie();
   void ExportImages();
   void BuildHTML();

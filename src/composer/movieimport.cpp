@@ -30,9 +30,9 @@ bool fitsBackground(const platform::Movie &movie, int allowance,
 
 } // namespace
 
-void ImportMovieFile(const platform::FolderItem &file, int controllerAllowance,
+void importMovieFile(const platform::FolderItem &file, int controllerAllowance,
                      MovieSizeTest test) {
-  if (RefuseFolder(file, ImportKind::Movie))
+  if (refuseFolder(file, ImportKind::Movie))
     return;
   QString reason;
   platform::MediaSupport *media = platform::mediaSupport(&reason);
@@ -76,6 +76,6 @@ bool App::_ImportMovie_Action() {
       platform::dialogs().openFile(FileTypes::kMovieTypes);
   if (!chosen)
     return false;
-  ImportMovieFile(*chosen, allowance, MovieSizeTest::Strict);
+  importMovieFile(*chosen, allowance, MovieSizeTest::Strict);
   return false;
 }

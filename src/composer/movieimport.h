@@ -9,4 +9,4 @@ enum class MovieSizeTest { Strict, Inclusive };
 // The steps the File menu's Import Movie and a dropped movie share once the file is known:
 // record it as the document's movie, then hand it to the frame picker ("Get image from movie"
 // mode) or test its size against the background and show its facts.
-void ImportMovieFile(const platform::FolderItem &file, int controllerAllowance, MovieSizeTest test);
+void importMovieFile(const platform::FolderItem &file, int controllerAllowance, MovieSizeTest test);

@@ -17,7 +17,7 @@ class QPushButton;
 // Where it is defined:
 //   composer/windowinfo.cpp          construction, the controls' layout, window events, swatch
 //                                    colours, windowInfo()
-//   composer/inspectoroptions.cpp   every control handler (the options and their preferences)
+//   composer/inspectoroptions.cpp    every control handler (the options and their preferences)
 //
 // Where it is made: it is the default window. _MakeDefaultView (shell/startup.cpp) raises
 // App::Event_Open, whose last step writes the version label and so makes the inspector

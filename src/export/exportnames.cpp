@@ -7,7 +7,7 @@ QString CheckName(const QString &name) {
   return dot < 0 ? name : name.left(dot);
 }
 
-QString ExportName(const QString &movieFileName) {
+QString exportName(const QString &movieFileName) {
   const QString name = CheckName(movieFileName);
   qsizetype end = 0;
   for (int kept = 0; kept < kExportNameLength && end < name.size(); ++kept)
@@ -21,7 +21,7 @@ QString QuelmMovieName(const QString &exportName) {
   return exportName + QStringLiteral("_KVR.mov");
 }
 
-QString TemplateName(int embedMode) {
+QString templateName(int embedMode) {
   switch (embedMode) {
   case 0: return QStringLiteral("url_int");
   case 1: return QStringLiteral("url_ext");
@@ -30,7 +30,7 @@ QString TemplateName(int embedMode) {
   }
 }
 
-QString PageFileName(const QString &chosenName) {
+QString pageFileName(const QString &chosenName) {
   return CheckName(chosenName) + QStringLiteral(".html");
 }
 

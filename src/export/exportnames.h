@@ -18,7 +18,7 @@ QString CheckName(const QString &name);
 
 // CheckName of the movie file's name cut to kExportNameLength characters (code points, never
 // half a surrogate pair), so that a name of non-ASCII letters is not cut by bytes.
-QString ExportName(const QString &movieFileName);
+QString exportName(const QString &movieFileName);
 
 // The prefix of every image file of an export: the export name followed by "_".
 QString ImageMovieName(const QString &exportName);
@@ -27,9 +27,9 @@ QString ImageMovieName(const QString &exportName);
 QString QuelmMovieName(const QString &exportName);
 
 // The sprite template of an embed mode: 0 "url_int", 1 "url_ext", 2 "url_start", else "".
-QString TemplateName(int embedMode);
+QString templateName(int embedMode);
 
 // The page's file name for the name chosen in the save dialog: "site.htm" gives "site.html".
-QString PageFileName(const QString &chosenName);
+QString pageFileName(const QString &chosenName);
 
 } // namespace exporter

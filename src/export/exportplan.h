@@ -14,7 +14,7 @@ namespace exporter {
 
 // The template folder must hold the embedding script, since every page loads it; returns the
 // message to show when it does not.
-std::optional<QString> MissingResources(const QString &templateFolder);
+std::optional<QString> missingResources(const QString &templateFolder);
 
 // One file the run writes, and what it is in the user's words ("the poster movie").
 struct PlannedFile {
@@ -24,7 +24,7 @@ struct PlannedFile {
 
 // Every file of a run, in the order the steps write them; the last one is the copy of the movie.
 // `chosenPage` is the file chosen in the save dialog.
-std::vector<PlannedFile> PlannedFiles(const ExportInputs &in,
+std::vector<PlannedFile> plannedFiles(const ExportInputs &in,
                                       const platform::FolderItem &chosenPage);
 
 // A file the user imported, that the run reads and must leave as it is.
@@ -37,7 +37,7 @@ struct ImportedFile {
 // exists is one of the imported files (through whatever name, link or hard link). The copy of the
 // movie may be the movie itself: a movie imported from the folder it is exported to is left in
 // place.
-std::optional<QString> OverwriteConflict(const std::vector<PlannedFile> &planned,
+std::optional<QString> overwriteConflict(const std::vector<PlannedFile> &planned,
                                          const QString &movieCopyPath,
                                          const std::vector<ImportedFile> &imported);
 

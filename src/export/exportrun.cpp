@@ -27,20 +27,20 @@ namespace {
 
 // The files this run is about to write, against each other and against the movie and the picture
 // the user imported, before the first of them is written.
-std::optional<QString> OverwriteConflict(const exporter::ExportInputs &in,
+std::optional<QString> overwriteConflict(const exporter::ExportInputs &in,
                                          const platform::FolderItem &chosenPage) {
   std::vector<exporter::ImportedFile> imported{{in.movie.AbsolutePath(), true}};
   if (!in.pictureFile.isNull())
     imported.push_back({in.pictureFile.AbsolutePath(), false});
-  const std::vector<exporter::PlannedFile> planned = exporter::PlannedFiles(in, chosenPage);
-  return exporter::OverwriteConflict(planned, planned.back().path, imported);
+  const std::vector<exporter::PlannedFile> planned = exporter::plannedFiles(in, chosenPage);
+  return exporter::overwriteConflict(planned, planned.back().path, imported);
 }
 
 } // namespace
 
 QString MainWin::CheckName(const QString &name) { return exporter::CheckName(name); }
 
-void MainWin::ReadExportInputs() {
+void MainWin::readExportInputs() {
   WindowInfo &inspector = windowInfo();
   exporter::ExportInputs in;
   in.movie = MovieSource;
@@ -78,7 +78,7 @@ void MainWin::Export() {
   // Without its resources the run would write a page that loads a script that is not there; the
   // user learns it before choosing where the page goes.
   if (const std::optional<QString> missing =
-          exporter::MissingResources(exporter::CurrentTemplateFolder())) {
+          exporter::missingResources(exporter::currentTemplateFolder())) {
     platform::MsgBox(*missing);
     return;
   }
@@ -90,11 +90,11 @@ void MainWin::Export() {
   }
   fpath = platform::FolderItem::fromPath(*chosen);
   // The composition and the options as they stand now are what the whole run exports.
-  ReadExportInputs();
+  readExportInputs();
   // The value shares the background picture; it is let go with the run, so that it never holds
   // a picture the composer no longer shows.
   const auto releaseInputs = [this] { RunInputs = {}; };
-  if (const std::optional<QString> conflict = OverwriteConflict(RunInputs, fpath)) {
+  if (const std::optional<QString> conflict = overwriteConflict(RunInputs, fpath)) {
     releaseInputs();
     platform::MsgBox(*conflict);
     return;
@@ -114,8 +114,8 @@ void MainWin::Export() {
 
   // A failure that escapes a step ends the run there; the progress window must not outlive it.
   try {
-    exporter::YieldDuringRun();
-    const QString name = exporter::ExportName(RunInputs.movie.Name());
+    exporter::yieldDuringRun();
+    const QString name = exporter::exportName(RunInputs.movie.Name());
     ImageMovieName = exporter::ImageMovieName(name);
     QuelmMovieName = exporter::QuelmMovieName(name);
 
@@ -131,10 +131,10 @@ void MainWin::Export() {
       BuildExportxml();
 
     ExportMovie();
-    WiredCopyQTtrack(exporter::TemplateName(RunInputs.embedMode));
+    WiredCopyQTtrack(exporter::templateName(RunInputs.embedMode));
 
     CopyExternalJS();
-    CopyFileorFolder(RunInputs.movie, exporter::MediaFolderOf(fpath).Child(RunInputs.movie.Name()));
+    CopyFileorFolder(RunInputs.movie, exporter::mediaFolderOf(fpath).Child(RunInputs.movie.Name()));
   } catch (const exporter::RunAbandoned &) {
     // The composer is gone, and this object with it: nothing of it may be touched any more.
     closeBusy();

@@ -43,7 +43,7 @@ private:
 
 // The portable path for file systems where copy_file_range does not apply (older kernels across
 // mounts, some network and FUSE file systems): a bounded buffer, never the whole file.
-bool CopyByReading(int from, platform::AtomicFile &to, const YieldFunction &yield) {
+bool copyByReading(int from, platform::AtomicFile &to, const YieldFunction &yield) {
   std::vector<char> buffer(size_t(1) << 20);
   for (;;) {
     const ssize_t got = ::read(from, buffer.data(), buffer.size());
@@ -62,7 +62,7 @@ bool CopyByReading(int from, platform::AtomicFile &to, const YieldFunction &yiel
   }
 }
 
-bool CopyContents(int from, platform::AtomicFile &to, const YieldFunction &yield) {
+bool copyContents(int from, platform::AtomicFile &to, const YieldFunction &yield) {
   bool first = true;
   for (;;) {
     const ssize_t copied = ::copy_file_range(from, nullptr, to.handle(), nullptr, kCopyChunk, 0);
@@ -73,7 +73,7 @@ bool CopyContents(int from, platform::AtomicFile &to, const YieldFunction &yield
         continue;
       // Only before the first byte can the reading copy take over from the same offsets.
       if (first && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
-        return CopyByReading(from, to, yield);
+        return copyByReading(from, to, yield);
       to.fail(errno);
       return false;
     }
@@ -83,18 +83,18 @@ bool CopyContents(int from, platform::AtomicFile &to, const YieldFunction &yield
   }
 }
 
-std::filesystem::path NativePath(const QString &path) {
+std::filesystem::path nativePath(const QString &path) {
   return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 // Whether `inner` is `outer` or lies somewhere below it, both taken with their links resolved, so
 // that a link or a ".." in either path cannot hide it.
-bool SameOrInside(const QString &inner, const QString &outer) {
+bool sameOrInside(const QString &inner, const QString &outer) {
   std::error_code error;
-  const std::filesystem::path in = std::filesystem::weakly_canonical(NativePath(inner), error);
+  const std::filesystem::path in = std::filesystem::weakly_canonical(nativePath(inner), error);
   if (error)
     return false;
-  const std::filesystem::path out = std::filesystem::weakly_canonical(NativePath(outer), error);
+  const std::filesystem::path out = std::filesystem::weakly_canonical(nativePath(outer), error);
   if (error)
     return false;
   const auto [outEnd, inEnd] = std::mismatch(out.begin(), out.end(), in.begin(), in.end());
@@ -102,21 +102,21 @@ bool SameOrInside(const QString &inner, const QString &outer) {
   return outEnd == out.end() || (std::next(outEnd) == out.end() && outEnd->empty());
 }
 
-void Explain(QString *reason, const QString &text) {
+void explain(QString *reason, const QString &text) {
   if (reason && reason->isEmpty())
     *reason = text;
 }
 
-bool CopyFolder(const QString &source, const QString &destination, const YieldFunction &yield,
+bool copyFolder(const QString &source, const QString &destination, const YieldFunction &yield,
                 QString *reason) {
   const QString copy = QDir(destination).filePath(QFileInfo(source).fileName());
   // A copy made inside its own source would be listed, and copied again, at the next level down.
-  if (SameOrInside(copy, source)) {
-    Explain(reason, QStringLiteral("a folder cannot be copied into itself"));
+  if (sameOrInside(copy, source)) {
+    explain(reason, QStringLiteral("a folder cannot be copied into itself"));
     return false;
   }
   if (!QDir().mkpath(copy)) {
-    Explain(reason, QStringLiteral("the folder %1 cannot be made").arg(copy));
+    explain(reason, QStringLiteral("the folder %1 cannot be made").arg(copy));
     return false;
   }
   bool complete = true;
@@ -129,9 +129,9 @@ bool CopyFolder(const QString &source, const QString &destination, const YieldFu
     if (item.isSymLink())
       continue;
     if (item.isDir())
-      complete = CopyFolder(item.filePath(), copy, yield, reason) && complete;
+      complete = copyFolder(item.filePath(), copy, yield, reason) && complete;
     else if (item.isFile())
-      complete = CopyFile(item.filePath(), QDir(copy).filePath(item.fileName()), yield, reason) &&
+      complete = copyFile(item.filePath(), QDir(copy).filePath(item.fileName()), yield, reason) &&
                  complete;
     if (yield)
       yield();
@@ -141,7 +141,7 @@ bool CopyFolder(const QString &source, const QString &destination, const YieldFu
 
 } // namespace
 
-QString TemplateFolder(const QString &applicationDirPath) {
+QString templateFolder(const QString &applicationDirPath) {
   // The rule by which the application object finds its resources too, so that the two never
   // disagree on an installed layout; in the build folder the templates lie beside the executable.
   const QString base = platform::isBundleAt(applicationDirPath)
@@ -150,20 +150,20 @@ QString TemplateFolder(const QString &applicationDirPath) {
   return QDir(base).filePath(QStringLiteral("Wired"));
 }
 
-bool CopyFile(const QString &source, const QString &destination, const YieldFunction &yield,
+bool copyFile(const QString &source, const QString &destination, const YieldFunction &yield,
               QString *reason) {
   QString target = destination;
   if (QFileInfo(destination).isDir())
     target = QDir(destination).filePath(QFileInfo(source).fileName());
-  return CopyFileTo(NativePath(source), NativePath(target), yield, reason);
+  return copyFileTo(nativePath(source), nativePath(target), yield, reason);
 }
 
-bool CopyFileTo(const std::filesystem::path &source, const std::filesystem::path &target,
+bool copyFileTo(const std::filesystem::path &source, const std::filesystem::path &target,
                 const YieldFunction &yield, QString *reason) {
   FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (!from.valid() || ::fstat(from.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    Explain(reason, QStringLiteral("%1 is no file that can be read")
+    explain(reason, QStringLiteral("%1 is no file that can be read")
                         .arg(QString::fromStdString(source.string())));
     return false;
   }
@@ -173,17 +173,17 @@ bool CopyFileTo(const std::filesystem::path &source, const std::filesystem::path
   // copy.
   platform::AtomicFile copy(target, platform::AtomicFile::ReadOnlyTarget::Replace);
   copy.setPermissions(info.st_mode & 0777);
-  if (copy.open() && CopyContents(from.get(), copy, yield) && copy.commit())
+  if (copy.open() && copyContents(from.get(), copy, yield) && copy.commit())
     return true;
-  Explain(reason, QString::fromStdString(copy.errorText()));
+  explain(reason, QString::fromStdString(copy.errorText()));
   return false;
 }
 
 bool CopyFileorFolder(const QString &source, const QString &destination, const YieldFunction &yield,
                       QString *reason) {
   if (!QFileInfo(source).isDir())
-    return CopyFile(source, destination, yield, reason);
-  return CopyFolder(source, destination, yield, reason);
+    return copyFile(source, destination, yield, reason);
+  return copyFolder(source, destination, yield, reason);
 }
 
 } // namespace exporter

@@ -14,23 +14,23 @@ using YieldFunction = std::function<void()>;
 // The template folder "Wired". In an installed layout (the executable in <prefix>/bin with
 // <prefix>/share/kelvory beside it) it lies in <prefix>/share/kelvory; otherwise, as in the
 // build folder, it lies beside the executable.
-QString TemplateFolder(const QString &applicationDirPath);
+QString templateFolder(const QString &applicationDirPath);
 
 // Copies a file to `destination`, or into it under its own name when `destination` is a folder,
 // replacing an existing file. The kernel copies the bytes (copy_file_range), so a movie of any
 // size passes without being read into memory; the copy is written beside the destination and
 // renamed over it only when whole on disk, so a failed copy leaves an earlier one as it was.
 // Returns whether the copy is in place; when not, `reason` (if given) receives why.
-bool CopyFile(const QString &source, const QString &destination, const YieldFunction &yield = {},
+bool copyFile(const QString &source, const QString &destination, const YieldFunction &yield = {},
               QString *reason = nullptr);
 
 // The same for a file named by its path as the system gives it (bytes that need not be UTF-8),
 // copied to exactly `target`.
-bool CopyFileTo(const std::filesystem::path &source, const std::filesystem::path &target,
+bool copyFileTo(const std::filesystem::path &source, const std::filesystem::path &target,
                 const YieldFunction &yield = {}, QString *reason = nullptr);
 
 // A folder source becomes a same-named folder inside `destination`, copied item by item and
-// recursively; a file source is copied as by CopyFile. Within a folder only files and folders are
+// recursively; a file source is copied as by copyFile. Within a folder only files and folders are
 // copied: symbolic links are left out, never followed, and a folder is never copied into itself
 // (refused whole). Returns whether every item was copied; when not, `reason` (if given) receives
 // the first failure.

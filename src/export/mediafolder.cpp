@@ -4,14 +4,14 @@
 
 namespace exporter {
 
-platform::FolderItem MediaFolderOf(const platform::FolderItem &page) {
+platform::FolderItem mediaFolderOf(const platform::FolderItem &page) {
   if (page.isNull())
     return {};
   return page.Parent().Child(QLatin1String(kMediaFolder));
 }
 
-platform::FolderItem EnsureMediaFolder(const platform::FolderItem &page) {
-  const platform::FolderItem media = MediaFolderOf(page);
+platform::FolderItem ensureMediaFolder(const platform::FolderItem &page) {
+  const platform::FolderItem media = mediaFolderOf(page);
   if (!media.isNull() && !media.Exists())
     media.CreateAsFolder();
   return media;

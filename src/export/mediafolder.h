@@ -6,9 +6,9 @@
 namespace exporter {
 
 // The folder as a reference, whether or not it exists; null for a null page.
-platform::FolderItem MediaFolderOf(const platform::FolderItem &page);
+platform::FolderItem mediaFolderOf(const platform::FolderItem &page);
 
 // The same folder, made when missing; one that exists keeps what it holds.
-platform::FolderItem EnsureMediaFolder(const platform::FolderItem &page);
+platform::FolderItem ensureMediaFolder(const platform::FolderItem &page);
 
 } // namespace exporter

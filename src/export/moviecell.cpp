@@ -9,11 +9,11 @@ namespace exporter {
 namespace {
 
 // The background a slice reads in place, held until the slice's last copy is gone.
-void ReleaseBackground(void *held) { delete static_cast<QImage *>(held); }
+void releaseBackground(void *held) { delete static_cast<QImage *>(held); }
 
 // What a copy of the background would carry besides its pixels; the JPEG writer stores the
 // resolution, the texts and the colour profile.
-void TakeMetadata(QImage &slice, const QImage &background) {
+void takeMetadata(QImage &slice, const QImage &background) {
   slice.setDotsPerMeterX(background.dotsPerMeterX());
   slice.setDotsPerMeterY(background.dotsPerMeterY());
   slice.setDevicePixelRatio(background.devicePixelRatio());
@@ -25,7 +25,7 @@ void TakeMetadata(QImage &slice, const QImage &background) {
 
 } // namespace
 
-QImage SliceOf(const QImage &background, const SliceRect &cell) {
+QImage sliceOf(const QImage &background, const SliceRect &cell) {
   if (cell.isEmpty())
     return {};
   const QRect area(cell.x, cell.y, cell.width, cell.height);
@@ -36,9 +36,9 @@ QImage SliceOf(const QImage &background, const SliceRect &cell) {
     const qsizetype stride = background.bytesPerLine();
     const uchar *first =
         background.constBits() + qsizetype(cell.y) * stride + qsizetype(cell.x) * sizeof(QRgb);
-    QImage slice(first, cell.width, cell.height, stride, QImage::Format_RGB32, ReleaseBackground,
+    QImage slice(first, cell.width, cell.height, stride, QImage::Format_RGB32, releaseBackground,
                  new QImage(background));
-    TakeMetadata(slice, background);
+    takeMetadata(slice, background);
     return slice;
   }
   if (background.rect().contains(area))
@@ -51,7 +51,7 @@ QImage SliceOf(const QImage &background, const SliceRect &cell) {
   return slice;
 }
 
-QImage FadedMovieCell(const QImage &slice, bool fade) {
+QImage fadedMovieCell(const QImage &slice, bool fade) {
   QImage cell = slice.convertToFormat(QImage::Format_RGB32);
   if (!fade)
     return cell;
@@ -67,7 +67,7 @@ QImage FadedMovieCell(const QImage &slice, bool fade) {
   return cell;
 }
 
-bool SaveJpeg(const QImage &picture, const QString &path, int quality) {
+bool saveJpeg(const QImage &picture, const QString &path, int quality) {
   QImageWriter writer(path, "jpeg");
   writer.setQuality(quality);
   return writer.write(picture);

@@ -22,13 +22,13 @@ inline constexpr int kFadeMaskLevel = 50;
 // whatever lies outside the background stays white. A cell inside a 32-bit background shares the
 // background's pixels, which it keeps alive as long as it lives: it costs no copy until it is
 // drawn on, and changing the background afterwards leaves it as it was.
-QImage SliceOf(const QImage &background, const SliceRect &cell);
+QImage sliceOf(const QImage &background, const SliceRect &cell);
 
 // The base of the movie cell's image: the slice itself, or with `fade` the slice over white.
 // The frame and the message are drawn onto it afterwards, opaque.
-QImage FadedMovieCell(const QImage &slice, bool fade);
+QImage fadedMovieCell(const QImage &slice, bool fade);
 
 // Writes a JPEG file; whether an existing file is replaced is the platform's, as for any save.
-bool SaveJpeg(const QImage &picture, const QString &path, int quality);
+bool saveJpeg(const QImage &picture, const QString &path, int quality);
 
 } // namespace exporter

@@ -32,16 +32,16 @@ struct PageInputs {
   int pictureHeight = 0;
   QString imageMovieName;
   SliceTable cells;
-  QString movieCellScript; // BuildEmbedText for the movie cell, inserted as it is
+  QString movieCellScript; // buildEmbedText for the movie cell, inserted as it is
 };
 
 // The movie cell's script; empty for an embed mode other than 0, 1 and 2.
-QString BuildEmbedText(const EmbedInputs &in);
+QString buildEmbedText(const EmbedInputs &in);
 
-QString BuildTablePageText(const PageInputs &in);
-QString BuildStyleSheetPageText(const PageInputs &in);
+QString buildTablePageText(const PageInputs &in);
+QString buildStyleSheetPageText(const PageInputs &in);
 
 // "Quelm.xml": five lines, each ending in CR.
-QString BuildMovieListText(const QString &movieFileName, bool controller, bool protect);
+QString buildMovieListText(const QString &movieFileName, bool controller, bool protect);
 
 } // namespace exporter

@@ -18,36 +18,36 @@ public:
   MissingObject() : std::runtime_error("a needed object is missing") {}
 };
 
-const platform::FolderItem &Required(const platform::FolderItem &item) {
+const platform::FolderItem &required(const platform::FolderItem &item) {
   if (item.isNull())
     throw MissingObject();
   return item;
 }
 
-exporter::SliceTable CellsOf(const IntArray2D &table) {
+exporter::SliceTable cellsOf(const IntArray2D &table) {
   exporter::SliceTable cells;
   for (int cell = 1; cell <= 9; ++cell)
     cells[cell] = {table(cell, 1), table(cell, 2), table(cell, 3), table(cell, 4)};
   return cells;
 }
 
-exporter::PageInputs PageInputsOf(MainWin &composer) {
+exporter::PageInputs pageInputsOf(MainWin &composer) {
   const exporter::ExportInputs &run = composer.RunInputs;
   exporter::PageInputs in;
-  in.title = composer.CheckName(Required(run.movie).Name());
+  in.title = composer.CheckName(required(run.movie).Name());
   in.backgroundColor = App::colorashexa(run.backgroundColor);
   in.pictureWidth = run.picture.width();
   in.pictureHeight = run.picture.height();
   in.imageMovieName = composer.ImageMovieName;
-  in.cells = CellsOf(composer.MyImgPos);
+  in.cells = cellsOf(composer.MyImgPos);
   in.movieCellScript = composer.BuildEmbed(exporter::kMovieCell);
   return in;
 }
 
 // Writes a text file the way both writers do, reporting the step at which it failed; the page and
 // the list each mark their file with a creator code of one blank.
-void WriteReported(const platform::FolderItem &file, const QString &text) {
-  if (const std::optional<QString> report = exporter::WriteTextFile(file.AbsolutePath(), text)) {
+void writeReported(const platform::FolderItem &file, const QString &text) {
+  if (const std::optional<QString> report = exporter::writeTextFile(file.AbsolutePath(), text)) {
     platform::MsgBox(*report);
     return;
   }
@@ -61,29 +61,29 @@ QString MainWin::BuildEmbed(int cell) {
   in.controller = RunInputs.controller;
   in.protect = RunInputs.protect;
   in.embedMode = RunInputs.embedMode;
-  in.movieFileName = Required(RunInputs.movie).Name();
+  in.movieFileName = required(RunInputs.movie).Name();
   in.imageMovieName = ImageMovieName;
   in.quelmMovieName = QuelmMovieName;
   in.cellWidth = MyImgPos(cell, 3);
   in.cellHeight = MyImgPos(cell, 4);
-  return exporter::BuildEmbedText(in);
+  return exporter::buildEmbedText(in);
 }
 
-void MainWin::BuildHTML() { ExportHTML(exporter::BuildTablePageText(PageInputsOf(*this))); }
+void MainWin::BuildHTML() { ExportHTML(exporter::buildTablePageText(pageInputsOf(*this))); }
 
-void MainWin::BuildHTMLCSS() { ExportHTML(exporter::BuildStyleSheetPageText(PageInputsOf(*this))); }
+void MainWin::BuildHTMLCSS() { ExportHTML(exporter::buildStyleSheetPageText(pageInputsOf(*this))); }
 
 void MainWin::ExportHTML(const QString &html) {
   // The run sets fpath from the save dialog before any step, so there is always a page to write.
-  WriteReported(fpath.Parent().Child(exporter::PageFileName(fpath.Name())), html);
+  writeReported(fpath.Parent().Child(exporter::pageFileName(fpath.Name())), html);
 }
 
 void MainWin::BuildExportxml() {
   try {
-    const QString text = exporter::BuildMovieListText(Required(RunInputs.movie).Name(),
+    const QString text = exporter::buildMovieListText(required(RunInputs.movie).Name(),
                                                       RunInputs.controller, RunInputs.protect);
-    const platform::FolderItem media = Required(exporter::MediaFolderOf(fpath));
-    WriteReported(media.Child(QStringLiteral("Quelm.xml")), text);
+    const platform::FolderItem media = required(exporter::mediaFolderOf(fpath));
+    writeReported(media.Child(QStringLiteral("Quelm.xml")), text);
   } catch (const MissingObject &) {
     platform::MsgBox(QString());
   }

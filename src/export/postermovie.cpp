@@ -25,14 +25,14 @@ namespace qt = kelvory::quicktime;
 namespace {
 
 // Thrown for the run's own handler, which reports it and ends the run.
-[[noreturn]] void PosterFailure(const QString &what, const std::optional<qt::Error> &error) {
+[[noreturn]] void posterFailure(const QString &what, const std::optional<qt::Error> &error) {
   std::string text = what.toStdString();
   if (error)
     text += " (" + error->message + ")";
   throw std::runtime_error(text);
 }
 
-std::optional<std::uint32_t> TimeScaleOf(const std::filesystem::path &file) {
+std::optional<std::uint32_t> timeScaleOf(const std::filesystem::path &file) {
   const auto movie = qt::Movie::open(file);
   if (!movie || movie->timeScale() == 0)
     return std::nullopt;
@@ -41,7 +41,7 @@ std::optional<std::uint32_t> TimeScaleOf(const std::filesystem::path &file) {
 
 // A duration counts units of its own movie's time scale: copied as a bare number into a movie of
 // another scale it would mean another length of time.
-std::int64_t Rescaled(std::int64_t duration, std::uint32_t from, std::uint32_t to) {
+std::int64_t rescaled(std::int64_t duration, std::uint32_t from, std::uint32_t to) {
   if (from == to)
     return duration;
   return std::llround(static_cast<long double>(duration) * to / from);
@@ -49,9 +49,9 @@ std::int64_t Rescaled(std::int64_t duration, std::uint32_t from, std::uint32_t t
 
 // The template folder rule of the copies into "media", so that the script and the templates are
 // always taken from the same folder. A folder that is not there gives no reference at all.
-platform::FolderItem TemplateFile(const QString &templateName) {
+platform::FolderItem templateFile(const QString &templateName) {
   const platform::FolderItem wired =
-      platform::FolderItem::fromPath(exporter::CurrentTemplateFolder());
+      platform::FolderItem::fromPath(exporter::currentTemplateFolder());
   if (!wired.Directory())
     return {};
   return wired.Child(templateName + QStringLiteral(".mov"));
@@ -60,7 +60,7 @@ platform::FolderItem TemplateFile(const QString &templateName) {
 } // namespace
 
 void MainWin::ExportMovie() {
-  const platform::FolderItem media = exporter::MediaFolderOf(fpath);
+  const platform::FolderItem media = exporter::mediaFolderOf(fpath);
   if (media.isNull())
     return;
   const platform::FolderItem image = media.Child(ImageMovieName + QStringLiteral("5.jpg"));
@@ -68,14 +68,14 @@ void MainWin::ExportMovie() {
 
   auto source = qt::EditableMovie::openStillImage(image.path());
   if (!source)
-    PosterFailure(QStringLiteral(
+    posterFailure(QStringLiteral(
                       "the poster movie cannot be made: the movie cell's picture %1 cannot be read")
                       .arg(image.Name()),
                   source.error());
 
   auto poster = qt::EditableMovie::create(posterFile.path());
   if (!poster)
-    PosterFailure(QStringLiteral("the poster movie %1 cannot be created").arg(posterFile.Name()),
+    posterFailure(QStringLiteral("the poster movie %1 cannot be created").arg(posterFile.Name()),
                   poster.error());
   poster->setSaveOnClose(true);
   poster->setProgressHandler([](double) { platform::YieldToNextThread(); });
@@ -83,33 +83,33 @@ void MainWin::ExportMovie() {
   // The library's progress calls yield but are not the place to end the run: it is ended once the
   // library has returned.
   const auto appended = poster->appendMovieSegment(*source, 0, source->duration(), true);
-  exporter::CheckComposer();
+  exporter::checkComposer();
   if (!appended)
-    PosterFailure(QStringLiteral("the poster movie %1 cannot be made").arg(posterFile.Name()),
+    posterFailure(QStringLiteral("the poster movie %1 cannot be made").arg(posterFile.Name()),
                   appended.error());
 
   // Released here rather than at the end of scope, so that a failed write is heard: the sprite
   // step opens the poster by its file.
   const auto written = poster->close();
-  exporter::CheckComposer();
+  exporter::checkComposer();
   if (!written)
-    PosterFailure(QStringLiteral("the poster movie %1 cannot be written").arg(posterFile.Name()),
+    posterFailure(QStringLiteral("the poster movie %1 cannot be written").arg(posterFile.Name()),
                   written.error());
 }
 
 void MainWin::WiredCopyQTtrack(const QString &templateName) {
   QString name = templateName;
 
-  Spritefolder = TemplateFile(name);
+  Spritefolder = templateFile(name);
   if (Spritefolder.isNull()) {
     platform::MsgBox(QStringLiteral("Do not find Movie Sprite !"));
     return;
   }
 
-  const platform::FolderItem posterFile = exporter::MediaFolderOf(fpath).Child(QuelmMovieName);
+  const platform::FolderItem posterFile = exporter::mediaFolderOf(fpath).Child(QuelmMovieName);
   qt::VantelMovie movie(posterFile.path(), false);
   if (!movie.isOpen())
-    PosterFailure(QStringLiteral("the poster movie %1 cannot be opened to add its sprite track")
+    posterFailure(QStringLiteral("the poster movie %1 cannot be opened to add its sprite track")
                       .arg(QuelmMovieName),
                   movie.lastError());
 
@@ -135,11 +135,11 @@ void MainWin::WiredCopyQTtrack(const QString &templateName) {
 
   // Both movies come from this application with the same time scale, so the template's number is
   // taken as it is; a template made elsewhere has its duration converted to the poster's units.
-  const auto posterScale = TimeScaleOf(posterFile.path());
-  const auto spriteScale = TimeScaleOf(Spritefolder.path());
+  const auto posterScale = timeScaleOf(posterFile.path());
+  const auto spriteScale = timeScaleOf(Spritefolder.path());
   std::int64_t duration = sprite.qtDuration();
   if (posterScale && spriteScale)
-    duration = Rescaled(duration, *spriteScale, *posterScale);
+    duration = rescaled(duration, *spriteScale, *posterScale);
   movie.setQtDuration(duration);
 
   // Only the copy in memory is mapped: the template file itself is never written.
@@ -156,7 +156,7 @@ void MainWin::WiredCopyQTtrack(const QString &templateName) {
       name.clear();
       break;
     }
-    exporter::YieldDuringRun();
+    exporter::yieldDuringRun();
   }
 
   if (!name.isEmpty()) {
@@ -171,7 +171,7 @@ void MainWin::WiredCopyQTtrack(const QString &templateName) {
   // The plugin keeps its failures to itself; a poster without its sprite track must not pass for
   // a finished one.
   if (movie.lastError())
-    PosterFailure(QStringLiteral("the sprite track cannot be added to the poster movie %1")
+    posterFailure(QStringLiteral("the sprite track cannot be added to the poster movie %1")
                       .arg(QuelmMovieName),
                   movie.lastError());
 }

@@ -23,15 +23,15 @@ RunGuard::~RunGuard() {
 
 bool RunGuard::running() { return runGoing; }
 
-void CheckComposer() {
+void checkComposer() {
   // Outside a run (a step called on its own) there is nothing to lose.
   if (runGoing && !runComposer)
     throw RunAbandoned{};
 }
 
-void YieldDuringRun() {
+void yieldDuringRun() {
   platform::YieldToNextThread();
-  CheckComposer();
+  checkComposer();
 }
 
 } // namespace exporter

@@ -23,9 +23,9 @@ public:
 };
 
 // Throws RunAbandoned when the composer of the current run went away.
-void CheckComposer();
+void checkComposer();
 
 // Lets pending events run, then checks the composer.
-void YieldDuringRun();
+void yieldDuringRun();
 
 } // namespace exporter

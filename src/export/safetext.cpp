@@ -4,7 +4,7 @@ namespace exporter {
 
 namespace {
 
-template <typename Escape> QString EscapeEach(const QString &text, Escape escape) {
+template <typename Escape> QString escapeEach(const QString &text, Escape escape) {
   QString out;
   out.reserve(text.size());
   for (const QChar c : text) {
@@ -17,12 +17,12 @@ template <typename Escape> QString EscapeEach(const QString &text, Escape escape
 }
 
 // A line break inside a file name would end a script string or a url() token just as a quote does.
-bool IsLineOrControl(char16_t c) { return c < 0x20 || c == 0x7f || c == 0x2028 || c == 0x2029; }
+bool isLineOrControl(char16_t c) { return c < 0x20 || c == 0x7f || c == 0x2028 || c == 0x2029; }
 
 } // namespace
 
-QString EscapeMarkup(const QString &text) {
-  return EscapeEach(text, [](char16_t c) -> QString {
+QString escapeMarkup(const QString &text) {
+  return escapeEach(text, [](char16_t c) -> QString {
     switch (c) {
     case u'&': return "&amp;";
     case u'<': return "&lt;";
@@ -35,8 +35,8 @@ QString EscapeMarkup(const QString &text) {
   });
 }
 
-QString EscapeScriptString(const QString &text) {
-  return EscapeEach(text, [](char16_t c) -> QString {
+QString escapeScriptString(const QString &text) {
+  return escapeEach(text, [](char16_t c) -> QString {
     switch (c) {
     case u'&': return "\\x26";
     case u'<': return "\\x3C";
@@ -45,16 +45,16 @@ QString EscapeScriptString(const QString &text) {
     case u'\'': return "\\x27";
     case u'\\': return "\\x5C";
     default:
-      if (IsLineOrControl(c))
+      if (isLineOrControl(c))
         return QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
       return {};
     }
   });
 }
 
-QString EscapeCssUrl(const QString &text) {
+QString escapeCssUrl(const QString &text) {
   // A hex escape ends at its trailing blank, so the next character is never read as a digit.
-  return EscapeEach(text, [](char16_t c) -> QString {
+  return escapeEach(text, [](char16_t c) -> QString {
     switch (c) {
     case u'&': return "\\26 ";
     case u'<': return "\\3c ";
@@ -66,15 +66,15 @@ QString EscapeCssUrl(const QString &text) {
     case u'(': return "\\28 ";
     case u')': return "\\29 ";
     default:
-      if (IsLineOrControl(c))
+      if (isLineOrControl(c))
         return QStringLiteral("\\%1 ").arg(int(c), 0, 16);
       return {};
     }
   });
 }
 
-QString EncodeUrlName(const QString &fileName) {
-  return EscapeEach(fileName, [](char16_t c) -> QString {
+QString encodeUrlName(const QString &fileName) {
+  return escapeEach(fileName, [](char16_t c) -> QString {
     switch (c) {
     case u'%': return "%25";
     case u'#': return "%23";

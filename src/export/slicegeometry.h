@@ -23,9 +23,9 @@ using SliceTable = std::array<SliceRect, 10>;
 inline constexpr int kMovieCell = 5;
 
 // X and Y are the movie's place on the picture, as the inspector shows it.
-SliceTable TableSlices(int x, int y, int width, int height, int pictureWidth, int pictureHeight);
+SliceTable tableSlices(int x, int y, int width, int height, int pictureWidth, int pictureHeight);
 
 // The style-sheet layout needs the movie cell only; every other cell stays empty.
-SliceTable StyleSheetSlices(int x, int y, int width, int height);
+SliceTable styleSheetSlices(int x, int y, int width, int height);
 
 } // namespace exporter

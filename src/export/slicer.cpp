@@ -12,13 +12,13 @@
 
 namespace {
 
-const QImage &BackgroundPicture(const exporter::ExportInputs &in) {
+const QImage &backgroundPicture(const exporter::ExportInputs &in) {
   if (in.picture.isNull())
     throw std::runtime_error("the background picture is missing");
   return in.picture;
 }
 
-void StoreCell(IntArray2D &table, int cell, const exporter::SliceRect &r) {
+void storeCell(IntArray2D &table, int cell, const exporter::SliceRect &r) {
   table(cell, 1) = r.x;
   table(cell, 2) = r.y;
   table(cell, 3) = r.width;
@@ -27,18 +27,18 @@ void StoreCell(IntArray2D &table, int cell, const exporter::SliceRect &r) {
 
 // The movie cell as the page shows it in place of the movie: the fade and the overlay's frame
 // and message, drawn once and opaque, since a JPEG keeps no transparency.
-QImage MovieCellImage(MainWin &composer, const QImage &slice) {
+QImage movieCellImage(MainWin &composer, const QImage &slice) {
   if (slice.isNull())
     return {};
   const exporter::ExportInputs &in = composer.RunInputs;
-  platform::Picture cell = platform::Picture::fromImage(exporter::FadedMovieCell(slice, in.fade));
+  platform::Picture cell = platform::Picture::fromImage(exporter::fadedMovieCell(slice, in.fade));
   platform::Graphics g = cell.graphics();
   QString font = in.font;
   QString message = in.messageText;
   drawOverlay(g, nullptr, cell.Width(), cell.Height(), in.frame, in.message, in.textColor, font,
               message);
   // Fitting the message yields to the event loop, which may have closed the composer.
-  exporter::CheckComposer();
+  exporter::checkComposer();
   // The defaults the drawing filled in become the document's, as the composer's own drawing
   // leaves them.
   if (font != in.font)
@@ -52,45 +52,45 @@ QImage MovieCellImage(MainWin &composer, const QImage &slice) {
 
 void MainWin::ExportImages() {
   MyImgPos.Redim(10, 5);
-  const QImage &background = BackgroundPicture(RunInputs);
+  const QImage &background = backgroundPicture(RunInputs);
   const exporter::SliceTable cells =
-      exporter::TableSlices(RunInputs.x, RunInputs.y, RunInputs.movieWidth, RunInputs.movieHeight,
+      exporter::tableSlices(RunInputs.x, RunInputs.y, RunInputs.movieWidth, RunInputs.movieHeight,
                             background.width(), background.height());
   for (int cell = 1; cell <= 9; ++cell)
-    StoreCell(MyImgPos, cell, cells[cell]);
+    storeCell(MyImgPos, cell, cells[cell]);
 
   for (int cell = 1; cell <= 9; ++cell) {
     if (cells[cell].isEmpty())
       continue;
-    QImage picture = exporter::SliceOf(background, cells[cell]);
+    QImage picture = exporter::sliceOf(background, cells[cell]);
     if (cell == exporter::kMovieCell)
-      picture = MovieCellImage(*this, picture);
-    const platform::FolderItem media = exporter::EnsureMediaFolder(fpath);
+      picture = movieCellImage(*this, picture);
+    const platform::FolderItem media = exporter::ensureMediaFolder(fpath);
     const platform::FolderItem file =
         media.Child(ImageMovieName + QString::number(cell) + QStringLiteral(".jpg"));
-    exporter::SaveJpeg(picture, file.AbsolutePath(), exporter::kDefaultJpegQuality);
-    exporter::YieldDuringRun();
+    exporter::saveJpeg(picture, file.AbsolutePath(), exporter::kDefaultJpegQuality);
+    exporter::yieldDuringRun();
   }
 }
 
 void MainWin::ExportImagesCSS() {
   MyImgPos.Redim(10, 5);
-  const exporter::SliceTable cells = exporter::StyleSheetSlices(
+  const exporter::SliceTable cells = exporter::styleSheetSlices(
       RunInputs.x, RunInputs.y, RunInputs.movieWidth, RunInputs.movieHeight);
-  StoreCell(MyImgPos, exporter::kMovieCell, cells[exporter::kMovieCell]);
+  storeCell(MyImgPos, exporter::kMovieCell, cells[exporter::kMovieCell]);
 
-  const QImage &background = BackgroundPicture(RunInputs);
+  const QImage &background = backgroundPicture(RunInputs);
   const platform::FolderItem whole =
-      exporter::EnsureMediaFolder(fpath).Child(ImageMovieName + QStringLiteral("trailer.jpg"));
-  exporter::SaveJpeg(background, whole.AbsolutePath(), exporter::kNormalJpegQuality);
+      exporter::ensureMediaFolder(fpath).Child(ImageMovieName + QStringLiteral("trailer.jpg"));
+  exporter::saveJpeg(background, whole.AbsolutePath(), exporter::kNormalJpegQuality);
   // The whole background goes out as a typed JPEG file, as a graphics exporter leaves it; the
   // slices and the movie cell are plain saves and carry no type.
   whole.setMacType(QStringLiteral("JPEG"));
 
   const QImage cell =
-      MovieCellImage(*this, exporter::SliceOf(background, cells[exporter::kMovieCell]));
-  exporter::SaveJpeg(cell,
-                     exporter::EnsureMediaFolder(fpath)
+      movieCellImage(*this, exporter::sliceOf(background, cells[exporter::kMovieCell]));
+  exporter::saveJpeg(cell,
+                     exporter::ensureMediaFolder(fpath)
                          .Child(ImageMovieName + QStringLiteral("5.jpg"))
                          .AbsolutePath(),
                      exporter::kDefaultJpegQuality);

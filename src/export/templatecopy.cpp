@@ -9,9 +9,9 @@
 
 void MainWin::CopyExternalJS() {
   const platform::FolderItem wired =
-      platform::FolderItem::fromPath(exporter::CurrentTemplateFolder());
+      platform::FolderItem::fromPath(exporter::currentTemplateFolder());
   const QString script = QStringLiteral("AC_QuickTime.js");
-  CopyFileorFolder(wired.Child(script), exporter::MediaFolderOf(fpath).Child(script));
+  CopyFileorFolder(wired.Child(script), exporter::mediaFolderOf(fpath).Child(script));
 }
 
 void MainWin::CopyFileorFolder(const platform::FolderItem &source,
@@ -19,13 +19,13 @@ void MainWin::CopyFileorFolder(const platform::FolderItem &source,
   // A copy that fails leaves any earlier copy as it was; the user hears of it, as of a page that
   // could not be written, and the run goes on.
   QString reason;
-  const auto yield = [] { exporter::YieldDuringRun(); };
+  const auto yield = [] { exporter::yieldDuringRun(); };
   // A file goes by the bytes of its name, which need not be UTF-8: its name as text may lead
   // nowhere.
   const bool copied = source.Directory()
                           ? exporter::CopyFileorFolder(source.AbsolutePath(),
                                                        destination.AbsolutePath(), yield, &reason)
-                          : exporter::CopyFileTo(source.path(), destination.path(), yield, &reason);
+                          : exporter::copyFileTo(source.path(), destination.path(), yield, &reason);
   if (!copied)
     platform::MsgBox(QStringLiteral("%1 cannot be copied to %2 (%3).")
                          .arg(source.Name(), destination.AbsolutePath(), reason));

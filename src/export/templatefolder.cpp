@@ -15,13 +15,13 @@ QString &folderOverride() {
 
 } // namespace
 
-QString CurrentTemplateFolder() {
+QString currentTemplateFolder() {
   if (!folderOverride().isEmpty())
     return folderOverride();
   // Looked for anew each time, as the folder may be put in place while the application runs.
-  return TemplateFolder(QCoreApplication::applicationDirPath());
+  return templateFolder(QCoreApplication::applicationDirPath());
 }
 
-void SetTemplateFolder(const QString &folder) { folderOverride() = folder; }
+void setTemplateFolder(const QString &folder) { folderOverride() = folder; }
 
 } // namespace exporter

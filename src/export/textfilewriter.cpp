@@ -6,7 +6,7 @@
 
 namespace exporter {
 
-std::optional<QString> WriteTextFile(const QString &path, const QString &text) {
+std::optional<QString> writeTextFile(const QString &path, const QString &text) {
   platform::AtomicFile file(QFile::encodeName(path).toStdString());
   if (!file.open())
     return QString::fromLatin1(kStepCreateFile);

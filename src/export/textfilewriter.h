@@ -15,6 +15,6 @@ inline constexpr char kStepWriteText[] = "An error occured in line : o.writeline
 // old file is replaced only once the new one is whole on disk, so a failed export (a full disk)
 // never leaves a half or empty page in its place. Returns the step message to report when the
 // file cannot be created or written, nothing when it was written.
-std::optional<QString> WriteTextFile(const QString &path, const QString &text);
+std::optional<QString> writeTextFile(const QString &path, const QString &text);
 
 } // namespace exporter

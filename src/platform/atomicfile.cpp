@@ -14,7 +14,7 @@ namespace {
 // Far more links than any real chain has; a loop of links ends here instead of running forever.
 constexpr int kMostLinksFollowed = 40;
 
-std::filesystem::path LinkTargetOf(std::filesystem::path path) {
+std::filesystem::path linkTargetOf(std::filesystem::path path) {
   for (int followed = 0; followed < kMostLinksFollowed; ++followed) {
     std::error_code error;
     if (!std::filesystem::is_symlink(path, error))
@@ -27,13 +27,13 @@ std::filesystem::path LinkTargetOf(std::filesystem::path path) {
   return path;
 }
 
-std::filesystem::path FolderOf(const std::filesystem::path &path) {
+std::filesystem::path folderOf(const std::filesystem::path &path) {
   return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
 // The rename is only durable once the folder's own entry list is on disk. A folder that cannot be
 // flushed still holds either the old file or the new one, both whole, so this is not a failure.
-void FlushFolder(const std::filesystem::path &folder) {
+void flushFolder(const std::filesystem::path &folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return;
@@ -43,7 +43,7 @@ void FlushFolder(const std::filesystem::path &folder) {
 
 } // namespace
 
-mode_t NewFilePermissions() {
+mode_t newFilePermissions() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -54,7 +54,7 @@ mode_t NewFilePermissions() {
 }
 
 AtomicFile::AtomicFile(std::filesystem::path target, ReadOnlyTarget readOnly)
-    : final_(LinkTargetOf(std::move(target))), readOnly_(readOnly) {}
+    : final_(linkTargetOf(std::move(target))), readOnly_(readOnly) {}
 
 AtomicFile::~AtomicFile() {
   if (!committed_)
@@ -71,7 +71,7 @@ bool AtomicFile::open() {
     return false;
   }
   std::string pattern =
-      (FolderOf(final_) / ("." + final_.filename().string() + ".XXXXXX")).string();
+      (folderOf(final_) / ("." + final_.filename().string() + ".XXXXXX")).string();
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) {
     fail(errno);
@@ -122,7 +122,7 @@ bool AtomicFile::commit() {
   else if (::stat(final_.c_str(), &old) == 0)
     mode = old.st_mode & 07777;
   else
-    mode = NewFilePermissions();
+    mode = newFilePermissions();
   // Some file systems (FAT on a memory stick) keep no permissions; the content is what matters.
   (void)::fchmod(fd_, mode);
 
@@ -144,7 +144,7 @@ bool AtomicFile::commit() {
   }
   committed_ = true;
   temporary_.clear();
-  FlushFolder(FolderOf(final_));
+  flushFolder(folderOf(final_));
   return true;
 }
 

@@ -65,6 +65,6 @@ private:
 
 // The permissions a new file gets from the process's creation mask (rw-rw-rw- less the mask),
 // read without umask(), which would change the mask for every thread for a moment.
-mode_t NewFilePermissions();
+mode_t newFilePermissions();
 
 } // namespace platform

@@ -35,7 +35,7 @@ public:
 protected:
   bool eventFilter(QObject *, QEvent *event) override {
     if (event->type() == QEvent::ShortcutOverride)
-      UpdateMenuItems();
+      updateMenuItems();
     return false;
   }
 };
@@ -58,7 +58,7 @@ void updateItem(MenuItem *item) {
 
 void dispatch(MenuItem *item) {
   // The state may be stale (a shortcut typed while no menu was open): decide afresh.
-  UpdateMenuItems();
+  updateMenuItems();
   if (!item->isEnabled())
     return;
   const auto found = menuHandlers().find(item->Name());
@@ -98,7 +98,7 @@ void MenuItem::Append(MenuItem *item) {
     submenu_ = new QMenu(caption_);
     submenu_->setObjectName(Name());
     setMenu(submenu_);
-    QObject::connect(submenu_, &QMenu::aboutToShow, submenu_, [] { UpdateMenuItems(); });
+    QObject::connect(submenu_, &QMenu::aboutToShow, submenu_, [] { updateMenuItems(); });
   }
   items_.push_back(item);
   item->setParent(this);
@@ -118,7 +118,7 @@ MenuItem *MenuItem::Child(const QString &name) const {
 MenuBar::MenuBar() : applicationMenu_(new QMenu(QStringLiteral("Kelvory"))) {
   applicationMenu_->setObjectName(QStringLiteral("ApplicationMenu"));
   QObject::connect(applicationMenu_, &QMenu::aboutToShow, applicationMenu_,
-                   [] { UpdateMenuItems(); });
+                   [] { updateMenuItems(); });
   installShortcutWatcher();
 }
 
@@ -143,7 +143,7 @@ MenuItem *MenuBar::Child(const QString &name) const {
   return nullptr;
 }
 
-MenuItem *MenuBar::FindItem(const QString &name) const {
+MenuItem *MenuBar::findItem(const QString &name) const {
   std::function<MenuItem *(MenuItem *)> search = [&](MenuItem *item) -> MenuItem * {
     if (item->Name() == name)
       return item;
@@ -185,7 +185,7 @@ void setApplicationMenuBar(MenuBar *bar) { appMenuBar = bar; }
 
 MenuBar *applicationMenuBar() { return appMenuBar; }
 
-void AddMenuHandler(const QString &itemName, std::function<bool()> handler) {
+void addMenuHandler(const QString &itemName, std::function<bool()> handler) {
   menuHandlers()[itemName] = std::move(handler);
 }
 
@@ -193,7 +193,7 @@ void setEnableMenuItemsHandler(std::function<void()> handler) {
   enableMenuItemsHandler() = std::move(handler);
 }
 
-void UpdateMenuItems() {
+void updateMenuItems() {
   if (!appMenuBar)
     return;
   for (MenuItem *title : appMenuBar->titles())

@@ -58,7 +58,7 @@ public:
   void Append(MenuItem *title);
   MenuItem *Child(const QString &name) const;
   // Finds an item by name anywhere in the bar, or nothing.
-  MenuItem *FindItem(const QString &name) const;
+  MenuItem *findItem(const QString &name) const;
   const std::vector<MenuItem *> &titles() const { return titles_; }
   QMenu *applicationMenu() const { return applicationMenu_; }
 
@@ -77,12 +77,12 @@ void setApplicationMenuBar(MenuBar *bar);
 MenuBar *applicationMenuBar();
 
 // Registers the handler that runs when the user chooses the item of that name.
-void AddMenuHandler(const QString &itemName, std::function<bool()> handler);
+void addMenuHandler(const QString &itemName, std::function<bool()> handler);
 // The application's enabling handler, run after the AutoEnable pass.
 void setEnableMenuItemsHandler(std::function<void()> handler);
 // Brings every item's enabled state up to date: AutoEnable items on, the others off, then
 // the application's enabling handler. Runs before a menu opens and before a shortcut fires.
-void UpdateMenuItems();
+void updateMenuItems();
 void clearMenuHandlersForTesting();
 
 } // namespace platform

@@ -13,7 +13,7 @@ const QString kInterface = QStringLiteral("org.freedesktop.FileManager1");
 // A file manager that hangs must not hold the application for long at the end of an export.
 constexpr int kReplyTimeoutMs = 5000;
 
-QString FileUri(const QString &path) {
+QString fileUri(const QString &path) {
   return QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded());
 }
 
@@ -21,9 +21,9 @@ QString FileUri(const QString &path) {
 
 AERevealInFinder::AERevealInFinder(const QString &file, const QDBusConnection &bus) {
   const QString folder = QFileInfo(QFileInfo(file).absoluteFilePath()).absolutePath();
-  if (!Send(bus, QStringLiteral("ShowFolders"), FileUri(folder)))
+  if (!Send(bus, QStringLiteral("ShowFolders"), fileUri(folder)))
     return;
-  Sent = Send(bus, QStringLiteral("ShowItems"), FileUri(file));
+  Sent = Send(bus, QStringLiteral("ShowItems"), fileUri(file));
   ShowFinder({});
 }
 

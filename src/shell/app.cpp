@@ -26,7 +26,7 @@ App::App() = default;
 
 void App::Event_Close() { NorvEasyPrefs::WritePrefsFile(); }
 
-QString App::VersionDigits(int major, int minor, int bug) {
+QString App::versionDigits(int major, int minor, int bug) {
   return QString::number(major) + QString::number(minor) + QString::number(bug);
 }
 

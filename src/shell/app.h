@@ -17,8 +17,8 @@
 //   shell/app.cpp               the registry (app()), Event_Close, versions, cursor, bundle
 //   composer/appevents.cpp      Event_Open (preferences, then the inspector's version label),
 //                               Event_EnableMenuItems, _Export_Action
-//   composer/imageimport.cpp   _FileImportImage_Action
-//   composer/movieimport.cpp   _ImportMovie_Action
+//   composer/imageimport.cpp    _FileImportImage_Action
+//   composer/movieimport.cpp    _ImportMovie_Action
 //   about/appcommands.cpp       _aboutbox_Action, _updates_Action
 // The colour text and the bundle rule themselves live in the platform (platform/colorhexa.h,
 // platform/bundle.h), where the export finds them without the windows.
@@ -44,7 +44,7 @@ public:
   static QString colorashexa(const QColor &c) { return platform::colorHexa(c); }
 
   // The preferences' version stamp: the three numbers' decimal texts run together.
-  static QString VersionDigits(int major, int minor, int bug);
+  static QString versionDigits(int major, int minor, int bug);
 
   int MajorVersion() const;
   int MinorVersion() const;

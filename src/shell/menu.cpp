@@ -11,7 +11,7 @@ std::unique_ptr<Menu> &instance() {
 
 platform::MenuItem *findInAppBar(const QString &name) {
   platform::MenuBar *bar = platform::applicationMenuBar();
-  return bar ? bar->FindItem(name) : nullptr;
+  return bar ? bar->findItem(name) : nullptr;
 }
 
 } // namespace

@@ -39,13 +39,13 @@ void _NewAppInstance() {
 
 void _ApplicationAddMenuHandlers() {
   steps << QStringLiteral("_ApplicationAddMenuHandlers");
-  platform::AddMenuHandler(QStringLiteral("aboutbox"), [] { return app()._aboutbox_Action(); });
-  platform::AddMenuHandler(QStringLiteral("FileImportImage"),
+  platform::addMenuHandler(QStringLiteral("aboutbox"), [] { return app()._aboutbox_Action(); });
+  platform::addMenuHandler(QStringLiteral("FileImportImage"),
                            [] { return app()._FileImportImage_Action(); });
-  platform::AddMenuHandler(QStringLiteral("ImportMovie"),
+  platform::addMenuHandler(QStringLiteral("ImportMovie"),
                            [] { return app()._ImportMovie_Action(); });
-  platform::AddMenuHandler(QStringLiteral("Export"), [] { return app()._Export_Action(); });
-  platform::AddMenuHandler(QStringLiteral("updates"), [] { return app()._updates_Action(); });
+  platform::addMenuHandler(QStringLiteral("Export"), [] { return app()._Export_Action(); });
+  platform::addMenuHandler(QStringLiteral("updates"), [] { return app()._updates_Action(); });
 }
 
 void _MakeDefaultView() {

@@ -51,7 +51,7 @@ struct Export {
 // Writes an export folder the way the export run lays it out, from the same computations.
 QString WriteExport(const QString &folder, Layout layout, const Export &e) {
   const QImage background = Background();
-  const QString name = exporter::ExportName(e.movieFile);
+  const QString name = exporter::exportName(e.movieFile);
   const QString imageName = exporter::ImageMovieName(name);
   const QDir media(folder + "/media");
   QDir().mkpath(media.path());
@@ -64,21 +64,21 @@ QString WriteExport(const QString &folder, Layout layout, const Export &e) {
   page.imageMovieName = imageName;
   page.cells =
       layout == Layout::Table
-          ? exporter::TableSlices(e.movie.x, e.movie.y, e.movie.width, e.movie.height,
+          ? exporter::tableSlices(e.movie.x, e.movie.y, e.movie.width, e.movie.height,
                                   background.width(), background.height())
-          : exporter::StyleSheetSlices(e.movie.x, e.movie.y, e.movie.width, e.movie.height);
+          : exporter::styleSheetSlices(e.movie.x, e.movie.y, e.movie.width, e.movie.height);
 
   for (int cell = 1; cell <= 9; ++cell) {
     if (page.cells[cell].isEmpty())
       continue;
-    QImage slice = exporter::SliceOf(background, page.cells[cell]);
+    QImage slice = exporter::sliceOf(background, page.cells[cell]);
     if (cell == exporter::kMovieCell)
-      slice = exporter::FadedMovieCell(slice, true);
-    exporter::SaveJpeg(slice, media.filePath(imageName + QString::number(cell) + ".jpg"),
+      slice = exporter::fadedMovieCell(slice, true);
+    exporter::saveJpeg(slice, media.filePath(imageName + QString::number(cell) + ".jpg"),
                        exporter::kDefaultJpegQuality);
   }
   if (layout == Layout::StyleSheet)
-    exporter::SaveJpeg(background, media.filePath(imageName + "trailer.jpg"),
+    exporter::saveJpeg(background, media.filePath(imageName + "trailer.jpg"),
                        exporter::kNormalJpegQuality);
 
   exporter::EmbedInputs embed;
@@ -90,13 +90,13 @@ QString WriteExport(const QString &folder, Layout layout, const Export &e) {
   embed.quelmMovieName = exporter::QuelmMovieName(name);
   embed.cellWidth = e.movie.width;
   embed.cellHeight = e.movie.height;
-  page.movieCellScript = exporter::BuildEmbedText(embed);
+  page.movieCellScript = exporter::buildEmbedText(embed);
 
-  const QString text = layout == Layout::Table ? exporter::BuildTablePageText(page)
-                                               : exporter::BuildStyleSheetPageText(page);
-  const QString pagePath = folder + "/" + exporter::PageFileName("index.html");
-  EXPECT_FALSE(exporter::WriteTextFile(pagePath, text).has_value());
-  EXPECT_TRUE(exporter::CopyFile(QStringLiteral(KELVORY_BINARY_DIR) + "/Wired/AC_QuickTime.js",
+  const QString text = layout == Layout::Table ? exporter::buildTablePageText(page)
+                                               : exporter::buildStyleSheetPageText(page);
+  const QString pagePath = folder + "/" + exporter::pageFileName("index.html");
+  EXPECT_FALSE(exporter::writeTextFile(pagePath, text).has_value());
+  EXPECT_TRUE(exporter::copyFile(QStringLiteral(KELVORY_BINARY_DIR) + "/Wired/AC_QuickTime.js",
                                  media.filePath("AC_QuickTime.js")));
   return pagePath;
 }

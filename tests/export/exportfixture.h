@@ -45,8 +45,8 @@ inline QImage Gradient(int blue) {
 // application's own again afterwards.
 class TemplateFolderSetting {
 public:
-  explicit TemplateFolderSetting(const QString &folder) { exporter::SetTemplateFolder(folder); }
-  ~TemplateFolderSetting() { exporter::SetTemplateFolder(QString()); }
+  explicit TemplateFolderSetting(const QString &folder) { exporter::setTemplateFolder(folder); }
+  ~TemplateFolderSetting() { exporter::setTemplateFolder(QString()); }
   TemplateFolderSetting(const TemplateFolderSetting &) = delete;
   TemplateFolderSetting &operator=(const TemplateFolderSetting &) = delete;
 };

@@ -16,7 +16,7 @@ class ExportNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(ExportNames, DerivesEveryNameFromTheMovieFile) {
   const NameCase &c = GetParam();
-  const QString name = exporter::ExportName(c.movieFile);
+  const QString name = exporter::exportName(c.movieFile);
   EXPECT_EQ(name, c.exportName);
   EXPECT_EQ(exporter::ImageMovieName(name), c.exportName + "_");
   EXPECT_EQ(exporter::QuelmMovieName(name), c.exportName + "_KVR.mov");
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.label); });
 
 TEST(ExportNames, TenEAccentsAreTwentyBytes) {
-  EXPECT_EQ(exporter::ExportName(elevenE + ".mov").toUtf8().size(), 20);
+  EXPECT_EQ(exporter::exportName(elevenE + ".mov").toUtf8().size(), 20);
 }
 
 TEST(CheckName, TextBeforeTheFirstDot) {
@@ -56,18 +56,18 @@ TEST(CheckName, TextBeforeTheFirstDot) {
 }
 
 TEST(PageFileName, ChosenNameUpToItsDotPlusHtml) {
-  EXPECT_EQ(exporter::PageFileName("index.html"), "index.html");
-  EXPECT_EQ(exporter::PageFileName("site.htm"), "site.html");
-  EXPECT_EQ(exporter::PageFileName("a_very_long_page_name.html"), "a_very_long_page_name.html");
-  EXPECT_EQ(exporter::PageFileName("page"), "page.html");
+  EXPECT_EQ(exporter::pageFileName("index.html"), "index.html");
+  EXPECT_EQ(exporter::pageFileName("site.htm"), "site.html");
+  EXPECT_EQ(exporter::pageFileName("a_very_long_page_name.html"), "a_very_long_page_name.html");
+  EXPECT_EQ(exporter::pageFileName("page"), "page.html");
 }
 
 TEST(TemplateName, ByEmbedMode) {
-  EXPECT_EQ(exporter::TemplateName(0), "url_int");
-  EXPECT_EQ(exporter::TemplateName(1), "url_ext");
-  EXPECT_EQ(exporter::TemplateName(2), "url_start");
-  EXPECT_EQ(exporter::TemplateName(3), "");
-  EXPECT_EQ(exporter::TemplateName(-1), "");
+  EXPECT_EQ(exporter::templateName(0), "url_int");
+  EXPECT_EQ(exporter::templateName(1), "url_ext");
+  EXPECT_EQ(exporter::templateName(2), "url_start");
+  EXPECT_EQ(exporter::templateName(3), "");
+  EXPECT_EQ(exporter::templateName(-1), "");
 }
 
 } // namespace

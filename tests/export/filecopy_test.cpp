@@ -70,7 +70,7 @@ TEST(CopyFile, ReplacesAnEarlierCopy) {
   Write(dir.filePath("AC_QuickTime.js"), "new");
   Write(dir.filePath("media/AC_QuickTime.js"), "an older and longer script");
   ASSERT_TRUE(
-      exporter::CopyFile(dir.filePath("AC_QuickTime.js"), dir.filePath("media/AC_QuickTime.js")));
+      exporter::copyFile(dir.filePath("AC_QuickTime.js"), dir.filePath("media/AC_QuickTime.js")));
   EXPECT_EQ(Read(dir.filePath("media/AC_QuickTime.js")), "new");
   EXPECT_EQ(Entries(dir.filePath("media")), QStringList{"AC_QuickTime.js"});
 }
@@ -79,14 +79,14 @@ TEST(CopyFile, IntoAFolderKeepsTheFileName) {
   QTemporaryDir dir;
   Write(dir.filePath("My clip.mov"), "movie");
   QDir().mkpath(dir.filePath("media"));
-  ASSERT_TRUE(exporter::CopyFile(dir.filePath("My clip.mov"), dir.filePath("media")));
+  ASSERT_TRUE(exporter::copyFile(dir.filePath("My clip.mov"), dir.filePath("media")));
   EXPECT_EQ(Read(dir.filePath("media/My clip.mov")), "movie");
 }
 
 TEST(CopyFile, MissingSourceCopiesNothing) {
   QTemporaryDir dir;
   QDir().mkpath(dir.filePath("media"));
-  EXPECT_FALSE(exporter::CopyFile(dir.filePath("gone.js"), dir.filePath("media/gone.js")));
+  EXPECT_FALSE(exporter::copyFile(dir.filePath("gone.js"), dir.filePath("media/gone.js")));
   EXPECT_TRUE(Entries(dir.filePath("media")).isEmpty());
 }
 
@@ -203,7 +203,7 @@ TEST(CopyFileorFolder, FollowsNoLinkAndCopiesOnlyFilesAndFolders) {
 TEST(TemplateFolder, BesideTheExecutableInTheBuildFolder) {
   QTemporaryDir dir;
   QDir().mkpath(dir.filePath("build/Wired"));
-  EXPECT_EQ(exporter::TemplateFolder(dir.filePath("build")), dir.filePath("build/Wired"));
+  EXPECT_EQ(exporter::templateFolder(dir.filePath("build")), dir.filePath("build/Wired"));
 }
 
 TEST(TemplateFolder, InTheSharedResourcesOfAnInstalledLayout) {
@@ -211,13 +211,13 @@ TEST(TemplateFolder, InTheSharedResourcesOfAnInstalledLayout) {
   const QString share = dir.filePath("usr/") + QString::fromLatin1(buildinfo::kShareDir);
   QDir().mkpath(dir.filePath("usr/bin"));
   QDir().mkpath(share + "/Wired");
-  EXPECT_EQ(exporter::TemplateFolder(dir.filePath("usr/bin")), share + "/Wired");
+  EXPECT_EQ(exporter::templateFolder(dir.filePath("usr/bin")), share + "/Wired");
 }
 
 TEST(TemplateFolder, BinWithoutSharedResourcesIsNotAnInstall) {
   QTemporaryDir dir;
   QDir().mkpath(dir.filePath("opt/bin"));
-  EXPECT_EQ(exporter::TemplateFolder(dir.filePath("opt/bin")), dir.filePath("opt/bin/Wired"));
+  EXPECT_EQ(exporter::templateFolder(dir.filePath("opt/bin")), dir.filePath("opt/bin/Wired"));
 }
 
 } // namespace

@@ -24,7 +24,7 @@ TEST(MovieCell, FadeTurnsBlackIntoGrey50AndKeepsWhite) {
   slice.setPixel(0, 0, qRgb(0, 0, 0));
   slice.setPixel(1, 0, qRgb(255, 255, 255));
   slice.setPixel(2, 0, qRgb(255, 0, 102));
-  const QImage faded = exporter::FadedMovieCell(slice, true);
+  const QImage faded = exporter::fadedMovieCell(slice, true);
   EXPECT_EQ(faded.pixel(0, 0), qRgb(50, 50, 50));
   EXPECT_EQ(faded.pixel(1, 0), qRgb(255, 255, 255));
   // 205/255 of the colour plus 50/255 of white.
@@ -32,20 +32,20 @@ TEST(MovieCell, FadeTurnsBlackIntoGrey50AndKeepsWhite) {
 }
 
 TEST(MovieCell, WithoutFadeThePixelsAreTheBackgrounds) {
-  const QImage slice = exporter::SliceOf(Background(), {10, 8, 20, 16});
-  EXPECT_EQ(exporter::FadedMovieCell(slice, false), slice);
+  const QImage slice = exporter::sliceOf(Background(), {10, 8, 20, 16});
+  EXPECT_EQ(exporter::fadedMovieCell(slice, false), slice);
 }
 
 TEST(MovieCell, SliceIsTheCellsRectangleOneToOne) {
   const QImage background = Background();
-  const QImage slice = exporter::SliceOf(background, {10, 8, 20, 16});
+  const QImage slice = exporter::sliceOf(background, {10, 8, 20, 16});
   ASSERT_EQ(slice.size(), QSize(20, 16));
   EXPECT_EQ(slice.pixel(0, 0), background.pixel(10, 8));
   EXPECT_EQ(slice.pixel(19, 15), background.pixel(29, 23));
 }
 
 TEST(MovieCell, OutsideTheBackgroundStaysWhite) {
-  const QImage slice = exporter::SliceOf(Background(), {60, 40, 10, 10});
+  const QImage slice = exporter::sliceOf(Background(), {60, 40, 10, 10});
   EXPECT_EQ(slice.pixel(0, 0), Background().pixel(60, 40));
   EXPECT_EQ(slice.pixel(9, 9), qRgb(255, 255, 255));
 }
@@ -53,7 +53,7 @@ TEST(MovieCell, OutsideTheBackgroundStaysWhite) {
 // A slice of a big background is a quarter of it; it is encoded from the background's own rows.
 TEST(MovieCell, SliceReadsTheBackgroundsRowsInPlace) {
   const QImage background = Background();
-  const QImage slice = exporter::SliceOf(background, {10, 8, 20, 16});
+  const QImage slice = exporter::sliceOf(background, {10, 8, 20, 16});
   EXPECT_EQ(slice.constBits(), background.constBits() + 8 * background.bytesPerLine() + 10 * 4);
   EXPECT_EQ(slice.format(), QImage::Format_RGB32);
 }
@@ -64,13 +64,13 @@ TEST(MovieCell, DrawingOnASliceLeavesTheBackgroundAlone) {
   const QImage original = background.copy();
   const exporter::SliceRect cell{10, 8, 20, 16};
 
-  const QImage faded = exporter::FadedMovieCell(exporter::SliceOf(background, cell), true);
-  QImage drawn = exporter::FadedMovieCell(exporter::SliceOf(background, cell), false);
+  const QImage faded = exporter::fadedMovieCell(exporter::sliceOf(background, cell), true);
+  QImage drawn = exporter::fadedMovieCell(exporter::sliceOf(background, cell), false);
   {
     QPainter painter(&drawn);
     painter.fillRect(drawn.rect(), Qt::black);
   }
-  QImage slice = exporter::SliceOf(background, cell);
+  QImage slice = exporter::sliceOf(background, cell);
   slice.setPixel(0, 0, qRgb(1, 2, 3));
 
   EXPECT_EQ(background, original);
@@ -82,7 +82,7 @@ TEST(MovieCell, DrawingOnASliceLeavesTheBackgroundAlone) {
 TEST(MovieCell, SliceOutlivesChangesToTheBackground) {
   QImage background = Background();
   const QImage expected = background.copy(10, 8, 20, 16);
-  const QImage slice = exporter::SliceOf(background, {10, 8, 20, 16});
+  const QImage slice = exporter::sliceOf(background, {10, 8, 20, 16});
   background.fill(Qt::white);
   EXPECT_EQ(slice, expected);
   background = QImage();
@@ -90,7 +90,7 @@ TEST(MovieCell, SliceOutlivesChangesToTheBackground) {
 }
 
 QByteArray JpegOf(const QImage &picture, const QString &path) {
-  EXPECT_TRUE(exporter::SaveJpeg(picture, path, exporter::kDefaultJpegQuality));
+  EXPECT_TRUE(exporter::saveJpeg(picture, path, exporter::kDefaultJpegQuality));
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -121,7 +121,7 @@ TEST(MovieCell, StoredSliceIsTheJpegOfACopyOfItsCell) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const QImage slice =
-        exporter::SliceOf(c.background, {area.x(), area.y(), area.width(), area.height()});
+        exporter::sliceOf(c.background, {area.x(), area.y(), area.width(), area.height()});
     const QImage copy = c.background.copy(area).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(slice, copy);
     EXPECT_EQ(JpegOf(slice, dir.filePath("slice.jpg")), JpegOf(copy, dir.filePath("copy.jpg")));
@@ -132,9 +132,9 @@ TEST(MovieCell, JpegQualitiesDiffer) {
   QTemporaryDir dir;
   const QImage background = Background().scaled(640, 480);
   ASSERT_TRUE(
-      exporter::SaveJpeg(background, dir.filePath("default.jpg"), exporter::kDefaultJpegQuality));
+      exporter::saveJpeg(background, dir.filePath("default.jpg"), exporter::kDefaultJpegQuality));
   ASSERT_TRUE(
-      exporter::SaveJpeg(background, dir.filePath("normal.jpg"), exporter::kNormalJpegQuality));
+      exporter::saveJpeg(background, dir.filePath("normal.jpg"), exporter::kNormalJpegQuality));
   QImageReader reader(dir.filePath("normal.jpg"));
   EXPECT_EQ(reader.format(), "jpeg");
   EXPECT_EQ(reader.read().size(), QSize(640, 480));

@@ -96,7 +96,7 @@ PageInputs TablePage(const QString &script) {
   in.pictureWidth = 640;
   in.pictureHeight = 480;
   in.imageMovieName = "clip_";
-  in.cells = exporter::TableSlices(160, 120, 320, 256, 640, 480);
+  in.cells = exporter::tableSlices(160, 120, 320, 256, 640, 480);
   in.movieCellScript = script;
   return in;
 }
@@ -146,7 +146,7 @@ PageInputs StyleSheetPage(const QString &script) {
   in.pictureWidth = 800;
   in.pictureHeight = 600;
   in.imageMovieName = "clip_";
-  in.cells = exporter::StyleSheetSlices(0, 0, 320, 256);
+  in.cells = exporter::styleSheetSlices(0, 0, 320, 256);
   in.movieCellScript = script;
   return in;
 }
@@ -184,17 +184,17 @@ void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.label; }
 class EmbedModes : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(EmbedModes, MovieCellScript) {
-  EXPECT_EQ(exporter::BuildEmbedText(Embed(GetParam().mode)), GetParam().script);
+  EXPECT_EQ(exporter::buildEmbedText(Embed(GetParam().mode)), GetParam().script);
 }
 
 TEST_P(EmbedModes, WholeTablePage) {
-  const QString script = exporter::BuildEmbedText(Embed(GetParam().mode));
-  EXPECT_EQ(exporter::BuildTablePageText(TablePage(script)), ExpectedTablePage(GetParam().script));
+  const QString script = exporter::buildEmbedText(Embed(GetParam().mode));
+  EXPECT_EQ(exporter::buildTablePageText(TablePage(script)), ExpectedTablePage(GetParam().script));
 }
 
 TEST_P(EmbedModes, WholeStyleSheetPage) {
-  const QString script = exporter::BuildEmbedText(Embed(GetParam().mode));
-  EXPECT_EQ(exporter::BuildStyleSheetPageText(StyleSheetPage(script)),
+  const QString script = exporter::buildEmbedText(Embed(GetParam().mode));
+  EXPECT_EQ(exporter::buildStyleSheetPageText(StyleSheetPage(script)),
             ExpectedStyleSheetPage(GetParam().script));
 }
 
@@ -208,25 +208,25 @@ INSTANTIATE_TEST_SUITE_P(Table, EmbedModes,
                          });
 
 TEST(EmbedText, FlagsOffInTheInternalList) {
-  const QString text = exporter::BuildEmbedText(Embed(0, false, false));
+  const QString text = exporter::buildEmbedText(Embed(0, false, false));
   EXPECT_TRUE(text.contains("<controller>false</controller><protectmovie>false</protectmovie>"));
-  EXPECT_TRUE(exporter::BuildEmbedText(Embed(0, false, true))
+  EXPECT_TRUE(exporter::buildEmbedText(Embed(0, false, true))
                   .contains("<protectmovie>true</protectmovie>"));
 }
 
 TEST(EmbedText, ExternalListIgnoresBothFlags) {
-  EXPECT_EQ(exporter::BuildEmbedText(Embed(1, false, false)),
-            exporter::BuildEmbedText(Embed(1, true, true)));
+  EXPECT_EQ(exporter::buildEmbedText(Embed(1, false, false)),
+            exporter::buildEmbedText(Embed(1, true, true)));
 }
 
 TEST(EmbedText, ChainedMoviesControllerOff) {
-  EXPECT_TRUE(exporter::BuildEmbedText(Embed(2, false))
+  EXPECT_TRUE(exporter::buildEmbedText(Embed(2, false))
                   .contains("'<clip.mov>T<myself>E<controller=false autoplay=true>'"));
 }
 
 TEST(TablePage, TopRowEmptyLeavesTwoRows) {
   PageInputs in = TablePage("S\r");
-  in.cells = exporter::TableSlices(0, 0, 320, 256, 640, 480);
+  in.cells = exporter::tableSlices(0, 0, 320, 256, 640, 480);
   const QString expectedRows = Lines(
       {"<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"640\" height=\"480\">",
        "<tr><td><!-- Start of movie embed -->", "S", "</td><!-- End of movie embed -->",
@@ -238,21 +238,21 @@ TEST(TablePage, TopRowEmptyLeavesTwoRows) {
        "<td><img src=\"media/clip_9.jpg\" alt=\"\" width=\"320\" height=\"224\" border=\"0\" "
        "/></td>",
        "</tr>", "</table>"});
-  EXPECT_TRUE(exporter::BuildTablePageText(in).contains(expectedRows));
+  EXPECT_TRUE(exporter::buildTablePageText(in).contains(expectedRows));
 }
 
 TEST(TablePage, BottomEdgeEndsWithTheMiddleRow) {
   PageInputs in = TablePage("S\r");
-  in.cells = exporter::TableSlices(100, 224, 320, 256, 640, 480);
-  EXPECT_TRUE(exporter::BuildTablePageText(in).contains(
+  in.cells = exporter::tableSlices(100, 224, 320, 256, 640, 480);
+  EXPECT_TRUE(exporter::buildTablePageText(in).contains(
       "<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"220\" "
       "height=\"256\" border=\"0\" /></td>\r</tr>\r</table>\r"));
 }
 
 TEST(TablePage, WholePictureIsOneRowWithTheMovie) {
   PageInputs in = TablePage("S\r");
-  in.cells = exporter::TableSlices(0, 0, 640, 480, 640, 480);
-  const QString page = exporter::BuildTablePageText(in);
+  in.cells = exporter::tableSlices(0, 0, 640, 480, 640, 480);
+  const QString page = exporter::buildTablePageText(in);
   EXPECT_TRUE(
       page.contains("height=\"480\">\r<tr><td><!-- Start of movie embed -->\rS\r</td><!-- End of "
                     "movie embed -->\r</tr>\r</table>\r"));
@@ -260,13 +260,13 @@ TEST(TablePage, WholePictureIsOneRowWithTheMovie) {
 }
 
 TEST(StyleSheetPage, EmptyScriptPutsTheCloseRightAfterTheBlock) {
-  const QString page = exporter::BuildStyleSheetPageText(StyleSheetPage(QString()));
+  const QString page = exporter::buildStyleSheetPageText(StyleSheetPage(QString()));
   EXPECT_TRUE(page.contains("visibility: visible;\">\r  </div>\r"));
 }
 
 TEST(Pages, ShareTheirHeadLines) {
-  const QString table = exporter::BuildTablePageText(TablePage("S\r"));
-  const QString css = exporter::BuildStyleSheetPageText(StyleSheetPage("S\r"));
+  const QString table = exporter::buildTablePageText(TablePage("S\r"));
+  const QString css = exporter::buildStyleSheetPageText(StyleSheetPage("S\r"));
   EXPECT_TRUE(table.startsWith(HeadA("clip") + kHeadB));
   EXPECT_TRUE(css.startsWith(HeadA("clip") + "<style"));
   EXPECT_TRUE(css.contains("--></style>\r" + kHeadB));
@@ -274,11 +274,11 @@ TEST(Pages, ShareTheirHeadLines) {
 
 TEST(MovieList, FiveLinesEachEndingInCR) {
   EXPECT_EQ(
-      exporter::BuildMovieListText("clip.mov", true, false),
+      exporter::buildMovieListText("clip.mov", true, false),
       Lines({"<movielist>", "<targetmovie>clip.mov</targetmovie>", "<controller>true</controller>",
              "<protectmovie>false</protectmovie>", "</movielist>"}));
   EXPECT_EQ(
-      exporter::BuildMovieListText("clip.mov", false, true),
+      exporter::buildMovieListText("clip.mov", false, true),
       Lines({"<movielist>", "<targetmovie>clip.mov</targetmovie>", "<controller>false</controller>",
              "<protectmovie>true</protectmovie>", "</movielist>"}));
 }
@@ -295,16 +295,16 @@ TEST(UrlNames, HashQuestionMarkAndPercentAreEncodedWhereANameIsAUrl) {
   const QString movie = QString::fromUtf8("Take%231 50%25%3F \xC3\xA9.mov");
 
   embed.embedMode = exporter::InternalList;
-  const QString internal = exporter::BuildEmbedText(embed);
+  const QString internal = exporter::buildEmbedText(embed);
   EXPECT_TRUE(internal.contains("\r'media/Take%231 5_KVR.mov', '10', '10',"));
   EXPECT_TRUE(internal.contains("<targetmovie>" + movie + "</targetmovie>"));
   EXPECT_TRUE(internal.contains("\r'media/Take%231 5_5.jpg', '10', '10',"));
   EXPECT_TRUE(internal.contains("'href','" + movie + "',"));
 
   embed.embedMode = exporter::ExternalList;
-  EXPECT_TRUE(exporter::BuildEmbedText(embed).contains("'qtnext1','<Take%231 5_KVR.mov>T<myself>"));
+  EXPECT_TRUE(exporter::buildEmbedText(embed).contains("'qtnext1','<Take%231 5_KVR.mov>T<myself>"));
   embed.embedMode = exporter::ChainedMovies;
-  const QString chained = exporter::BuildEmbedText(embed);
+  const QString chained = exporter::buildEmbedText(embed);
   EXPECT_TRUE(chained.contains("'qtnext1','<" + movie + ">T<myself>"));
   EXPECT_TRUE(chained.contains("'qtnext2','<Take%231 5_KVR.mov>T<myself>"));
 
@@ -314,14 +314,14 @@ TEST(UrlNames, HashQuestionMarkAndPercentAreEncodedWhereANameIsAUrl) {
   page.pictureWidth = 20;
   page.pictureHeight = 20;
   page.imageMovieName = "Take#1 5_";
-  page.cells = exporter::TableSlices(5, 5, 10, 10, 20, 20);
-  const QString table = exporter::BuildTablePageText(page);
+  page.cells = exporter::tableSlices(5, 5, 10, 10, 20, 20);
+  const QString table = exporter::buildTablePageText(page);
   EXPECT_TRUE(table.contains("<img src=\"media/Take%231 5_1.jpg\""));
   EXPECT_TRUE(table.contains("<title>Take#1 50%?</title>")) << "the title is no URL";
   EXPECT_TRUE(
-      exporter::BuildStyleSheetPageText(page).contains("url(media/Take%231\\20 5_trailer.jpg)"));
+      exporter::buildStyleSheetPageText(page).contains("url(media/Take%231\\20 5_trailer.jpg)"));
 
-  EXPECT_TRUE(exporter::BuildMovieListText("Take#1?%.mov", false, false)
+  EXPECT_TRUE(exporter::buildMovieListText("Take#1?%.mov", false, false)
                   .contains("<targetmovie>Take%231%3F%25.mov</targetmovie>"));
 }
 

@@ -80,7 +80,7 @@ protected:
          QStringList{"url_int.mov", "url_ext.mov", "url_start.mov", "AC_QuickTime.js"})
       ASSERT_TRUE(QFile::copy(exporttest::BuiltTemplates() + "/" + file, Wired() + "/" + file))
           << file.toStdString();
-    exporter::SetTemplateFolder(Wired());
+    exporter::setTemplateFolder(Wired());
     ASSERT_NO_FATAL_FAILURE(Import());
     if (inspector().CheckBoxController->isChecked())
       inspector().CheckBoxController->click();

@@ -34,7 +34,7 @@ protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ExportFixture::SetUp());
     // The application's own rule, not the build's folder that the other export tests use.
-    exporter::SetTemplateFolder(QString());
+    exporter::setTemplateFolder(QString());
     QDir(Wired()).removeRecursively();
     const ResourcesCase &c = GetParam();
     if (!c.folder)

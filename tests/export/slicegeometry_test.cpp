@@ -23,7 +23,7 @@ class SliceGeometry : public testing::TestWithParam<GeometryCase> {};
 TEST_P(SliceGeometry, CutsTheGridAroundTheMovie) {
   const GeometryCase &c = GetParam();
   const exporter::SliceTable table =
-      exporter::TableSlices(c.x, c.y, c.width, c.height, c.pictureWidth, c.pictureHeight);
+      exporter::tableSlices(c.x, c.y, c.width, c.height, c.pictureWidth, c.pictureHeight);
   std::vector<int> nonEmpty;
   for (int cell = 1; cell <= 9; ++cell) {
     EXPECT_EQ(table[cell], c.cells[cell - 1]) << "cell " << cell;
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SliceGeometry,
                          });
 
 TEST(SliceGeometry, CellsTileThePicture) {
-  const exporter::SliceTable table = exporter::TableSlices(37, 11, 101, 77, 300, 200);
+  const exporter::SliceTable table = exporter::tableSlices(37, 11, 101, 77, 300, 200);
   long area = 0;
   for (int cell = 1; cell <= 9; ++cell)
     area += long(table[cell].width) * table[cell].height;
@@ -132,7 +132,7 @@ TEST(SliceGeometry, CellsTileThePicture) {
 }
 
 TEST(SliceGeometry, StyleSheetFillsTheMovieCellOnly) {
-  const exporter::SliceTable table = exporter::StyleSheetSlices(40, 30, 320, 240);
+  const exporter::SliceTable table = exporter::styleSheetSlices(40, 30, 320, 240);
   EXPECT_EQ(table[5], (SliceRect{40, 30, 320, 240}));
   for (int cell = 1; cell <= 9; ++cell) {
     if (cell != 5)
@@ -143,7 +143,7 @@ TEST(SliceGeometry, StyleSheetFillsTheMovieCellOnly) {
 TEST(SliceGeometry, MovieStickingOutLeavesNoNegativeCellInThePage) {
   // Outside what the composer allows; the cells right of the movie come out negative and count as
   // empty.
-  const exporter::SliceTable table = exporter::TableSlices(400, 0, 320, 480, 640, 480);
+  const exporter::SliceTable table = exporter::tableSlices(400, 0, 320, 480, 640, 480);
   EXPECT_TRUE(table[6].isEmpty());
   EXPECT_FALSE(table[5].isEmpty());
 }

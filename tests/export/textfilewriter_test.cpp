@@ -19,7 +19,7 @@ QByteArray Contents(const QString &path) {
 TEST(TextFileWriter, MovieListBytesEndWithOneLineFeedAfterTheLastCR) {
   QTemporaryDir dir;
   const QString path = dir.filePath("Quelm.xml");
-  ASSERT_FALSE(exporter::WriteTextFile(path, exporter::BuildMovieListText("clip.mov", true, false))
+  ASSERT_FALSE(exporter::writeTextFile(path, exporter::buildMovieListText("clip.mov", true, false))
                    .has_value());
   EXPECT_EQ(
       Contents(path),
@@ -30,7 +30,7 @@ TEST(TextFileWriter, MovieListBytesEndWithOneLineFeedAfterTheLastCR) {
 TEST(TextFileWriter, PageEndsInHtmlCloseThenLineFeed) {
   QTemporaryDir dir;
   const QString path = dir.filePath("index.html");
-  ASSERT_FALSE(exporter::WriteTextFile(path, "<html>\r</html>").has_value());
+  ASSERT_FALSE(exporter::writeTextFile(path, "<html>\r</html>").has_value());
   EXPECT_EQ(Contents(path), QByteArray("<html>\r</html>\n"));
 }
 
@@ -42,7 +42,7 @@ TEST(TextFileWriter, WritesUtf8AndReplacesAnExistingFile) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("an older and much longer page that must not leave a tail behind");
   }
-  ASSERT_FALSE(exporter::WriteTextFile(path, QString::fromUtf8("\xC3\xA9t\xC3\xA9")).has_value());
+  ASSERT_FALSE(exporter::writeTextFile(path, QString::fromUtf8("\xC3\xA9t\xC3\xA9")).has_value());
   EXPECT_EQ(Contents(path), QByteArray("\xC3\xA9t\xC3\xA9\n"));
 }
 
@@ -53,7 +53,7 @@ TEST(TextFileWriter, FolderThatRefusesNewFilesNamesTheCreateStep) {
   std::optional<QString> report;
   {
     UnwritableFolder locked(dir.path());
-    report = exporter::WriteTextFile(path, "text");
+    report = exporter::writeTextFile(path, "text");
   }
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(*report, "An error occured in line : f.MacCreator=d");
@@ -75,7 +75,7 @@ TEST(TextFileWriter, FullDiskNamesTheWriteStepAndKeepsTheOldPage) {
   }
   disk.fill();
 
-  const std::optional<QString> report = exporter::WriteTextFile(path, QString(8000, u'n'));
+  const std::optional<QString> report = exporter::writeTextFile(path, QString(8000, u'n'));
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(*report, "An error occured in line : o.writeline htmltext.text");
   EXPECT_EQ(Contents(path), old);

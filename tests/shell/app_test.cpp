@@ -26,7 +26,7 @@
 namespace {
 
 const QString kDigits =
-    App::VersionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion, buildinfo::kBugVersion);
+    App::versionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion, buildinfo::kBugVersion);
 
 void writePrefs(const QStringList &plainLines) {
   QFile file(preferencesPath());
@@ -125,9 +125,9 @@ TEST_F(Startup, SameVersionShowsNoMessage) {
 }
 
 TEST(VersionDigits, RunTheNumbersTogether) {
-  EXPECT_EQ(App::VersionDigits(1, 2, 3), QStringLiteral("123"));
-  EXPECT_EQ(App::VersionDigits(2, 0, 10), QStringLiteral("2010"));
-  EXPECT_EQ(App::VersionDigits(1, 10, 0), App::VersionDigits(11, 0, 0));
+  EXPECT_EQ(App::versionDigits(1, 2, 3), QStringLiteral("123"));
+  EXPECT_EQ(App::versionDigits(2, 0, 10), QStringLiteral("2010"));
+  EXPECT_EQ(App::versionDigits(1, 10, 0), App::versionDigits(11, 0, 0));
 }
 
 struct ColorCase {

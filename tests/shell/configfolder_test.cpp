@@ -51,7 +51,7 @@ TEST(ConfigurationFolder, HoldsOnlyThePreferencesAfterTheOpenDialogAndTheColourP
     ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
     for (const QString &line :
          {QStringLiteral("PrefVersion"),
-          App::VersionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion,
+          App::versionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion,
                              buildinfo::kBugVersion)})
       prefs.write(Crypt::encrypt(line).toUtf8() + '\n');
   }
@@ -70,7 +70,7 @@ TEST(ConfigurationFolder, HoldsOnlyThePreferencesAfterTheOpenDialogAndTheColourP
     open->selectFile(picture);
     static_cast<QDialog *>(open)->accept(); // its Open button
   });
-  menu().FindItem(QStringLiteral("FileImportImage"))->trigger();
+  menu().findItem(QStringLiteral("FileImportImage"))->trigger();
   settle();
   EXPECT_TRUE(openDialogShown);
   EXPECT_EQ(mainWin().ImageSource.AbsolutePath(), picture);

@@ -48,8 +48,8 @@ protected:
   RunningApp running;
 
   bool enabled(const char *name) {
-    platform::UpdateMenuItems();
-    return menu().FindItem(QString::fromLatin1(name))->isEnabled();
+    platform::updateMenuItems();
+    return menu().findItem(QString::fromLatin1(name))->isEnabled();
   }
 };
 
@@ -63,7 +63,7 @@ TEST_F(MenuBarTest, HoldsEveryItemAsTheTableSays) {
   ASSERT_EQ(seen.size(), kRows.size());
   for (const ItemRow &row : kRows) {
     SCOPED_TRACE(row.name);
-    platform::MenuItem *item = menu().FindItem(QString::fromLatin1(row.name));
+    platform::MenuItem *item = menu().findItem(QString::fromLatin1(row.name));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->Text(), QString::fromUtf8(row.caption));
     EXPECT_EQ(item->KeyboardShortcut(), QString::fromLatin1(row.shortcut));
@@ -75,9 +75,9 @@ TEST_F(MenuBarTest, HoldsEveryItemAsTheTableSays) {
       EXPECT_EQ(title->Child(QString::fromLatin1(row.name)), item);
     }
   }
-  EXPECT_EQ(menu().FindItem(QStringLiteral("Export"))->shortcut(),
+  EXPECT_EQ(menu().findItem(QStringLiteral("Export"))->shortcut(),
             QKeySequence(QStringLiteral("Ctrl+E")));
-  EXPECT_EQ(menu().FindItem(QStringLiteral("aboutbox"))->shortcut(),
+  EXPECT_EQ(menu().findItem(QStringLiteral("aboutbox"))->shortcut(),
             QKeySequence(QStringLiteral("Ctrl+I")));
 }
 
@@ -117,7 +117,7 @@ TEST_F(MenuBarTest, ExportIsEnabledOnlyWithBothAMovieAndAnImageFile) {
 
 TEST_F(MenuBarTest, ControlEExportsOnlyWhileExportIsEnabled) {
   int exports = 0;
-  platform::AddMenuHandler(QStringLiteral("Export"), [&] {
+  platform::addMenuHandler(QStringLiteral("Export"), [&] {
     ++exports;
     return false;
   });
@@ -129,7 +129,7 @@ TEST_F(MenuBarTest, ControlEExportsOnlyWhileExportIsEnabled) {
   // before the shortcut fires.
   w.MovieSource = platform::FolderItem::fromPath(QStringLiteral("/tmp/clip.mov"));
   w.ImageSource = platform::FolderItem::fromPath(QStringLiteral("/tmp/back.jpg"));
-  platform::UpdateMenuItems();
+  platform::updateMenuItems();
   w.ImageSource = {};
   QTest::keyClick(w.CanvasMovie, Qt::Key_E, Qt::ControlModifier);
   EXPECT_EQ(exports, 0);
@@ -145,12 +145,12 @@ TEST_F(MenuBarTest, UpdatingTheMenusWhileQuittingBuildsNoNewComposer) {
   mainWin().close(); // its close box quits the application
   settle();
   ASSERT_TRUE(platform::isQuitting());
-  platform::UpdateMenuItems();
+  platform::updateMenuItems();
   settle();
   for (QWidget *widget : QApplication::topLevelWidgets())
     EXPECT_EQ(dynamic_cast<MainWin *>(widget), nullptr) << "a composer was built after the quit";
-  EXPECT_FALSE(menu().FindItem(QStringLiteral("Export"))->isEnabled());
-  EXPECT_TRUE(menu().FindItem(QStringLiteral("aboutbox"))->isEnabled());
+  EXPECT_FALSE(menu().findItem(QStringLiteral("Export"))->isEnabled());
+  EXPECT_TRUE(menu().findItem(QStringLiteral("aboutbox"))->isEnabled());
 }
 
 TEST_F(MenuBarTest, MenuCommandsReturnFalse) {

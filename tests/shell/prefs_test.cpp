@@ -309,7 +309,7 @@ TEST_F(PrefsStore, TheLargestFileReadIsRead) {
 }
 
 const QString kDigits =
-    App::VersionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion, buildinfo::kBugVersion);
+    App::versionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion, buildinfo::kBugVersion);
 
 // The application as the user meets it: started on the file, then quit by closing the composer.
 class PrefsOfTheApplication : public PrefsStore {

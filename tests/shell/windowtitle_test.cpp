@@ -91,7 +91,7 @@ TEST(WindowTitles, TheWindowSystemShowsEachWindowsOwnTitle) {
     ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
     for (const QString &line :
          {QStringLiteral("PrefVersion"),
-          App::VersionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion,
+          App::versionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion,
                              buildinfo::kBugVersion)})
       prefs.write(Crypt::encrypt(line).toUtf8() + '\n');
   }

@@ -118,7 +118,7 @@ Status Movie::save(const std::filesystem::path &path) {
   // Replaced only once the new movie is whole on disk; a movie keeps no permissions of an older
   // file of its name, as a newly made document would not.
   platform::AtomicFile file(path, platform::AtomicFile::ReadOnlyTarget::Replace);
-  file.setPermissions(platform::NewFilePermissions());
+  file.setPermissions(platform::newFilePermissions());
   if (!file.open())
     return fail(ErrorKind::Io, "cannot write beside " + path.string() + ": " + file.errorText());
   auto written = write([&file](ByteView bytes) -> Status {
