@@ -67,7 +67,7 @@ struct EndingCase {
 
 // The file name in letters and digits, every other byte as "_", behind the case's number;
 // "Empty" for the empty name.
-std::string EndingCaseName(const EndingCase &c, size_t index) {
+std::string endingCaseName(const EndingCase &c, size_t index) {
   std::string name = std::to_string(index) + "_";
   for (const char *p = c.name; *p; ++p)
     name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"Film.MOV", ".MOV"},
                       // bytes, not letters: "é" is two bytes in UTF-8
                       EndingCase{"photo.jpé", "jpé"}, EndingCase{"a.é", "a.é"}),
-    [](const auto &info) { return EndingCaseName(info.param, info.index); });
+    [](const auto &info) { return endingCaseName(info.param, info.index); });
 
 class DropSizeTest : public DropImport, public ::testing::WithParamInterface<MovieSizeCase> {};
 

@@ -21,8 +21,8 @@
 
 namespace {
 
-using pagemarkup::Attribute;
-using pagemarkup::Param;
+using pagemarkup::attributeOf;
+using pagemarkup::paramOf;
 
 enum class Layout { Table, StyleSheet };
 
@@ -49,7 +49,7 @@ struct Export {
 };
 
 // Writes an export folder the way the export run lays it out, from the same computations.
-QString WriteExport(const QString &folder, Layout layout, const Export &e) {
+QString writeExport(const QString &folder, Layout layout, const Export &e) {
   const QImage background = Background();
   const QString name = exporter::exportName(e.movieFile);
   const QString imageName = exporter::ImageMovieName(name);
@@ -117,67 +117,68 @@ TEST_P(ExportedPage, ScriptWritesThePosterMovieAtTheCellSize) {
   e.embedMode = GetParam().embedMode;
   e.controller = true;
   const QString dom =
-      QString::fromUtf8(HeadlessChromium::DumpDom(WriteExport(dir.path(), GetParam().layout, e)));
+      QString::fromUtf8(HeadlessChromium::dumpDom(writeExport(dir.path(), GetParam().layout, e)));
   ASSERT_FALSE(dom.isEmpty()) << "Chromium produced no document";
 
-  const QString object = pagemarkup::Object(dom);
+  const QString object = pagemarkup::objectElement(dom);
   ASSERT_FALSE(object.isEmpty()) << dom.toStdString();
-  EXPECT_EQ(Attribute(object, "object", "classid"), "clsid:02BF25D5-8C17-4B23-BC80-D3488ABDDC6B");
-  EXPECT_EQ(Attribute(object, "object", "width"), "160");
-  EXPECT_EQ(Attribute(object, "object", "height"), "80");
-  EXPECT_EQ(Attribute(object, "object", "codebase"),
+  EXPECT_EQ(attributeOf(object, "object", "classid"), "clsid:02BF25D5-8C17-4B23-BC80-D3488ABDDC6B");
+  EXPECT_EQ(attributeOf(object, "object", "width"), "160");
+  EXPECT_EQ(attributeOf(object, "object", "height"), "80");
+  EXPECT_EQ(attributeOf(object, "object", "codebase"),
             "http://www.apple.com/qtactivex/qtplugin.cab#version=6,0,2,0");
-  EXPECT_EQ(Param(object, "src"), "media/clip_KVR.mov");
-  EXPECT_EQ(Param(object, "controller"), "false");
-  EXPECT_EQ(Param(object, "autoplay"), "false");
-  EXPECT_EQ(Param(object, "cache"), "false");
-  EXPECT_EQ(Param(object, "kioskmode"), "true");
-  EXPECT_TRUE(Param(object, "href").isNull());
+  EXPECT_EQ(paramOf(object, "src"), "media/clip_KVR.mov");
+  EXPECT_EQ(paramOf(object, "controller"), "false");
+  EXPECT_EQ(paramOf(object, "autoplay"), "false");
+  EXPECT_EQ(paramOf(object, "cache"), "false");
+  EXPECT_EQ(paramOf(object, "kioskmode"), "true");
+  EXPECT_TRUE(paramOf(object, "href").isNull());
 
-  EXPECT_EQ(Attribute(object, "embed", "src"), "media/clip_KVR.mov");
-  EXPECT_EQ(Attribute(object, "embed", "width"), "160");
-  EXPECT_EQ(Attribute(object, "embed", "height"), "80");
-  EXPECT_EQ(Attribute(object, "embed", "pluginspage"), "http://www.apple.com/quicktime/download/");
-  EXPECT_EQ(Attribute(object, "embed", "kioskmode"), "true");
-  EXPECT_TRUE(Attribute(object, "embed", "classid").isNull());
+  EXPECT_EQ(attributeOf(object, "embed", "src"), "media/clip_KVR.mov");
+  EXPECT_EQ(attributeOf(object, "embed", "width"), "160");
+  EXPECT_EQ(attributeOf(object, "embed", "height"), "80");
+  EXPECT_EQ(attributeOf(object, "embed", "pluginspage"),
+            "http://www.apple.com/quicktime/download/");
+  EXPECT_EQ(attributeOf(object, "embed", "kioskmode"), "true");
+  EXPECT_TRUE(attributeOf(object, "embed", "classid").isNull());
 
   switch (GetParam().embedMode) {
   case 0:
-    EXPECT_EQ(Param(object, "movieqtlist"),
+    EXPECT_EQ(paramOf(object, "movieqtlist"),
               "<movielist><targetmovie>clip.mov</targetmovie><controller>true</controller>"
               "<protectmovie>false</protectmovie></movielist> />");
     break;
   case 1:
-    EXPECT_EQ(Param(object, "qtnext1"),
+    EXPECT_EQ(paramOf(object, "qtnext1"),
               "<clip_KVR.mov>T<myself>E<controller=false autoplay=false>");
-    EXPECT_EQ(Param(object, "qtnext2"), "goto1");
-    EXPECT_EQ(Attribute(object, "embed", "allowembedtagoverrides"), "true");
+    EXPECT_EQ(paramOf(object, "qtnext2"), "goto1");
+    EXPECT_EQ(attributeOf(object, "embed", "allowembedtagoverrides"), "true");
     break;
   case 2:
-    EXPECT_EQ(Param(object, "qtnext1"), "<clip.mov>T<myself>E<controller=true autoplay=true>");
-    EXPECT_EQ(Param(object, "qtnext2"),
+    EXPECT_EQ(paramOf(object, "qtnext1"), "<clip.mov>T<myself>E<controller=true autoplay=true>");
+    EXPECT_EQ(paramOf(object, "qtnext2"),
               "<clip_KVR.mov>T<myself>E<controller=false autoplay=false>");
-    EXPECT_EQ(Param(object, "qtnext3"), "goto1");
+    EXPECT_EQ(paramOf(object, "qtnext3"), "goto1");
     break;
   }
-  EXPECT_TRUE(pagemarkup::Object(dom, 1).isEmpty()) << "one movie per cell";
+  EXPECT_TRUE(pagemarkup::objectElement(dom, 1).isEmpty()) << "one movie per cell";
 }
 
 TEST_P(ExportedPage, PhoneGetsTheMovieCellPictureLinkedToTheMovie) {
   QTemporaryDir dir;
   Export e;
   e.embedMode = GetParam().embedMode;
-  const QString dom = QString::fromUtf8(HeadlessChromium::DumpDom(
-      WriteExport(dir.path(), GetParam().layout, e), HeadlessChromium::kPhoneUserAgent));
-  const QString object = pagemarkup::Object(dom);
+  const QString dom = QString::fromUtf8(HeadlessChromium::dumpDom(
+      writeExport(dir.path(), GetParam().layout, e), HeadlessChromium::kPhoneUserAgent));
+  const QString object = pagemarkup::objectElement(dom);
   ASSERT_FALSE(object.isEmpty()) << dom.toStdString();
-  EXPECT_EQ(Param(object, "src"), "media/clip_5.jpg");
-  EXPECT_EQ(Param(object, "href"), "clip.mov");
-  EXPECT_EQ(Param(object, "target"), "myself");
-  EXPECT_EQ(Attribute(object, "embed", "href"), "clip.mov");
-  EXPECT_EQ(Attribute(object, "object", "width"), "160");
-  EXPECT_EQ(Attribute(object, "object", "height"), "80");
-  EXPECT_TRUE(Param(object, "movieqtlist").isNull());
+  EXPECT_EQ(paramOf(object, "src"), "media/clip_5.jpg");
+  EXPECT_EQ(paramOf(object, "href"), "clip.mov");
+  EXPECT_EQ(paramOf(object, "target"), "myself");
+  EXPECT_EQ(attributeOf(object, "embed", "href"), "clip.mov");
+  EXPECT_EQ(attributeOf(object, "object", "width"), "160");
+  EXPECT_EQ(attributeOf(object, "object", "height"), "80");
+  EXPECT_TRUE(paramOf(object, "movieqtlist").isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,25 +194,25 @@ TEST(ExportedPage, AwkwardNamesReachThePlugInUnchanged) {
   QTemporaryDir dir;
   Export e;
   e.movieFile = "Tom & Jerry's \"best\" <cut>.mov";
-  const QString page = WriteExport(dir.path(), Layout::Table, e);
-  const QString dom = QString::fromUtf8(HeadlessChromium::DumpDom(page));
-  const QString object = pagemarkup::Object(dom);
+  const QString page = writeExport(dir.path(), Layout::Table, e);
+  const QString dom = QString::fromUtf8(HeadlessChromium::dumpDom(page));
+  const QString object = pagemarkup::objectElement(dom);
   ASSERT_FALSE(object.isEmpty()) << dom.toStdString();
-  EXPECT_EQ(Param(object, "src"), "media/Tom & Jerr_KVR.mov");
+  EXPECT_EQ(paramOf(object, "src"), "media/Tom & Jerr_KVR.mov");
   // The inline list is XML, so the name arrives in it escaped for XML.
   EXPECT_EQ(
-      Param(object, "movieqtlist"),
+      paramOf(object, "movieqtlist"),
       "<movielist><targetmovie>Tom &amp; Jerry&#39;s &quot;best&quot; &lt;cut&gt;.mov</targetmovie>"
       "<controller>false</controller><protectmovie>false</protectmovie></movielist> />");
   EXPECT_TRUE(dom.contains("<title>Tom &amp; Jerry's \"best\" &lt;cut&gt;</title>"));
 
-  const QString phone = pagemarkup::Object(
-      QString::fromUtf8(HeadlessChromium::DumpDom(page, HeadlessChromium::kPhoneUserAgent)));
-  EXPECT_EQ(Param(phone, "href"), "Tom & Jerry's \"best\" <cut>.mov");
+  const QString phone = pagemarkup::objectElement(
+      QString::fromUtf8(HeadlessChromium::dumpDom(page, HeadlessChromium::kPhoneUserAgent)));
+  EXPECT_EQ(paramOf(phone, "href"), "Tom & Jerry's \"best\" <cut>.mov");
 }
 
 // What a reference in the page resolves to, as a file beside the page.
-QString Resolved(const QString &page, const QString &reference) {
+QString resolvedPath(const QString &page, const QString &reference) {
   return QUrl::fromLocalFile(page).resolved(QUrl(reference)).toLocalFile();
 }
 
@@ -219,20 +220,20 @@ TEST(ExportedPage, HashInTheNameResolvesToTheRealFiles) {
   QTemporaryDir dir;
   Export e;
   e.movieFile = "Take#1.mov";
-  const QString page = WriteExport(dir.path(), Layout::Table, e);
-  const QString dom = QString::fromUtf8(HeadlessChromium::DumpDom(page));
-  const QString slice = Attribute(dom, "img", "src");
+  const QString page = writeExport(dir.path(), Layout::Table, e);
+  const QString dom = QString::fromUtf8(HeadlessChromium::dumpDom(page));
+  const QString slice = attributeOf(dom, "img", "src");
   ASSERT_FALSE(slice.isEmpty()) << dom.toStdString();
-  EXPECT_EQ(Resolved(page, slice), dir.filePath("media/Take#1_1.jpg"));
-  EXPECT_TRUE(QFile::exists(Resolved(page, slice)));
-  EXPECT_EQ(Resolved(page, Param(pagemarkup::Object(dom), "src")),
+  EXPECT_EQ(resolvedPath(page, slice), dir.filePath("media/Take#1_1.jpg"));
+  EXPECT_TRUE(QFile::exists(resolvedPath(page, slice)));
+  EXPECT_EQ(resolvedPath(page, paramOf(pagemarkup::objectElement(dom), "src")),
             dir.filePath("media/Take#1_KVR.mov"));
 
-  const QString phone = pagemarkup::Object(
-      QString::fromUtf8(HeadlessChromium::DumpDom(page, HeadlessChromium::kPhoneUserAgent)));
+  const QString phone = pagemarkup::objectElement(
+      QString::fromUtf8(HeadlessChromium::dumpDom(page, HeadlessChromium::kPhoneUserAgent)));
   ASSERT_FALSE(phone.isEmpty());
-  EXPECT_EQ(Resolved(page, Param(phone, "src")), dir.filePath("media/Take#1_5.jpg"));
-  EXPECT_TRUE(Resolved(page, Param(phone, "href")).endsWith("/Take#1.mov"));
+  EXPECT_EQ(resolvedPath(page, paramOf(phone, "src")), dir.filePath("media/Take#1_5.jpg"));
+  EXPECT_TRUE(resolvedPath(page, paramOf(phone, "href")).endsWith("/Take#1.mov"));
 }
 
 // Names that a page gets wrong by a single character still give a page that loads: the images are
@@ -246,8 +247,8 @@ void PrintTo(const NameCase &c, std::ostream *os) { *os << c.label; }
 
 class NamedExport : public testing::TestWithParam<NameCase> {
 protected:
-  static QImage Shot(const QString &page, const QString &png) {
-    if (!HeadlessChromium::Screenshot(page, png, 320, 240))
+  static QImage screenshotOf(const QString &page, const QString &png) {
+    if (!HeadlessChromium::screenshot(page, png, 320, 240))
       return {};
     return QImage(png).convertToFormat(QImage::Format_RGB32);
   }
@@ -258,7 +259,7 @@ TEST_P(NamedExport, StyleSheetBackgroundShows) {
   Export e;
   e.movieFile = GetParam().movieFile;
   const QImage shot =
-      Shot(WriteExport(dir.path(), Layout::StyleSheet, e), dir.filePath("shot.png"));
+      screenshotOf(writeExport(dir.path(), Layout::StyleSheet, e), dir.filePath("shot.png"));
   ASSERT_FALSE(shot.isNull());
   // A dark point away from the movie: the background image shows, not the white page colour.
   const QRgb expected = Background().pixel(24, 210);
@@ -273,7 +274,8 @@ TEST_P(NamedExport, TableSlicesReassembleTheBackgroundOutsideTheMovie) {
   QTemporaryDir dir;
   Export e;
   e.movieFile = GetParam().movieFile;
-  const QImage shot = Shot(WriteExport(dir.path(), Layout::Table, e), dir.filePath("shot.png"));
+  const QImage shot =
+      screenshotOf(writeExport(dir.path(), Layout::Table, e), dir.filePath("shot.png"));
   const QImage background = Background();
   ASSERT_GE(shot.width(), background.width());
   ASSERT_GE(shot.height(), background.height());

@@ -26,7 +26,7 @@ constexpr int kPictureHeight = 480;
 constexpr int kMovieWidth = 320;
 constexpr int kMovieHeight = 240;
 
-inline QByteArray Read(const QString &path) {
+inline QByteArray readFile(const QString &path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -52,7 +52,7 @@ public:
 };
 
 // The template folder the build made.
-inline QString BuiltTemplates() { return QStringLiteral(KELVORY_BINARY_DIR) + "/Wired"; }
+inline QString builtTemplates() { return QStringLiteral(KELVORY_BINARY_DIR) + "/Wired"; }
 
 class ExportFixture : public testing::Test {
 protected:
@@ -66,7 +66,7 @@ protected:
   QTemporaryDir dir;
   // The build's template folder: the application's own rule looks beside the test's executable,
   // where there is none.
-  TemplateFolderSetting templates{BuiltTemplates()};
+  TemplateFolderSetting templates{builtTemplates()};
 
   static MainWin &composer() { return mainWin(); }
   static WindowInfo &inspector() { return windowInfo(); }
@@ -75,7 +75,7 @@ protected:
   QString moviePath() const { return dir.filePath("clip.mov"); }
   QString exportFolder() const { return dir.filePath("site"); }
   QString media() const { return exportFolder() + "/media"; }
-  int Controller() const { return inspector().CheckBoxController->isChecked() ? 16 : 0; }
+  int controllerHeight() const { return inspector().CheckBoxController->isChecked() ? 16 : 0; }
 
   void SetUp() override {
     // What the start-up said belongs to no export.
@@ -90,16 +90,17 @@ protected:
   }
 
   // Imports both files through the File menu.
-  void Import() {
+  void importFiles() {
     dialogs.answerOpen(dir.filePath("background.png"));
     app()._FileImportImage_Action();
     dialogs.answerOpen(moviePath());
     app()._ImportMovie_Action();
     settle();
-    ASSERT_EQ(composer().CanvasMovie->size(), QSize(kMovieWidth, kMovieHeight + Controller()));
+    ASSERT_EQ(composer().CanvasMovie->size(),
+              QSize(kMovieWidth, kMovieHeight + controllerHeight()));
   }
 
-  void Export(const QString &chosen, int layout, int embedMode) {
+  void exportPage(const QString &chosen, int layout, int embedMode) {
     inspector().PopupMenuPageEncodage->setCurrentIndex(layout);
     inspector().PopupMenuEmbedChoice->setCurrentIndex(embedMode);
     dialogs.answerSave(chosen);
@@ -107,8 +108,8 @@ protected:
     settle();
   }
 
-  void Export(int layout, int embedMode) {
-    Export(exportFolder() + "/index.html", layout, embedMode);
+  void exportPage(int layout, int embedMode) {
+    exportPage(exportFolder() + "/index.html", layout, embedMode);
   }
 
 private:

@@ -42,19 +42,19 @@ using exporttest::kMovieHeight;
 using exporttest::kMovieWidth;
 using exporttest::kPictureHeight;
 using exporttest::kPictureWidth;
-using exporttest::Read;
+using exporttest::readFile;
 
-QStringList Entries(const QString &folder) {
+QStringList entries(const QString &folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
                                 QDir::Name);
 }
 
-int Channel(QRgb a, QRgb b) {
+int channel(QRgb a, QRgb b) {
   return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                    std::abs(qBlue(a) - qBlue(b))});
 }
 
-bool ProgressWindowOpen() {
+bool progressWindowOpen() {
   for (QWidget *w : QApplication::topLevelWidgets()) {
     if (auto *busy = dynamic_cast<WindowBusy *>(w); busy && busy->isVisible() && !busy->isClosed())
       return true;
@@ -67,7 +67,7 @@ protected:
   ExportRun() : ExportFixture(40) {}
 
   // Drags the movie frame by (dx, dy) with the mouse.
-  void Drag(int dx, int dy) {
+  void dragFrame(int dx, int dy) {
     // Positions follow the mouse on the screen: the frame moves under it as it is dragged.
     platform::Canvas *frame = composer().CanvasMovie;
     const QPoint start = frame->mapToGlobal(QPoint(20, 20));
@@ -78,38 +78,38 @@ protected:
     settle(50);
   }
 
-  int X() const { return platform::Val(inspector().Posx->text()); }
-  int Y() const { return platform::Val(inspector().Posy->text()); }
+  int posX() const { return platform::Val(inspector().Posx->text()); }
+  int posY() const { return platform::Val(inspector().Posy->text()); }
 };
 
 TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
-  Import();
-  const int x0 = X();
-  const int y0 = Y();
-  Drag(-37, 25);
-  EXPECT_EQ(X(), x0 - 37) << "the drag moves the frame";
-  EXPECT_EQ(Y(), y0 + 25);
+  importFiles();
+  const int x0 = posX();
+  const int y0 = posY();
+  dragFrame(-37, 25);
+  EXPECT_EQ(posX(), x0 - 37) << "the drag moves the frame";
+  EXPECT_EQ(posY(), y0 + 25);
   // The frame starts centred on the picture; the cells below follow from where the drag leaves it.
-  ASSERT_EQ(X(), 163);
-  ASSERT_EQ(Y(), 167);
-  ASSERT_EQ(Controller(), 16);
+  ASSERT_EQ(posX(), 163);
+  ASSERT_EQ(posY(), 167);
+  ASSERT_EQ(controllerHeight(), 16);
 
   inspector().CheckBoxfade->setChecked(true);
   inspector().CheckBoxFrame->setChecked(true);
   inspector().CheckBoxAddTEXT->setChecked(true);
   inspector().CheckBoxProtect->setChecked(false);
   composer().TextColor = Qt::black;
-  ASSERT_TRUE(bus.StartFileManager());
-  Export(exportFolder() + "/index.html", 0, 1);
+  ASSERT_TRUE(bus.startFileManager());
+  exportPage(exportFolder() + "/index.html", 0, 1);
 
   EXPECT_EQ(dialogs.saveSuggestions, QStringList{"index.html"});
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
-  EXPECT_FALSE(ProgressWindowOpen());
+  EXPECT_FALSE(progressWindowOpen());
   EXPECT_EQ(composer().ImageMovieName, "clip_");
   EXPECT_EQ(composer().QuelmMovieName, "clip_KVR.mov");
   EXPECT_EQ(composer().QuelmMessage, "Click me to play") << "the default is stored back";
 
-  const int h = kMovieHeight + Controller();
+  const int h = kMovieHeight + controllerHeight();
   // Widths and heights of the nine cells: 163 | 320 | 157 across, 167 | 256 | 57 down.
   constexpr int kCellWidth[] = {0, 163, 320, 157, 163, 320, 157, 163, 320, 157};
   constexpr int kCellHeight[] = {0, 167, 167, 167, 256, 256, 256, 57, 57, 57};
@@ -121,32 +121,32 @@ TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
   }
   expected.sort();
   // The poster movie has tests of its own.
-  QStringList written = Entries(media());
+  QStringList written = entries(media());
   written.removeAll("clip_KVR.mov");
   EXPECT_EQ(written, expected);
-  EXPECT_EQ(Entries(exportFolder()), (QStringList{"index.html", "media"}));
+  EXPECT_EQ(entries(exportFolder()), (QStringList{"index.html", "media"}));
 
   // Each slice is its cell of the background; the movie cell is faded, with its frame.
   const QImage picture = background();
   const QImage corner(media() + "/clip_1.jpg");
   ASSERT_EQ(corner.size(), QSize(163, 167));
-  EXPECT_LE(Channel(corner.pixel(30, 30), picture.pixel(30, 30)), 8);
+  EXPECT_LE(channel(corner.pixel(30, 30), picture.pixel(30, 30)), 8);
   const QImage movieCell(media() + "/clip_5.jpg");
   ASSERT_EQ(movieCell.size(), QSize(kMovieWidth, h));
   const auto faded = [&](int x, int y) {
-    const QRgb under = picture.pixel(X() + x, Y() + y);
+    const QRgb under = picture.pixel(posX() + x, posY() + y);
     const auto fade = [](int v) { return v * 205 / 255 + 50; };
     return qRgb(fade(qRed(under)), fade(qGreen(under)), fade(qBlue(under)));
   };
-  EXPECT_LE(Channel(movieCell.pixel(12, h - 12), faded(12, h - 12)), 10);
+  EXPECT_LE(channel(movieCell.pixel(12, h - 12), faded(12, h - 12)), 10);
   // The black frame, one pixel wide and 4 pixels in, darkens its column well below the faded cell.
   EXPECT_LT(qGray(movieCell.pixel(4, h / 2 + 20)), qGray(faded(4, h / 2 + 20)) - 60);
 
-  EXPECT_EQ(Read(media() + "/clip.mov"), Read(moviePath()));
-  EXPECT_EQ(Read(media() + "/AC_QuickTime.js"),
-            Read(QStringLiteral(KELVORY_BINARY_DIR) + "/Wired/AC_QuickTime.js"));
+  EXPECT_EQ(readFile(media() + "/clip.mov"), readFile(moviePath()));
+  EXPECT_EQ(readFile(media() + "/AC_QuickTime.js"),
+            readFile(QStringLiteral(KELVORY_BINARY_DIR) + "/Wired/AC_QuickTime.js"));
   const QString flag = inspector().CheckBoxController->isChecked() ? "true" : "false";
-  EXPECT_EQ(Read(media() + "/Quelm.xml").toStdString(),
+  EXPECT_EQ(readFile(media() + "/Quelm.xml").toStdString(),
             ("<movielist>\r<targetmovie>clip.mov</targetmovie>\r<controller>" + flag +
              "</controller>\r"
              "<protectmovie>false</protectmovie>\r</movielist>\r\n")
@@ -157,7 +157,7 @@ TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
   EXPECT_EQ(platform::FolderItem::fromPath(media() + "/Quelm.xml").MacCreator(), " ");
   EXPECT_EQ(platform::FolderItem::fromPath(media() + "/clip_5.jpg").MacType(), "");
 
-  const QString page = QString::fromUtf8(Read(exportFolder() + "/index.html"));
+  const QString page = QString::fromUtf8(readFile(exportFolder() + "/index.html"));
   EXPECT_TRUE(page.startsWith("<!DOCTYPE html PUBLIC"));
   EXPECT_TRUE(page.endsWith("</html>\n"));
   EXPECT_TRUE(page.contains("<title>clip</title>\r"));
@@ -170,36 +170,36 @@ TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
 
   const QString uri =
       QString::fromLatin1(QUrl::fromLocalFile(exportFolder() + "/index.html").toEncoded());
-  EXPECT_EQ(bus.Calls(),
+  EXPECT_EQ(bus.calls(),
             (QStringList{"ShowFolders " +
                              QString::fromLatin1(QUrl::fromLocalFile(exportFolder()).toEncoded()) +
                              " startup=",
                          "ShowItems " + uri + " startup="}));
 
-  const QString object = pagemarkup::Object(
-      QString::fromUtf8(HeadlessChromium::DumpDom(exportFolder() + "/index.html")));
-  EXPECT_EQ(pagemarkup::Param(object, "src"), "media/clip_KVR.mov");
-  EXPECT_EQ(pagemarkup::Attribute(object, "object", "height"), QString::number(h));
+  const QString object = pagemarkup::objectElement(
+      QString::fromUtf8(HeadlessChromium::dumpDom(exportFolder() + "/index.html")));
+  EXPECT_EQ(pagemarkup::paramOf(object, "src"), "media/clip_KVR.mov");
+  EXPECT_EQ(pagemarkup::attributeOf(object, "object", "height"), QString::number(h));
 }
 
 TEST_F(ExportRun, StyleSheetLayoutStoresTheBackgroundAndTheMovieCell) {
-  Import();
-  Drag(15, -10);
-  Export(exportFolder() + "/index.html", 1, 2);
+  importFiles();
+  dragFrame(15, -10);
+  exportPage(exportFolder() + "/index.html", 1, 2);
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
-  QStringList written = Entries(media());
+  QStringList written = entries(media());
   written.removeAll("clip_KVR.mov");
   EXPECT_EQ(written,
             (QStringList{"AC_QuickTime.js", "clip.mov", "clip_5.jpg", "clip_trailer.jpg"}));
   EXPECT_EQ(QImage(media() + "/clip_trailer.jpg").size(), QSize(kPictureWidth, kPictureHeight));
   EXPECT_EQ(platform::FolderItem::fromPath(media() + "/clip_trailer.jpg").MacType(), "JPEG");
   EXPECT_EQ(platform::FolderItem::fromPath(media() + "/clip_5.jpg").MacType(), "");
-  const QString page = QString::fromUtf8(Read(exportFolder() + "/index.html"));
+  const QString page = QString::fromUtf8(readFile(exportFolder() + "/index.html"));
   EXPECT_TRUE(page.contains(
       QStringLiteral(" <div style=\"width: %1px; left: %2px; top: %3px; position: relative;")
           .arg(kMovieWidth)
-          .arg(X())
-          .arg(Y())));
+          .arg(posX())
+          .arg(posY())));
   EXPECT_TRUE(page.contains("url(media/clip_trailer.jpg)"));
 }
 
@@ -219,7 +219,7 @@ void PrintTo(const EmbedCase &c, std::ostream *os) { *os << c.label; }
 class EmbedChoices : public ExportRun, public testing::WithParamInterface<EmbedCase> {
 protected:
   // Ticks or clears a box as the user does, with a click.
-  static void Set(QCheckBox *box, bool on) {
+  static void setBox(QCheckBox *box, bool on) {
     if (box->isChecked() != on)
       box->click();
     ASSERT_EQ(box->isChecked(), on);
@@ -228,17 +228,17 @@ protected:
 
 TEST_P(EmbedChoices, ReachThePageAndTheMovieList) {
   const EmbedCase &c = GetParam();
-  Import();
-  Set(inspector().CheckBoxController, c.controller);
-  Set(inspector().CheckBoxProtect, c.protect);
-  Export(exportFolder() + "/index.html", 0, c.embedMode);
+  importFiles();
+  setBox(inspector().CheckBoxController, c.controller);
+  setBox(inspector().CheckBoxProtect, c.protect);
+  exportPage(exportFolder() + "/index.html", 0, c.embedMode);
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 
-  const QString page = QString::fromUtf8(Read(exportFolder() + "/index.html"));
+  const QString page = QString::fromUtf8(readFile(exportFolder() + "/index.html"));
   EXPECT_TRUE(page.contains(c.inPage)) << page.toStdString();
   EXPECT_EQ(QFile::exists(media() + "/Quelm.xml"), c.movieList);
   if (c.movieList) {
-    const QString list = QString::fromUtf8(Read(media() + "/Quelm.xml"));
+    const QString list = QString::fromUtf8(readFile(media() + "/Quelm.xml"));
     EXPECT_TRUE(list.contains(QStringLiteral("<controller>%1</controller>\r<protectmovie>%2<")
                                   .arg(c.controller ? "true" : "false")
                                   .arg(c.protect ? "true" : "false")))
@@ -264,17 +264,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EmbedCase> &info) { return std::string(info.param.label); });
 
 TEST_F(ExportRun, PopUpsWithoutASelectionGiveTheStyleSheetPageWithoutAScript) {
-  Import();
-  Export(exportFolder() + "/index.html", -1, -1);
+  importFiles();
+  exportPage(exportFolder() + "/index.html", -1, -1);
   // No embed mode, no sprite template: the poster stays a plain picture.
   EXPECT_EQ(dialogs.messages,
             QStringList{"The sprite template .mov is missing from the template folder " +
-                        exporttest::BuiltTemplates() + "."});
-  QStringList written = Entries(media());
+                        exporttest::builtTemplates() + "."});
+  QStringList written = entries(media());
   written.removeAll("clip_KVR.mov");
   EXPECT_EQ(written,
             (QStringList{"AC_QuickTime.js", "clip.mov", "clip_5.jpg", "clip_trailer.jpg"}));
-  const QString page = QString::fromUtf8(Read(exportFolder() + "/index.html"));
+  const QString page = QString::fromUtf8(readFile(exportFolder() + "/index.html"));
   EXPECT_TRUE(page.contains("url(media/clip_trailer.jpg)"));
   EXPECT_TRUE(page.contains("position: relative; visibility: visible;\">\r  </div>\r"))
       << page.toStdString();
@@ -284,13 +284,13 @@ TEST_F(ExportRun, PopUpsWithoutASelectionGiveTheStyleSheetPageWithoutAScript) {
 // The run's drawing of the movie cell fills in the defaults of an empty message and font, and
 // they stay the document's; with the message off, neither is stored.
 TEST_F(ExportRun, EmptyMessageAndFontTakeTheirDefaultsOnlyWhenTheMessageIsDrawn) {
-  Import();
+  importFiles();
   for (const bool drawn : {false, true}) {
     inspector().CheckBoxAddTEXT->setChecked(drawn);
     settle();
     composer().QuelmMessage.clear();
     composer().WhichFont.clear();
-    Export(exportFolder() + "/index.html", 0, 0);
+    exportPage(exportFolder() + "/index.html", 0, 0);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
     EXPECT_EQ(composer().QuelmMessage, drawn ? "Click me to play" : "") << drawn;
     EXPECT_EQ(composer().WhichFont, drawn ? "verdana" : "") << drawn;
@@ -298,7 +298,7 @@ TEST_F(ExportRun, EmptyMessageAndFontTakeTheirDefaultsOnlyWhenTheMessageIsDrawn)
 }
 
 TEST_F(ExportRun, OptionsChangedWhileTheRunGoesReachNoneOfItsFiles) {
-  Import();
+  importFiles();
   for (QCheckBox *box :
        {inspector().CheckBoxController, inspector().CheckBoxProtect, inspector().CheckBoxfade,
         inspector().CheckBoxFrame, inspector().CheckBoxAddTEXT})
@@ -319,17 +319,17 @@ TEST_F(ExportRun, OptionsChangedWhileTheRunGoesReachNoneOfItsFiles) {
       box->click();
   });
   watch.start();
-  Export(exportFolder() + "/index.html", 0, 1);
+  exportPage(exportFolder() + "/index.html", 0, 1);
   watch.stop();
   ASSERT_TRUE(changed);
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 
   // The table page in the external-list mode, as the run began.
-  const QString page = QString::fromUtf8(Read(exportFolder() + "/index.html"));
+  const QString page = QString::fromUtf8(readFile(exportFolder() + "/index.html"));
   EXPECT_TRUE(page.contains("<td><!-- Start of movie embed -->"));
   EXPECT_TRUE(
       page.contains("'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>'"));
-  EXPECT_EQ(Read(media() + "/Quelm.xml").toStdString(),
+  EXPECT_EQ(readFile(media() + "/Quelm.xml").toStdString(),
             "<movielist>\r<targetmovie>clip.mov</targetmovie>\r<controller>false</controller>\r"
             "<protectmovie>false</protectmovie>\r</movielist>\r\n");
   EXPECT_EQ(composer().Spritefolder.Name(), "url_ext.mov");
@@ -337,7 +337,7 @@ TEST_F(ExportRun, OptionsChangedWhileTheRunGoesReachNoneOfItsFiles) {
   // The movie cell unfaded: its pixels are the background's.
   const QImage movieCell(media() + "/clip_5.jpg");
   ASSERT_FALSE(movieCell.isNull());
-  EXPECT_LE(Channel(movieCell.pixel(12, 12), background().pixel(X() + 12, Y() + 12)), 8);
+  EXPECT_LE(channel(movieCell.pixel(12, 12), background().pixel(posX() + 12, posY() + 12)), 8);
 }
 
 // Files the user imported lie where the export writes, or the movie's name is one the export
@@ -373,21 +373,21 @@ TEST_P(ImportedFilesAndOwnNames, AreNeverWrittenOver) {
   app()._ImportMovie_Action();
   settle();
   ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
-  const QByteArray movie = Read(path(c.movie));
-  const QByteArray picture = Read(path(c.picture));
-  const QStringList before = Entries(media());
+  const QByteArray movie = readFile(path(c.movie));
+  const QByteArray picture = readFile(path(c.picture));
+  const QStringList before = entries(media());
 
-  Export(c.layout, 0);
-  EXPECT_EQ(Read(path(c.movie)), movie);
-  EXPECT_EQ(Read(path(c.picture)), picture);
+  exportPage(c.layout, 0);
+  EXPECT_EQ(readFile(path(c.movie)), movie);
+  EXPECT_EQ(readFile(path(c.picture)), picture);
   if (!*c.refusal) {
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
     EXPECT_TRUE(QFile::exists(exportFolder() + "/index.html"));
     return;
   }
   EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(c.refusal).arg(dir.path())});
-  EXPECT_EQ(Entries(exportFolder()), QStringList{"media"}) << "no page";
-  EXPECT_EQ(Entries(media()), before) << "nothing in media";
+  EXPECT_EQ(entries(exportFolder()), QStringList{"media"}) << "no page";
+  EXPECT_EQ(entries(media()), before) << "nothing in media";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -425,30 +425,30 @@ TEST_F(ExportRun, WithoutAMovieOnlyTheMessage) {
   app()._Export_Action();
   EXPECT_EQ(dialogs.messages, QStringList{"You have to choose a movie file."});
   EXPECT_TRUE(dialogs.saveSuggestions.isEmpty());
-  EXPECT_TRUE(Entries(exportFolder()).isEmpty());
+  EXPECT_TRUE(entries(exportFolder()).isEmpty());
 }
 
 TEST_F(ExportRun, CancelledSaveDialogEndsSilently) {
-  Import();
-  ASSERT_TRUE(bus.StartFileManager());
+  importFiles();
+  ASSERT_TRUE(bus.startFileManager());
   dialogs.answerSave(std::nullopt);
   app()._Export_Action();
   settle();
   EXPECT_TRUE(dialogs.messages.isEmpty());
   EXPECT_TRUE(composer().fpath.isNull());
-  EXPECT_TRUE(Entries(exportFolder()).isEmpty());
-  EXPECT_FALSE(ProgressWindowOpen());
-  EXPECT_TRUE(bus.Calls().isEmpty());
+  EXPECT_TRUE(entries(exportFolder()).isEmpty());
+  EXPECT_FALSE(progressWindowOpen());
+  EXPECT_TRUE(bus.calls().isEmpty());
 }
 
 TEST_F(ExportRun, HtmPageIsWrittenAsHtmlAndTheChosenFileIsRevealed) {
-  Import();
-  ASSERT_TRUE(bus.StartFileManager());
-  Export(exportFolder() + "/site.htm", 0, 0);
+  importFiles();
+  ASSERT_TRUE(bus.startFileManager());
+  exportPage(exportFolder() + "/site.htm", 0, 0);
   EXPECT_TRUE(QFile::exists(exportFolder() + "/site.html"));
   EXPECT_FALSE(QFile::exists(exportFolder() + "/site.htm"));
-  ASSERT_EQ(bus.Calls().size(), 2);
-  EXPECT_TRUE(bus.Calls()[1].contains("/site/site.htm startup="));
+  ASSERT_EQ(bus.calls().size(), 2);
+  EXPECT_TRUE(bus.calls()[1].contains("/site/site.htm startup="));
 }
 
 TEST_F(ExportRun, MovieWhoseNameIsNotUtf8IsCopiedUnderTheNameThePageGivesIt) {
@@ -463,66 +463,66 @@ TEST_F(ExportRun, MovieWhoseNameIsNotUtf8IsCopiedUnderTheNameThePageGivesIt) {
   settle();
   ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 
-  Export(0, 0);
+  exportPage(0, 0);
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
   // The page is UTF-8 and names the movie as it is shown; the copy carries that name.
   const QString shown = QStringLiteral("\uFFFDt\uFFFD.mov");
-  EXPECT_TRUE(QString::fromUtf8(Read(exportFolder() + "/index.html")).contains(shown));
-  EXPECT_EQ(Read(media() + "/" + shown), Read(moviePath()));
+  EXPECT_TRUE(QString::fromUtf8(readFile(exportFolder() + "/index.html")).contains(shown));
+  EXPECT_EQ(readFile(media() + "/" + shown), readFile(moviePath()));
 }
 
 TEST_F(ExportRun, FolderRefusingNewFilesReportsThePageAndKeepsTheRest) {
-  Import();
+  importFiles();
   // The folder refuses new files; its "media", already there, still takes them.
   QDir().mkpath(media());
   for (const QString &path : {dir.path(), media()})
-    UnwritableFolder::OpenToEveryone(path);
+    UnwritableFolder::openToEveryone(path);
   QStringList seenWhileReporting;
   dialogs.onMessageBox = [&](const QString &) {
-    seenWhileReporting << (ProgressWindowOpen() ? "open" : "closed");
+    seenWhileReporting << (progressWindowOpen() ? "open" : "closed");
   };
   {
     UnwritableFolder locked(exportFolder());
-    Export(exportFolder() + "/index.html", 0, 0);
+    exportPage(exportFolder() + "/index.html", 0, 0);
   }
   EXPECT_EQ(dialogs.messages, QStringList{"An error occured in line : f.MacCreator=d"});
   EXPECT_EQ(seenWhileReporting, QStringList{"open"}) << "the page writer reports inside the run";
-  EXPECT_FALSE(ProgressWindowOpen());
-  EXPECT_EQ(Entries(exportFolder()), QStringList{"media"});
-  EXPECT_TRUE(Entries(media()).contains("clip_5.jpg"));
-  EXPECT_TRUE(Entries(media()).contains("AC_QuickTime.js"));
-  EXPECT_EQ(Read(media() + "/clip.mov"), Read(moviePath()));
+  EXPECT_FALSE(progressWindowOpen());
+  EXPECT_EQ(entries(exportFolder()), QStringList{"media"});
+  EXPECT_TRUE(entries(media()).contains("clip_5.jpg"));
+  EXPECT_TRUE(entries(media()).contains("AC_QuickTime.js"));
+  EXPECT_EQ(readFile(media() + "/clip.mov"), readFile(moviePath()));
 }
 
 TEST_F(ExportRun, FailureInsideAStepIsReportedAndTheProgressWindowCloses) {
-  Import();
+  importFiles();
   composer().CanvasImg->pic = platform::Picture();
-  Export(exportFolder() + "/index.html", 0, 0);
+  exportPage(exportFolder() + "/index.html", 0, 0);
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_TRUE(dialogs.messages[0].contains("the background picture is missing"))
       << dialogs.messages[0].toStdString();
-  EXPECT_FALSE(ProgressWindowOpen());
+  EXPECT_FALSE(progressWindowOpen());
   EXPECT_FALSE(QFile::exists(exportFolder() + "/index.html"));
 }
 
 // The window of the run, as the run itself shows it.
-QPointer<WindowBusy> ShownProgressWindow() {
+QPointer<WindowBusy> shownProgressWindow() {
   return dynamic_cast<WindowBusy *>(QApplication::activeModalWidget());
 }
 
 TEST_F(ExportRun, EveryRunHasItsOwnProgressWindow) {
-  Import();
+  importFiles();
   // A window merely hidden and shown again would outlive its run; each one must be gone before
   // the next run, so that no run can meet the one before's.
   for (int run = 0; run < 2; ++run) {
     QPointer<WindowBusy> shown;
     bool seenDuringTheRun = false;
     QTimer::singleShot(0, [&] {
-      shown = ShownProgressWindow();
+      shown = shownProgressWindow();
       seenDuringTheRun = !shown.isNull();
     });
-    Export(exportFolder() + "/index.html", 0, 0);
-    EXPECT_FALSE(ProgressWindowOpen()) << run;
+    exportPage(exportFolder() + "/index.html", 0, 0);
+    EXPECT_FALSE(progressWindowOpen()) << run;
     EXPECT_TRUE(seenDuringTheRun) << run;
     settle();
     EXPECT_TRUE(shown.isNull()) << run;
@@ -531,7 +531,7 @@ TEST_F(ExportRun, EveryRunHasItsOwnProgressWindow) {
 }
 
 TEST_F(ExportRun, SecondExportDuringTheRunIsIgnored) {
-  Import();
+  importFiles();
   bool asked = false;
   QTimer::singleShot(0, [&] {
     asked = true;
@@ -539,12 +539,12 @@ TEST_F(ExportRun, SecondExportDuringTheRunIsIgnored) {
     dialogs.answerSave(exportFolder() + "/second.html");
     app()._Export_Action();
   });
-  Export(exportFolder() + "/index.html", 0, 0);
+  exportPage(exportFolder() + "/index.html", 0, 0);
   EXPECT_TRUE(asked);
   EXPECT_EQ(dialogs.saveSuggestions.size(), 1) << "no second save dialog";
-  EXPECT_EQ(Entries(exportFolder()), (QStringList{"index.html", "media"}));
+  EXPECT_EQ(entries(exportFolder()), (QStringList{"index.html", "media"}));
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
-  EXPECT_FALSE(ProgressWindowOpen());
+  EXPECT_FALSE(progressWindowOpen());
 }
 
 struct LayoutCase {
@@ -559,7 +559,7 @@ class ClosingTheComposer : public ExportRun, public testing::WithParamInterface<
 // The close comes at the run's first yield; the window goes at a later one: in the table layout
 // at the first slice's, in the style-sheet layout while the movie cell's message is fitted.
 TEST_P(ClosingTheComposer, DuringTheRunStopsItCleanly) {
-  Import();
+  importFiles();
   inspector().CheckBoxAddTEXT->setChecked(true);
   // Too long for the movie cell at the starting size, so the fitting yields many times.
   composer().QuelmMessage = "A message far longer than the movie cell is wide at any large size";
@@ -571,10 +571,10 @@ TEST_P(ClosingTheComposer, DuringTheRunStopsItCleanly) {
     closeAsked = true;
     window->close();
   });
-  Export(exportFolder() + "/index.html", GetParam().layout, 0);
+  exportPage(exportFolder() + "/index.html", GetParam().layout, 0);
   EXPECT_TRUE(closeAsked);
   EXPECT_TRUE(window.isNull()) << "the close went through";
-  EXPECT_FALSE(ProgressWindowOpen());
+  EXPECT_FALSE(progressWindowOpen());
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
   EXPECT_FALSE(QFile::exists(exportFolder() + "/index.html")) << "the run stopped";
 }
@@ -586,7 +586,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ClosingTheComposer,
                          });
 
 TEST_F(ExportRun, ProgressWindowClosesOnlyWithItsRun) {
-  Import();
+  importFiles();
   bool stillOpen = false;
   QTimer::singleShot(0, [&] {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -596,16 +596,16 @@ TEST_F(ExportRun, ProgressWindowClosesOnlyWithItsRun) {
       }
     }
   });
-  Export(exportFolder() + "/index.html", 0, 0);
+  exportPage(exportFolder() + "/index.html", 0, 0);
   EXPECT_TRUE(stillOpen) << "a close from outside the run is refused";
-  EXPECT_FALSE(ProgressWindowOpen());
+  EXPECT_FALSE(progressWindowOpen());
   EXPECT_TRUE(QFile::exists(exportFolder() + "/index.html"));
 }
 
 TEST_F(ExportRun, DragAndMenuClickDuringTheRunAreHeldUp) {
-  Import();
-  const int x0 = X();
-  const int y0 = Y();
+  importFiles();
+  const int x0 = posX();
+  const int y0 = posY();
   const qsizetype opened = dialogs.openFilters.size();
   bool modalIsProgress = false;
   bool popupOpened = false;
@@ -629,15 +629,15 @@ TEST_F(ExportRun, DragAndMenuClickDuringTheRunAreHeldUp) {
       popup->close();
     }
   });
-  Export(exportFolder() + "/index.html", 0, 0);
+  exportPage(exportFolder() + "/index.html", 0, 0);
   EXPECT_TRUE(modalIsProgress);
-  EXPECT_EQ(X(), x0) << "the frame stays where the run found it";
-  EXPECT_EQ(Y(), y0);
+  EXPECT_EQ(posX(), x0) << "the frame stays where the run found it";
+  EXPECT_EQ(posY(), y0);
   EXPECT_FALSE(popupOpened);
   EXPECT_EQ(dialogs.openFilters.size(), opened);
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
   EXPECT_TRUE(QFile::exists(exportFolder() + "/index.html"));
-  EXPECT_FALSE(ProgressWindowOpen());
+  EXPECT_FALSE(progressWindowOpen());
 }
 
 TEST_F(ExportRun, ProgressWindowSaysTheExportIsWorking) {

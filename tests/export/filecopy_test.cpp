@@ -16,24 +16,24 @@
 
 namespace {
 
-void Write(const QString &path, const QByteArray &bytes) {
+void writeFile(const QString &path, const QByteArray &bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(bytes);
 }
 
-QByteArray Read(const QString &path) {
+QByteArray readFile(const QString &path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-QStringList Entries(const QString &folder) {
+QStringList entries(const QString &folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
 // Everything below a folder, links included but not followed, as paths relative to it.
-QStringList Tree(const QString &folder) {
+QStringList tree(const QString &folder) {
   QStringList paths;
   QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                   QDirIterator::Subdirectories);
@@ -44,9 +44,9 @@ QStringList Tree(const QString &folder) {
 }
 
 // A movie that arrived as a folder: a file, a sub-folder with a file.
-void MakeMovieFolder(const QString &path) {
-  Write(path + "/a.txt", "a");
-  Write(path + "/sub/b.txt", "b");
+void makeMovieFolder(const QString &path) {
+  writeFile(path + "/a.txt", "a");
+  writeFile(path + "/sub/b.txt", "b");
 }
 
 TEST(CopyFile, CopiesEveryByteUnderTheDestinationName) {
@@ -54,53 +54,53 @@ TEST(CopyFile, CopiesEveryByteUnderTheDestinationName) {
   QByteArray movie(3 * 1024 * 1024 + 17, '\0');
   for (int i = 0; i < movie.size(); ++i)
     movie[i] = char(i * 7 + (i >> 11));
-  Write(dir.filePath("clip.mov"), movie);
+  writeFile(dir.filePath("clip.mov"), movie);
   QDir().mkpath(dir.filePath("media"));
 
   int passes = 0;
   ASSERT_TRUE(exporter::CopyFileorFolder(dir.filePath("clip.mov"), dir.filePath("media/clip.mov"),
                                          [&] { ++passes; }));
-  EXPECT_EQ(Read(dir.filePath("media/clip.mov")), movie);
+  EXPECT_EQ(readFile(dir.filePath("media/clip.mov")), movie);
   EXPECT_GE(passes, 1);
-  EXPECT_EQ(Entries(dir.filePath("media")), QStringList{"clip.mov"});
+  EXPECT_EQ(entries(dir.filePath("media")), QStringList{"clip.mov"});
 }
 
 TEST(CopyFile, ReplacesAnEarlierCopy) {
   QTemporaryDir dir;
-  Write(dir.filePath("AC_QuickTime.js"), "new");
-  Write(dir.filePath("media/AC_QuickTime.js"), "an older and longer script");
+  writeFile(dir.filePath("AC_QuickTime.js"), "new");
+  writeFile(dir.filePath("media/AC_QuickTime.js"), "an older and longer script");
   ASSERT_TRUE(
       exporter::copyFile(dir.filePath("AC_QuickTime.js"), dir.filePath("media/AC_QuickTime.js")));
-  EXPECT_EQ(Read(dir.filePath("media/AC_QuickTime.js")), "new");
-  EXPECT_EQ(Entries(dir.filePath("media")), QStringList{"AC_QuickTime.js"});
+  EXPECT_EQ(readFile(dir.filePath("media/AC_QuickTime.js")), "new");
+  EXPECT_EQ(entries(dir.filePath("media")), QStringList{"AC_QuickTime.js"});
 }
 
 TEST(CopyFile, IntoAFolderKeepsTheFileName) {
   QTemporaryDir dir;
-  Write(dir.filePath("My clip.mov"), "movie");
+  writeFile(dir.filePath("My clip.mov"), "movie");
   QDir().mkpath(dir.filePath("media"));
   ASSERT_TRUE(exporter::copyFile(dir.filePath("My clip.mov"), dir.filePath("media")));
-  EXPECT_EQ(Read(dir.filePath("media/My clip.mov")), "movie");
+  EXPECT_EQ(readFile(dir.filePath("media/My clip.mov")), "movie");
 }
 
 TEST(CopyFile, MissingSourceCopiesNothing) {
   QTemporaryDir dir;
   QDir().mkpath(dir.filePath("media"));
   EXPECT_FALSE(exporter::copyFile(dir.filePath("gone.js"), dir.filePath("media/gone.js")));
-  EXPECT_TRUE(Entries(dir.filePath("media")).isEmpty());
+  EXPECT_TRUE(entries(dir.filePath("media")).isEmpty());
 }
 
 TEST(CopyFileorFolder, FolderBecomesASameNamedFolderInsideTheDestination) {
   QTemporaryDir dir;
-  Write(dir.filePath("Wired/AC_QuickTime.js"), "script");
-  Write(dir.filePath("Wired/sub/deeper/url_int.mov"), "movie");
-  Write(dir.filePath("Wired/.hidden"), "h");
+  writeFile(dir.filePath("Wired/AC_QuickTime.js"), "script");
+  writeFile(dir.filePath("Wired/sub/deeper/url_int.mov"), "movie");
+  writeFile(dir.filePath("Wired/.hidden"), "h");
   QDir().mkpath(dir.filePath("target"));
 
   ASSERT_TRUE(exporter::CopyFileorFolder(dir.filePath("Wired"), dir.filePath("target")));
-  EXPECT_EQ(Read(dir.filePath("target/Wired/AC_QuickTime.js")), "script");
-  EXPECT_EQ(Read(dir.filePath("target/Wired/sub/deeper/url_int.mov")), "movie");
-  EXPECT_EQ(Read(dir.filePath("target/Wired/.hidden")), "h");
+  EXPECT_EQ(readFile(dir.filePath("target/Wired/AC_QuickTime.js")), "script");
+  EXPECT_EQ(readFile(dir.filePath("target/Wired/sub/deeper/url_int.mov")), "movie");
+  EXPECT_EQ(readFile(dir.filePath("target/Wired/.hidden")), "h");
 }
 
 // Where the movie lies decides how it is copied: the kernel copies within one file system, the
@@ -120,17 +120,17 @@ TEST_P(CopyFileOnAFullDisk, KeepsTheEarlierCopyAndSaysWhy) {
   const QString root = QString::fromStdString(disk.path().string());
   const QString media = root + "/media";
   const QString source = (c.sourceOnTheSameDisk ? root : dir.path()) + "/clip.mov";
-  Write(source, QByteArray(256 * 1024, 'm'));
+  writeFile(source, QByteArray(256 * 1024, 'm'));
   const QByteArray earlier(100 * 1024, 'e');
-  Write(media + "/clip.mov", earlier);
+  writeFile(media + "/clip.mov", earlier);
   disk.fill(64 * 1024);
 
   QString reason;
   EXPECT_FALSE(exporter::CopyFileorFolder(source, media + "/clip.mov", {}, &reason))
       << c.description;
   EXPECT_EQ(reason, "No space left on device") << c.description;
-  EXPECT_EQ(Read(media + "/clip.mov"), earlier) << c.description;
-  EXPECT_EQ(Entries(media), QStringList{"clip.mov"}) << c.description;
+  EXPECT_EQ(readFile(media + "/clip.mov"), earlier) << c.description;
+  EXPECT_EQ(entries(media), QStringList{"clip.mov"}) << c.description;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyFileOnAFullDisk,
@@ -149,17 +149,17 @@ class CopyFolderIntoItself : public ::testing::TestWithParam<IntoItselfCase> {};
 TEST_P(CopyFolderIntoItself, IsRefusedAndTouchesNothing) {
   const IntoItselfCase &c = GetParam();
   QTemporaryDir dir;
-  MakeMovieFolder(dir.filePath(c.source));
+  makeMovieFolder(dir.filePath(c.source));
   QDir().mkpath(dir.filePath("site/media"));
   ASSERT_TRUE(QFile::link(dir.filePath(c.source), dir.filePath("link")));
-  const QStringList before = Tree(dir.path());
+  const QStringList before = tree(dir.path());
 
   QString reason;
   EXPECT_FALSE(
       exporter::CopyFileorFolder(dir.filePath(c.source), dir.filePath(c.destination), {}, &reason))
       << c.description;
   EXPECT_EQ(reason, "a folder cannot be copied into itself") << c.description;
-  EXPECT_EQ(Tree(dir.path()), before) << c.description;
+  EXPECT_EQ(tree(dir.path()), before) << c.description;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CopyFileorFolder, FollowsNoLinkAndCopiesOnlyFilesAndFolders) {
   QTemporaryDir dir;
   const QString movie = dir.filePath("x.mov");
-  MakeMovieFolder(movie);
-  Write(dir.filePath("secret.txt"), "not to be published");
+  makeMovieFolder(movie);
+  writeFile(dir.filePath("secret.txt"), "not to be published");
   ASSERT_TRUE(QFile::link(".", movie + "/self"));
   ASSERT_TRUE(QFile::link("..", movie + "/sub/up"));
   ASSERT_TRUE(QFile::link(dir.filePath("secret.txt"), movie + "/out"));
@@ -195,9 +195,9 @@ TEST(CopyFileorFolder, FollowsNoLinkAndCopiesOnlyFilesAndFolders) {
   QString reason;
   EXPECT_TRUE(exporter::CopyFileorFolder(movie, dir.filePath("site/media"), endless, &reason))
       << reason.toStdString();
-  EXPECT_EQ(Tree(dir.filePath("site/media")),
+  EXPECT_EQ(tree(dir.filePath("site/media")),
             (QStringList{"x.mov", "x.mov/a.txt", "x.mov/sub", "x.mov/sub/b.txt"}));
-  EXPECT_EQ(Read(dir.filePath("site/media/x.mov/sub/b.txt")), "b");
+  EXPECT_EQ(readFile(dir.filePath("site/media/x.mov/sub/b.txt")), "b");
 }
 
 TEST(TemplateFolder, BesideTheExecutableInTheBuildFolder) {

@@ -14,9 +14,9 @@
 
 namespace {
 
-using exporttest::Read;
+using exporttest::readFile;
 
-QStringList Entries(const QString &folder) {
+QStringList entries(const QString &folder) {
   QStringList names =
       QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
   names.removeAll(SmallDisk::kFiller);
@@ -34,13 +34,13 @@ protected:
   }
 
   // What an export left in the folder: every file by its path below the export folder.
-  std::map<QString, QByteArray> Files() const {
+  std::map<QString, QByteArray> exportedFiles() const {
     std::map<QString, QByteArray> files;
-    for (const QString &name : Entries(exportFolder()))
+    for (const QString &name : entries(exportFolder()))
       if (QFileInfo(exportFolder() + "/" + name).isFile())
-        files[name] = Read(exportFolder() + "/" + name);
-    for (const QString &name : Entries(media()))
-      files["media/" + name] = Read(media() + "/" + name);
+        files[name] = readFile(exportFolder() + "/" + name);
+    for (const QString &name : entries(media()))
+      files["media/" + name] = readFile(media() + "/" + name);
     return files;
   }
 
@@ -49,15 +49,15 @@ protected:
 
 TEST_F(FullDiskExport, PageListAndPosterOfTheEarlierExportStayWhole) {
   KELVORY_REQUIRE_MOUNTED(*disk);
-  ASSERT_NO_FATAL_FAILURE(Import());
-  Export(0, 1);
+  ASSERT_NO_FATAL_FAILURE(importFiles());
+  exportPage(0, 1);
   ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
-  const std::map<QString, QByteArray> earlier = Files();
+  const std::map<QString, QByteArray> earlier = exportedFiles();
   ASSERT_GT(earlier.at("index.html").size(), 1000);
   ASSERT_GT(earlier.at("media/clip_KVR.mov").size(), 1000);
 
   ASSERT_NO_FATAL_FAILURE(disk->fill());
-  Export(0, 1);
+  exportPage(0, 1);
 
   // The run ends at the poster, which cannot be written either; the copies after it never start.
   ASSERT_EQ(dialogs.messages.size(), 3) << dialogs.messages.join(" | ").toStdString();
@@ -66,7 +66,7 @@ TEST_F(FullDiskExport, PageListAndPosterOfTheEarlierExportStayWhole) {
   EXPECT_TRUE(dialogs.messages[2].contains("clip_KVR.mov") &&
               dialogs.messages[2].contains("No space left on device"))
       << dialogs.messages[2].toStdString();
-  EXPECT_EQ(Files(), earlier) << "every file as the earlier export left it, nothing beside";
+  EXPECT_EQ(exportedFiles(), earlier) << "every file as the earlier export left it, nothing beside";
 }
 
 TEST_F(FullDiskExport, MovieCopyThatDoesNotFitIsReportedAndTheEarlierCopyStays) {
@@ -80,14 +80,14 @@ TEST_F(FullDiskExport, MovieCopyThatDoesNotFitIsReportedAndTheEarlierCopyStays) 
                             "-t", "4", "-c:v", "mjpeg", "-q:v", "1", moviePath()}));
   ASSERT_GT(QFileInfo(moviePath()).size(), 2 * kRoomLeft);
   KELVORY_REQUIRE_MOUNTED(*disk);
-  ASSERT_NO_FATAL_FAILURE(Import());
-  Export(0, 0);
+  ASSERT_NO_FATAL_FAILURE(importFiles());
+  exportPage(0, 0);
   ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
-  std::map<QString, QByteArray> earlier = Files();
-  ASSERT_EQ(earlier.at("media/clip.mov"), Read(moviePath()));
+  std::map<QString, QByteArray> earlier = exportedFiles();
+  ASSERT_EQ(earlier.at("media/clip.mov"), readFile(moviePath()));
 
   ASSERT_NO_FATAL_FAILURE(disk->fill(kRoomLeft));
-  Export(0, 0);
+  exportPage(0, 0);
 
   EXPECT_EQ(dialogs.messages,
             QStringList{QStringLiteral("clip.mov cannot be copied to %1/clip.mov (No space left on "
@@ -95,7 +95,7 @@ TEST_F(FullDiskExport, MovieCopyThatDoesNotFitIsReportedAndTheEarlierCopyStays) 
                             .arg(media())});
   // The poster fits and is written anew; its time stamps are the second export's, so when the
   // two exports fall either side of a second it differs in them alone.
-  std::map<QString, QByteArray> now = Files();
+  std::map<QString, QByteArray> now = exportedFiles();
   const QString poster = QStringLiteral("media/clip_KVR.mov");
   ASSERT_EQ(now.count(poster), 1u);
   EXPECT_EQ(now.at(poster).size(), earlier.at(poster).size());

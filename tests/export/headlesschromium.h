@@ -24,24 +24,24 @@ public:
       "(KHTML, like Gecko) Version/17.0 Mobile/15E148 Safari/604.1";
 
   // The document after its scripts ran, as Chromium serialises it; empty when Chromium failed.
-  static QByteArray DumpDom(const QString &page, const QString &userAgent = {}) {
+  static QByteArray dumpDom(const QString &page, const QString &userAgent = {}) {
     QStringList args{"--dump-dom"};
     if (!userAgent.isEmpty())
       args << "--user-agent=" + userAgent;
-    return Run(args, page, [](const QByteArray &out) { return out.contains("</html>"); });
+    return run(args, page, [](const QByteArray &out) { return out.contains("</html>"); });
   }
 
   // Renders the page in a window of the given size into a PNG file; returns whether it was written.
-  static bool Screenshot(const QString &page, const QString &png, int width, int height) {
-    Run({"--screenshot=" + png, QStringLiteral("--window-size=%1,%2").arg(width).arg(height),
+  static bool screenshot(const QString &page, const QString &png, int width, int height) {
+    run({"--screenshot=" + png, QStringLiteral("--window-size=%1,%2").arg(width).arg(height),
          "--hide-scrollbars", "--force-device-scale-factor=1"},
-        page, [&png](const QByteArray &) { return CompletePng(png); });
-    return CompletePng(png);
+        page, [&png](const QByteArray &) { return completePng(png); });
+    return completePng(png);
   }
 
 private:
   // A PNG file is complete once its closing chunk is written.
-  static bool CompletePng(const QString &png) {
+  static bool completePng(const QString &png) {
     QFile file(png);
     if (!file.open(QIODevice::ReadOnly) || file.size() < 12)
       return false;
@@ -50,7 +50,7 @@ private:
   }
 
   template <typename Done>
-  static QByteArray Run(const QStringList &extra, const QString &page, Done done) {
+  static QByteArray run(const QStringList &extra, const QString &page, Done done) {
     QByteArray out;
     {
       // Declared before the process so that it is removed after Chromium is gone.

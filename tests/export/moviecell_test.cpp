@@ -89,7 +89,7 @@ TEST(MovieCell, SliceOutlivesChangesToTheBackground) {
   EXPECT_EQ(slice, expected);
 }
 
-QByteArray JpegOf(const QImage &picture, const QString &path) {
+QByteArray jpegOf(const QImage &picture, const QString &path) {
   EXPECT_TRUE(exporter::saveJpeg(picture, path, exporter::kDefaultJpegQuality));
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -124,7 +124,7 @@ TEST(MovieCell, StoredSliceIsTheJpegOfACopyOfItsCell) {
         exporter::sliceOf(c.background, {area.x(), area.y(), area.width(), area.height()});
     const QImage copy = c.background.copy(area).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(slice, copy);
-    EXPECT_EQ(JpegOf(slice, dir.filePath("slice.jpg")), JpegOf(copy, dir.filePath("copy.jpg")));
+    EXPECT_EQ(jpegOf(slice, dir.filePath("slice.jpg")), jpegOf(copy, dir.filePath("copy.jpg")));
   }
 }
 

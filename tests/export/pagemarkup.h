@@ -6,7 +6,7 @@
 // Reads what the embedding script wrote into a page, from the serialised document.
 namespace pagemarkup {
 
-inline QString Decode(QString value) {
+inline QString decodeEntities(QString value) {
   value.replace("&quot;", "\"")
       .replace("&lt;", "<")
       .replace("&gt;", ">")
@@ -16,7 +16,7 @@ inline QString Decode(QString value) {
 }
 
 // The n-th <object>...</object> element of the document, or an empty text.
-inline QString Object(const QString &dom, int n = 0) {
+inline QString objectElement(const QString &dom, int n = 0) {
   qsizetype from = 0;
   for (int i = 0;; ++i) {
     const qsizetype start = dom.indexOf("<object", from);
@@ -32,20 +32,20 @@ inline QString Object(const QString &dom, int n = 0) {
 }
 
 // An attribute of the first start tag named `tag` inside `markup`; a null text when absent.
-inline QString Attribute(const QString &markup, const QString &tag, const QString &name) {
+inline QString attributeOf(const QString &markup, const QString &tag, const QString &name) {
   const QRegularExpression startTag("<" + tag + "\\b[^>]*>");
   const QString tagText = startTag.match(markup).captured(0);
   const QRegularExpression attribute("\\s" + QRegularExpression::escape(name) + "=\"([^\"]*)\"");
   const QRegularExpressionMatch m = attribute.match(tagText);
-  return m.hasMatch() ? Decode(m.captured(1)) : QString();
+  return m.hasMatch() ? decodeEntities(m.captured(1)) : QString();
 }
 
 // The value of <param name="name" value="..."> inside an object; a null text when absent.
-inline QString Param(const QString &object, const QString &name) {
+inline QString paramOf(const QString &object, const QString &name) {
   const QRegularExpression param("<param name=\"" + QRegularExpression::escape(name) +
                                  "\" value=\"([^\"]*)\"");
   const QRegularExpressionMatch m = param.match(object);
-  return m.hasMatch() ? Decode(m.captured(1)) : QString();
+  return m.hasMatch() ? decodeEntities(m.captured(1)) : QString();
 }
 
 } // namespace pagemarkup

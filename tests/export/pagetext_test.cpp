@@ -12,7 +12,7 @@ using exporter::EmbedInputs;
 using exporter::PageInputs;
 
 // Lines joined by CR, each one ending in CR.
-QString Lines(std::initializer_list<const char *> lines) {
+QString crLines(std::initializer_list<const char *> lines) {
   QString text;
   for (const char *line : lines)
     text += QString::fromUtf8(line) + "\r";
@@ -22,14 +22,14 @@ QString Lines(std::initializer_list<const char *> lines) {
 const char *const kDoctype = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
                              "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
 
-QString HeadA(const char *title) {
-  return Lines({kDoctype, "<html xmlns= \"http://www.w3.org/1999/xhtml\">", "<head>",
-                "<meta http-equiv=\"content-type\" content=\"text/html;charset=utf-8\" />",
-                "<meta name=\"generator\" content=\"Kelvory\"/>"}) +
+QString headA(const char *title) {
+  return crLines({kDoctype, "<html xmlns= \"http://www.w3.org/1999/xhtml\">", "<head>",
+                  "<meta http-equiv=\"content-type\" content=\"text/html;charset=utf-8\" />",
+                  "<meta name=\"generator\" content=\"Kelvory\"/>"}) +
          "<title>" + QString::fromUtf8(title) + "</title>\r";
 }
 
-const QString kHeadB = Lines({
+const QString kHeadB = crLines({
     "<script type=\"text/javascript\" charset=\"utf-8\">",
     "if (navigator.userAgent.match(/AppleWebKit/i) && navigator.userAgent.match(/Mobile/i)) {",
     "var ismobile = true;",
@@ -40,7 +40,7 @@ const QString kHeadB = Lines({
     "</head>",
 });
 
-const QString kFallback = Lines({
+const QString kFallback = crLines({
     "QT_WriteOBJECT_XHTML(",
     "'media/clip_5.jpg', '320', '256','',",
     "'href','clip.mov',",
@@ -52,31 +52,31 @@ const QString kFallback = Lines({
     ");",
 });
 
-QString Script(const QString &modeLineAndClose) {
-  return Lines({"<script language=\"JavaScript\" type=\"text/javascript\">", "if (!ismobile){",
-                "QT_WriteOBJECT_XHTML(", "'media/clip_KVR.mov', '320', '256','',",
-                "'controller', 'false', ", "'autoplay', 'false', ", "'cache', 'false', ",
-                "'kioskmode', 'true', "}) +
-         modeLineAndClose + Lines({"}else{"}) + kFallback +
-         Lines({"}", "</script>", "<noscript>Please enable javascript</noscript>"});
+QString movieCellScript(const QString &modeLineAndClose) {
+  return crLines({"<script language=\"JavaScript\" type=\"text/javascript\">", "if (!ismobile){",
+                  "QT_WriteOBJECT_XHTML(", "'media/clip_KVR.mov', '320', '256','',",
+                  "'controller', 'false', ", "'autoplay', 'false', ", "'cache', 'false', ",
+                  "'kioskmode', 'true', "}) +
+         modeLineAndClose + crLines({"}else{"}) + kFallback +
+         crLines({"}", "</script>", "<noscript>Please enable javascript</noscript>"});
 }
 
-const QString kMode0ControllerOn = Script(Lines(
+const QString kMode0ControllerOn = movieCellScript(crLines(
     {"'MovieQTList','<movielist><targetmovie>clip.mov</targetmovie><controller>true</controller>"
      "<protectmovie>false</protectmovie></movielist> />'",
      ");"}));
 
-const QString kMode1 = Script(Lines(
+const QString kMode1 = movieCellScript(crLines(
     {"'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>','qtnext2','goto1',"
      "'allowembedtagoverrides','true'",
      ");"}));
 
-const QString kMode2ControllerOn = Script(Lines(
+const QString kMode2ControllerOn = movieCellScript(crLines(
     {"'qtnext1','<clip.mov>T<myself>E<controller=true "
      "autoplay=true>','qtnext2','<clip_KVR.mov>T<myself>"
      "E<controller=false autoplay=false>','qtnext3','goto1','allowembedtagoverrides','true');"}));
 
-EmbedInputs Embed(int mode, bool controller = true, bool protect = false) {
+EmbedInputs embedInputs(int mode, bool controller = true, bool protect = false) {
   EmbedInputs in;
   in.embedMode = mode;
   in.controller = controller;
@@ -89,7 +89,7 @@ EmbedInputs Embed(int mode, bool controller = true, bool protect = false) {
   return in;
 }
 
-PageInputs TablePage(const QString &script) {
+PageInputs tablePageInputs(const QString &script) {
   PageInputs in;
   in.title = "clip";
   in.backgroundColor = "000000";
@@ -101,45 +101,45 @@ PageInputs TablePage(const QString &script) {
   return in;
 }
 
-QString ExpectedTablePage(const QString &script) {
-  return HeadA("clip") + kHeadB +
-         Lines({"<body bgcolor=\"#000000\" link=\"#cc9966\" vlink=\"#cc9966\" leftmargin=\"0\" "
-                "marginheight=\"0\" "
-                "marginwidth=\"0\" topmargin=\"0\">",
-                "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\" "
-                "height=\"100%\">",
-                "<tr><td valign=\"middle\" align=\"center\">",
-                "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"640\" "
-                "height=\"480\">",
-                "<tr><td><img src=\"media/clip_1.jpg\" alt=\"\" width=\"160\" height=\"120\" "
-                "border=\"0\" "
-                "/></td>",
-                "<td><img src=\"media/clip_2.jpg\" alt=\"\" width=\"320\" height=\"120\" "
-                "border=\"0\" /></td>",
-                "<td><img src=\"media/clip_3.jpg\" alt=\"\" width=\"160\" height=\"120\" "
-                "border=\"0\" /></td>",
-                "</tr>",
-                "<tr><td><img src=\"media/clip_4.jpg\" alt=\"\" width=\"160\" height=\"256\" "
-                "border=\"0\" "
-                "/></td>",
-                "<td><!-- Start of movie embed -->"}) +
+QString expectedTablePage(const QString &script) {
+  return headA("clip") + kHeadB +
+         crLines({"<body bgcolor=\"#000000\" link=\"#cc9966\" vlink=\"#cc9966\" leftmargin=\"0\" "
+                  "marginheight=\"0\" "
+                  "marginwidth=\"0\" topmargin=\"0\">",
+                  "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\" "
+                  "height=\"100%\">",
+                  "<tr><td valign=\"middle\" align=\"center\">",
+                  "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"640\" "
+                  "height=\"480\">",
+                  "<tr><td><img src=\"media/clip_1.jpg\" alt=\"\" width=\"160\" height=\"120\" "
+                  "border=\"0\" "
+                  "/></td>",
+                  "<td><img src=\"media/clip_2.jpg\" alt=\"\" width=\"320\" height=\"120\" "
+                  "border=\"0\" /></td>",
+                  "<td><img src=\"media/clip_3.jpg\" alt=\"\" width=\"160\" height=\"120\" "
+                  "border=\"0\" /></td>",
+                  "</tr>",
+                  "<tr><td><img src=\"media/clip_4.jpg\" alt=\"\" width=\"160\" height=\"256\" "
+                  "border=\"0\" "
+                  "/></td>",
+                  "<td><!-- Start of movie embed -->"}) +
          script +
-         Lines({"</td><!-- End of movie embed -->",
-                "<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"160\" height=\"256\" "
-                "border=\"0\" /></td>",
-                "</tr>",
-                "<tr><td><img src=\"media/clip_7.jpg\" alt=\"\" width=\"160\" height=\"104\" "
-                "border=\"0\" "
-                "/></td>",
-                "<td><img src=\"media/clip_8.jpg\" alt=\"\" width=\"320\" height=\"104\" "
-                "border=\"0\" /></td>",
-                "<td><img src=\"media/clip_9.jpg\" alt=\"\" width=\"160\" height=\"104\" "
-                "border=\"0\" /></td>",
-                "</tr>", "</table>", "</td></tr>", "</table>", "</body>"}) +
+         crLines({"</td><!-- End of movie embed -->",
+                  "<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"160\" height=\"256\" "
+                  "border=\"0\" /></td>",
+                  "</tr>",
+                  "<tr><td><img src=\"media/clip_7.jpg\" alt=\"\" width=\"160\" height=\"104\" "
+                  "border=\"0\" "
+                  "/></td>",
+                  "<td><img src=\"media/clip_8.jpg\" alt=\"\" width=\"320\" height=\"104\" "
+                  "border=\"0\" /></td>",
+                  "<td><img src=\"media/clip_9.jpg\" alt=\"\" width=\"160\" height=\"104\" "
+                  "border=\"0\" /></td>",
+                  "</tr>", "</table>", "</td></tr>", "</table>", "</body>"}) +
          "</html>";
 }
 
-PageInputs StyleSheetPage(const QString &script) {
+PageInputs styleSheetPageInputs(const QString &script) {
   PageInputs in;
   in.title = "clip";
   in.backgroundColor = "1A2B3C";
@@ -151,9 +151,9 @@ PageInputs StyleSheetPage(const QString &script) {
   return in;
 }
 
-QString ExpectedStyleSheetPage(const QString &script) {
-  return HeadA("clip") +
-         Lines(
+QString expectedStyleSheetPage(const QString &script) {
+  return headA("clip") +
+         crLines(
              {"<style type=\"text/css\" media=\"screen\"><!--",
               "body { color: #e8f1fc; font-size: 1.2em; font-family: \"Zapf Chancery\", \"Comic "
               "Sans MS\", "
@@ -166,10 +166,12 @@ QString ExpectedStyleSheetPage(const QString &script) {
               "text-align: left; margin: 0 auto 0; padding: 0; width: 800px     ; height: 600px; }",
               "--></style>"}) +
          kHeadB +
-         Lines({"<body>", " <div id=\"page\">", "", "<!-- Start of movie embed -->",
-                " <div style=\"width: 320px; left: 0px; top: 0px; position: relative; visibility: "
-                "visible;\">"}) +
-         script + Lines({"  </div>", "<!-- End of movie embed -->", "", " </div>", "", "</body>"}) +
+         crLines(
+             {"<body>", " <div id=\"page\">", "", "<!-- Start of movie embed -->",
+              " <div style=\"width: 320px; left: 0px; top: 0px; position: relative; visibility: "
+              "visible;\">"}) +
+         script +
+         crLines({"  </div>", "<!-- End of movie embed -->", "", " </div>", "", "</body>"}) +
          "</html>";
 }
 
@@ -184,18 +186,19 @@ void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.label; }
 class EmbedModes : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(EmbedModes, MovieCellScript) {
-  EXPECT_EQ(exporter::buildEmbedText(Embed(GetParam().mode)), GetParam().script);
+  EXPECT_EQ(exporter::buildEmbedText(embedInputs(GetParam().mode)), GetParam().script);
 }
 
 TEST_P(EmbedModes, WholeTablePage) {
-  const QString script = exporter::buildEmbedText(Embed(GetParam().mode));
-  EXPECT_EQ(exporter::buildTablePageText(TablePage(script)), ExpectedTablePage(GetParam().script));
+  const QString script = exporter::buildEmbedText(embedInputs(GetParam().mode));
+  EXPECT_EQ(exporter::buildTablePageText(tablePageInputs(script)),
+            expectedTablePage(GetParam().script));
 }
 
 TEST_P(EmbedModes, WholeStyleSheetPage) {
-  const QString script = exporter::buildEmbedText(Embed(GetParam().mode));
-  EXPECT_EQ(exporter::buildStyleSheetPageText(StyleSheetPage(script)),
-            ExpectedStyleSheetPage(GetParam().script));
+  const QString script = exporter::buildEmbedText(embedInputs(GetParam().mode));
+  EXPECT_EQ(exporter::buildStyleSheetPageText(styleSheetPageInputs(script)),
+            expectedStyleSheetPage(GetParam().script));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EmbedModes,
@@ -208,26 +211,26 @@ INSTANTIATE_TEST_SUITE_P(Table, EmbedModes,
                          });
 
 TEST(EmbedText, FlagsOffInTheInternalList) {
-  const QString text = exporter::buildEmbedText(Embed(0, false, false));
+  const QString text = exporter::buildEmbedText(embedInputs(0, false, false));
   EXPECT_TRUE(text.contains("<controller>false</controller><protectmovie>false</protectmovie>"));
-  EXPECT_TRUE(exporter::buildEmbedText(Embed(0, false, true))
+  EXPECT_TRUE(exporter::buildEmbedText(embedInputs(0, false, true))
                   .contains("<protectmovie>true</protectmovie>"));
 }
 
 TEST(EmbedText, ExternalListIgnoresBothFlags) {
-  EXPECT_EQ(exporter::buildEmbedText(Embed(1, false, false)),
-            exporter::buildEmbedText(Embed(1, true, true)));
+  EXPECT_EQ(exporter::buildEmbedText(embedInputs(1, false, false)),
+            exporter::buildEmbedText(embedInputs(1, true, true)));
 }
 
 TEST(EmbedText, ChainedMoviesControllerOff) {
-  EXPECT_TRUE(exporter::buildEmbedText(Embed(2, false))
+  EXPECT_TRUE(exporter::buildEmbedText(embedInputs(2, false))
                   .contains("'<clip.mov>T<myself>E<controller=false autoplay=true>'"));
 }
 
 TEST(TablePage, TopRowEmptyLeavesTwoRows) {
-  PageInputs in = TablePage("S\r");
+  PageInputs in = tablePageInputs("S\r");
   in.cells = exporter::tableSlices(0, 0, 320, 256, 640, 480);
-  const QString expectedRows = Lines(
+  const QString expectedRows = crLines(
       {"<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"640\" height=\"480\">",
        "<tr><td><!-- Start of movie embed -->", "S", "</td><!-- End of movie embed -->",
        "<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"320\" height=\"256\" border=\"0\" "
@@ -242,7 +245,7 @@ TEST(TablePage, TopRowEmptyLeavesTwoRows) {
 }
 
 TEST(TablePage, BottomEdgeEndsWithTheMiddleRow) {
-  PageInputs in = TablePage("S\r");
+  PageInputs in = tablePageInputs("S\r");
   in.cells = exporter::tableSlices(100, 224, 320, 256, 640, 480);
   EXPECT_TRUE(exporter::buildTablePageText(in).contains(
       "<td><img src=\"media/clip_6.jpg\" alt=\"\" width=\"220\" "
@@ -250,7 +253,7 @@ TEST(TablePage, BottomEdgeEndsWithTheMiddleRow) {
 }
 
 TEST(TablePage, WholePictureIsOneRowWithTheMovie) {
-  PageInputs in = TablePage("S\r");
+  PageInputs in = tablePageInputs("S\r");
   in.cells = exporter::tableSlices(0, 0, 640, 480, 640, 480);
   const QString page = exporter::buildTablePageText(in);
   EXPECT_TRUE(
@@ -260,27 +263,27 @@ TEST(TablePage, WholePictureIsOneRowWithTheMovie) {
 }
 
 TEST(StyleSheetPage, EmptyScriptPutsTheCloseRightAfterTheBlock) {
-  const QString page = exporter::buildStyleSheetPageText(StyleSheetPage(QString()));
+  const QString page = exporter::buildStyleSheetPageText(styleSheetPageInputs(QString()));
   EXPECT_TRUE(page.contains("visibility: visible;\">\r  </div>\r"));
 }
 
 TEST(Pages, ShareTheirHeadLines) {
-  const QString table = exporter::buildTablePageText(TablePage("S\r"));
-  const QString css = exporter::buildStyleSheetPageText(StyleSheetPage("S\r"));
-  EXPECT_TRUE(table.startsWith(HeadA("clip") + kHeadB));
-  EXPECT_TRUE(css.startsWith(HeadA("clip") + "<style"));
+  const QString table = exporter::buildTablePageText(tablePageInputs("S\r"));
+  const QString css = exporter::buildStyleSheetPageText(styleSheetPageInputs("S\r"));
+  EXPECT_TRUE(table.startsWith(headA("clip") + kHeadB));
+  EXPECT_TRUE(css.startsWith(headA("clip") + "<style"));
   EXPECT_TRUE(css.contains("--></style>\r" + kHeadB));
 }
 
 TEST(MovieList, FiveLinesEachEndingInCR) {
-  EXPECT_EQ(
-      exporter::buildMovieListText("clip.mov", true, false),
-      Lines({"<movielist>", "<targetmovie>clip.mov</targetmovie>", "<controller>true</controller>",
-             "<protectmovie>false</protectmovie>", "</movielist>"}));
-  EXPECT_EQ(
-      exporter::buildMovieListText("clip.mov", false, true),
-      Lines({"<movielist>", "<targetmovie>clip.mov</targetmovie>", "<controller>false</controller>",
-             "<protectmovie>true</protectmovie>", "</movielist>"}));
+  EXPECT_EQ(exporter::buildMovieListText("clip.mov", true, false),
+            crLines({"<movielist>", "<targetmovie>clip.mov</targetmovie>",
+                     "<controller>true</controller>", "<protectmovie>false</protectmovie>",
+                     "</movielist>"}));
+  EXPECT_EQ(exporter::buildMovieListText("clip.mov", false, true),
+            crLines({"<movielist>", "<targetmovie>clip.mov</targetmovie>",
+                     "<controller>false</controller>", "<protectmovie>true</protectmovie>",
+                     "</movielist>"}));
 }
 
 // "#", "?" and "%" would cut a name short in a URL (a fragment, a query, an escape); they are

@@ -28,27 +28,27 @@ namespace {
 
 using exporttest::kMovieHeight;
 using exporttest::kMovieWidth;
-using exporttest::Read;
+using exporttest::readFile;
 
 constexpr int kCellWidth = kMovieWidth;
 constexpr int kCellHeight = kMovieHeight; // the controller bar is switched off
 
-QByteArray Bytes(const std::vector<std::uint8_t> &bytes) {
+QByteArray toByteArray(const std::vector<std::uint8_t> &bytes) {
   return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
 }
 
-std::filesystem::path Path(const QString &path) {
+std::filesystem::path fsPath(const QString &path) {
   return std::filesystem::path(path.toStdString());
 }
 
-qt::Movie Open(const QString &path) {
-  auto movie = qt::Movie::open(Path(path));
+qt::Movie openMovie(const QString &path) {
+  auto movie = qt::Movie::open(fsPath(path));
   if (!movie)
     throw std::runtime_error(movie.error().message);
   return std::move(*movie);
 }
 
-QByteArray Output(const QString &program, const QStringList &arguments) {
+QByteArray outputOf(const QString &program, const QStringList &arguments) {
   QProcess process;
   process.start(program, arguments);
   EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
@@ -57,9 +57,9 @@ QByteArray Output(const QString &program, const QStringList &arguments) {
   return process.readAllStandardOutput();
 }
 
-QJsonObject Probe(const QString &file) {
-  return QJsonDocument::fromJson(Output("ffprobe", {"-v", "error", "-show_streams", "-show_format",
-                                                    "-of", "json", file}))
+QJsonObject ffprobe(const QString &file) {
+  return QJsonDocument::fromJson(outputOf("ffprobe", {"-v", "error", "-show_streams",
+                                                      "-show_format", "-of", "json", file}))
       .object();
 }
 
@@ -70,7 +70,7 @@ protected:
   // A template folder of the test's own, holding copies of the real templates, so that the
   // templates a test adds stay out of the folder every other test reads.
   QTemporaryDir wired;
-  QString Wired() const { return wired.path(); }
+  QString wiredFolder() const { return wired.path(); }
 
   QString poster() const { return media() + "/clip_KVR.mov"; }
 
@@ -78,10 +78,11 @@ protected:
     ASSERT_NO_FATAL_FAILURE(ExportFixture::SetUp());
     for (const QString &file :
          QStringList{"url_int.mov", "url_ext.mov", "url_start.mov", "AC_QuickTime.js"})
-      ASSERT_TRUE(QFile::copy(exporttest::BuiltTemplates() + "/" + file, Wired() + "/" + file))
+      ASSERT_TRUE(
+          QFile::copy(exporttest::builtTemplates() + "/" + file, wiredFolder() + "/" + file))
           << file.toStdString();
-    exporter::setTemplateFolder(Wired());
-    ASSERT_NO_FATAL_FAILURE(Import());
+    exporter::setTemplateFolder(wiredFolder());
+    ASSERT_NO_FATAL_FAILURE(importFiles());
     if (inspector().CheckBoxController->isChecked())
       inspector().CheckBoxController->click();
     settle();
@@ -89,10 +90,10 @@ protected:
 
   // A copy of a real template with its track resized, its time scale and duration changed and
   // its track switched off, as a template made elsewhere might come.
-  QString ResizedTemplate(double width, double height, std::uint32_t timeScale,
+  QString resizedTemplate(double width, double height, std::uint32_t timeScale,
                           std::uint64_t duration) {
     const QString name = QStringLiteral("resized");
-    const qt::Movie real = Open(Wired() + "/url_int.mov");
+    const qt::Movie real = openMovie(wiredFolder() + "/url_int.mov");
     qt::Movie copy = qt::Movie::create(timeScale);
     if (!copy.insertTrackCopy(real, 0))
       throw std::runtime_error("the template's track cannot be copied");
@@ -102,7 +103,7 @@ protected:
     header.flags &= ~qt::TrackHeader::kEnabled;
     copy.setTrackHeader(0, header);
     copy.setDuration(duration);
-    if (!copy.save(Path(Wired() + "/" + name + ".mov")))
+    if (!copy.save(fsPath(wiredFolder() + "/" + name + ".mov")))
       throw std::runtime_error("the template copy cannot be written");
     return name;
   }
@@ -120,26 +121,26 @@ class PosterEachMode : public PosterExport, public testing::WithParamInterface<E
 
 TEST_P(PosterEachMode, PictureTrackAndTheTemplatesSpriteTrackScaledToTheCell) {
   const EmbedCase mode = GetParam();
-  const QString templatePath = Wired() + "/" + mode.templateName + ".mov";
-  const QByteArray templateBefore = Read(templatePath);
+  const QString templatePath = wiredFolder() + "/" + mode.templateName + ".mov";
+  const QByteArray templateBefore = readFile(templatePath);
   ASSERT_FALSE(templateBefore.isEmpty());
 
-  Export(mode.layout, mode.embedMode);
+  exportPage(mode.layout, mode.embedMode);
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
   EXPECT_EQ(composer().Spritefolder.AbsolutePath(), QFileInfo(templatePath).absoluteFilePath());
   ASSERT_EQ(composer().MyImgPos(5, 3), kCellWidth);
   ASSERT_EQ(composer().MyImgPos(5, 4), kCellHeight);
   EXPECT_TRUE(QFile::exists(media() + "/AC_QuickTime.js")) << "the run goes on after the poster";
 
-  const qt::Movie movie = Open(poster());
-  const qt::Movie sprite = Open(templatePath);
+  const qt::Movie movie = openMovie(poster());
+  const qt::Movie sprite = openMovie(templatePath);
   ASSERT_EQ(movie.trackCount(), 2);
 
   // The picture: one frame, the movie cell's JPEG as it lies in "media".
   const auto frames = movie.trackSamples(0);
   ASSERT_TRUE(frames);
   ASSERT_EQ(frames->size(), 1u);
-  EXPECT_EQ(Bytes(frames->front()), Read(media() + "/clip_5.jpg"));
+  EXPECT_EQ(toByteArray(frames->front()), readFile(media() + "/clip_5.jpg"));
 
   // The sprite track: the template's, in front, enabled, named like it, scaled to the cell.
   EXPECT_EQ(movie.handlerType(1), sprite.handlerType(0));
@@ -156,10 +157,10 @@ TEST_P(PosterEachMode, PictureTrackAndTheTemplatesSpriteTrackScaledToTheCell) {
 
   EXPECT_EQ(movie.timeScale(), sprite.timeScale());
   EXPECT_EQ(movie.duration(), sprite.duration());
-  EXPECT_EQ(Read(templatePath), templateBefore) << "the template file is never written";
+  EXPECT_EQ(readFile(templatePath), templateBefore) << "the template file is never written";
 
   // FFmpeg sees the same two tracks, both enabled, and the same picture.
-  const QJsonObject probe = Probe(poster());
+  const QJsonObject probe = ffprobe(poster());
   const QJsonArray streams = probe["streams"].toArray();
   ASSERT_EQ(streams.size(), 2);
   EXPECT_EQ(streams[0].toObject()["codec_name"].toString(), "mjpeg");
@@ -170,9 +171,9 @@ TEST_P(PosterEachMode, PictureTrackAndTheTemplatesSpriteTrackScaledToTheCell) {
     EXPECT_EQ(stream.toObject()["disposition"].toObject()["default"].toInt(), 1) << "enabled";
   EXPECT_DOUBLE_EQ(probe["format"].toObject()["duration"].toString().toDouble(),
                    double(sprite.duration()) / sprite.timeScale());
-  EXPECT_EQ(Output("ffmpeg", {"-v", "error", "-i", poster(), "-map", "0:0", "-c", "copy", "-f",
-                              "data", "pipe:1"}),
-            Read(media() + "/clip_5.jpg"));
+  EXPECT_EQ(outputOf("ffmpeg", {"-v", "error", "-i", poster(), "-map", "0:0", "-c", "copy", "-f",
+                                "data", "pipe:1"}),
+            readFile(media() + "/clip_5.jpg"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PosterEachMode,
@@ -200,17 +201,17 @@ class PosterForeignTemplate : public PosterExport,
 
 TEST_P(PosterForeignTemplate, ScaledToTheCellAndLastingAsLong) {
   const ForeignTemplate foreign = GetParam();
-  Export(0, 0);
+  exportPage(0, 0);
   const QString name =
-      ResizedTemplate(foreign.width, foreign.height, foreign.timeScale, foreign.duration);
-  ASSERT_EQ(Open(Wired() + "/" + name + ".mov").trackBounds(0),
+      resizedTemplate(foreign.width, foreign.height, foreign.timeScale, foreign.duration);
+  ASSERT_EQ(openMovie(wiredFolder() + "/" + name + ".mov").trackBounds(0),
             (qt::Rect{0, 0, foreign.width, foreign.height}));
 
   composer().ExportMovie();
   composer().WiredCopyQTtrack(name);
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 
-  const qt::Movie movie = Open(poster());
+  const qt::Movie movie = openMovie(poster());
   ASSERT_EQ(movie.trackCount(), 2);
   EXPECT_EQ(movie.trackBounds(1), (qt::Rect{0, 0, kCellWidth, kCellHeight}));
   EXPECT_EQ(movie.timeScale(), 600u);
@@ -229,33 +230,33 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(PosterExport, TrackAlreadyNamedLikeTheTemplateIsReportedAndNoTrackAdded) {
-  Export(0, 2);
+  exportPage(0, 2);
   ASSERT_TRUE(dialogs.messages.isEmpty());
   // A second sprite step on the same poster meets the track the first one added.
   composer().WiredCopyQTtrack("url_start");
   EXPECT_EQ(dialogs.messages, QStringList{"already a SpriteTrack named : url_start"});
 
-  const qt::Movie movie = Open(poster());
+  const qt::Movie movie = openMovie(poster());
   ASSERT_EQ(movie.trackCount(), 2);
   EXPECT_EQ(movie.trackName(1), "url_start");
   EXPECT_TRUE(movie.trackHeader(1).flags & qt::TrackHeader::kEnabled);
 }
 
 TEST_F(PosterExport, PictureTrackNamedLikeTheTemplateGetsTheTemplateTracksNameAndNoSpriteTrack) {
-  Export(0, 0);
+  exportPage(0, 0);
   composer().ExportMovie();
   {
-    qt::Movie plain = Open(poster());
+    qt::Movie plain = openMovie(poster());
     ASSERT_TRUE(plain.setTrackName(0, "url_int"));
-    ASSERT_TRUE(plain.save(Path(poster())));
+    ASSERT_TRUE(plain.save(fsPath(poster())));
   }
   composer().WiredCopyQTtrack("url_int");
   EXPECT_EQ(dialogs.messages, QStringList{"already a SpriteTrack named : url_int"});
-  const qt::Movie movie = Open(poster());
+  const qt::Movie movie = openMovie(poster());
   ASSERT_EQ(movie.trackCount(), 1);
   EXPECT_EQ(movie.handlerType(0), qt::fourcc("vide"));
   EXPECT_EQ(movie.trackName(0), "url_int");
-  EXPECT_EQ(movie.duration(), Open(Wired() + "/url_int.mov").duration());
+  EXPECT_EQ(movie.duration(), openMovie(wiredFolder() + "/url_int.mov").duration());
 }
 
 // A template that cannot be used is reported; the poster stays the plain picture it was.
@@ -272,14 +273,14 @@ class PosterUnusableTemplate : public PosterExport,
 
 TEST_P(PosterUnusableTemplate, ReportedAndThePosterKeepsItsPicture) {
   const UnusableTemplate unusable = GetParam();
-  Export(1, 1);
+  exportPage(1, 1);
   composer().ExportMovie();
-  const QByteArray plain = Read(poster());
+  const QByteArray plain = readFile(poster());
   ASSERT_FALSE(plain.isEmpty());
 
   const QString name = QString::fromUtf8(unusable.what);
   if (unusable.content) {
-    QFile file(Wired() + "/" + name + ".mov");
+    QFile file(wiredFolder() + "/" + name + ".mov");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(unusable.content);
   }
@@ -287,8 +288,8 @@ TEST_P(PosterUnusableTemplate, ReportedAndThePosterKeepsItsPicture) {
 
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.messages[0],
-            QString(unusable.message).arg(name + ".mov", QDir(Wired()).absolutePath()));
-  EXPECT_EQ(Read(poster()), plain);
+            QString(unusable.message).arg(name + ".mov", QDir(wiredFolder()).absolutePath()));
+  EXPECT_EQ(readFile(poster()), plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -305,19 +306,19 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(PosterExport, EmbedModeWithoutTemplateNameLooksForDotMov) {
-  Export(0, 0);
+  exportPage(0, 0);
   composer().ExportMovie();
   composer().WiredCopyQTtrack(QString());
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_TRUE(dialogs.messages[0].startsWith("The sprite template .mov is missing"))
       << dialogs.messages[0].toStdString();
-  EXPECT_EQ(Open(poster()).trackCount(), 1);
+  EXPECT_EQ(openMovie(poster()).trackCount(), 1);
 }
 
 TEST_F(PosterExport, PosterThatCannotBeMadeEndsTheRunWithItsReason) {
   // A folder where the poster's file should go: the poster cannot be written there.
   QDir().mkpath(poster());
-  Export(0, 0);
+  exportPage(0, 0);
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_TRUE(dialogs.messages[0].startsWith(
       "An unexpected error occurred: the poster movie clip_KVR.mov cannot"))
@@ -327,7 +328,7 @@ TEST_F(PosterExport, PosterThatCannotBeMadeEndsTheRunWithItsReason) {
 }
 
 TEST_F(PosterExport, MovieCellPictureMissingIsReportedByName) {
-  Export(0, 0);
+  exportPage(0, 0);
   QFile::remove(media() + "/clip_5.jpg");
   try {
     composer().ExportMovie();

@@ -29,17 +29,17 @@ class ExportResources : public exporttest::ExportFixture,
 protected:
   ExportResources() : ExportFixture(70) {}
 
-  static QString Wired() { return QCoreApplication::applicationDirPath() + "/Wired"; }
+  static QString wiredFolder() { return QCoreApplication::applicationDirPath() + "/Wired"; }
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ExportFixture::SetUp());
     // The application's own rule, not the build's folder that the other export tests use.
     exporter::setTemplateFolder(QString());
-    QDir(Wired()).removeRecursively();
+    QDir(wiredFolder()).removeRecursively();
     const ResourcesCase &c = GetParam();
     if (!c.folder)
       return;
-    ASSERT_TRUE(QDir().mkpath(Wired()));
+    ASSERT_TRUE(QDir().mkpath(wiredFolder()));
     const QDir built(QStringLiteral(KELVORY_BINARY_DIR) + "/Wired");
     QStringList files;
     if (c.script)
@@ -49,27 +49,28 @@ protected:
             << "url_ext.mov"
             << "url_start.mov";
     for (const QString &file : files)
-      ASSERT_TRUE(QFile::copy(built.filePath(file), Wired() + "/" + file)) << file.toStdString();
+      ASSERT_TRUE(QFile::copy(built.filePath(file), wiredFolder() + "/" + file))
+          << file.toStdString();
   }
 
-  void TearDown() override { QDir(Wired()).removeRecursively(); }
+  void TearDown() override { QDir(wiredFolder()).removeRecursively(); }
 };
 
 TEST_P(ExportResources, AreThereBeforeAnythingIsWritten) {
   const ResourcesCase &c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(Import());
-  Export(0, 0);
+  ASSERT_NO_FATAL_FAILURE(importFiles());
+  exportPage(0, 0);
   if (!*c.refusal) {
     EXPECT_TRUE(QFile::exists(exportFolder() + "/index.html"));
-    EXPECT_EQ(exporttest::Read(media() + "/AC_QuickTime.js"),
-              exporttest::Read(QStringLiteral(KELVORY_BINARY_DIR) + "/Wired/AC_QuickTime.js"));
+    EXPECT_EQ(exporttest::readFile(media() + "/AC_QuickTime.js"),
+              exporttest::readFile(QStringLiteral(KELVORY_BINARY_DIR) + "/Wired/AC_QuickTime.js"));
     // The poster still shows its picture without a sprite track, so the run goes on.
     EXPECT_EQ(dialogs.messages,
               QStringList{"The sprite template url_int.mov is missing from the template folder " +
-                          Wired() + "."});
+                          wiredFolder() + "."});
     return;
   }
-  EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(c.refusal).arg(Wired())});
+  EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(c.refusal).arg(wiredFolder())});
   EXPECT_TRUE(dialogs.saveSuggestions.isEmpty()) << "no page is asked for";
   EXPECT_TRUE(QDir(exportFolder()).isEmpty());
 }

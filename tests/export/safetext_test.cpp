@@ -44,7 +44,7 @@ TEST(SafeText, PlainNamesAreUntouched) {
   EXPECT_EQ(exporter::encodeUrlName(plain), plain);
 }
 
-exporter::EmbedInputs AwkwardEmbed(int mode) {
+exporter::EmbedInputs awkwardEmbed(int mode) {
   exporter::EmbedInputs in;
   in.embedMode = mode;
   in.movieFileName = kAwkward + ".mov";
@@ -57,7 +57,7 @@ exporter::EmbedInputs AwkwardEmbed(int mode) {
 
 TEST(SafeText, EmbedScriptKeepsItsStringsClosed) {
   for (int mode = 0; mode <= 2; ++mode) {
-    const QString script = exporter::buildEmbedText(AwkwardEmbed(mode));
+    const QString script = exporter::buildEmbedText(awkwardEmbed(mode));
     EXPECT_FALSE(script.contains("Jerry's")) << mode;
     EXPECT_FALSE(script.contains("<cut>")) << mode;
     EXPECT_FALSE(script.contains("&")) << mode;
@@ -67,7 +67,7 @@ TEST(SafeText, EmbedScriptKeepsItsStringsClosed) {
   }
   // Inside the inline list the name is XML first: "&" becomes "&amp;", whose "&" the script
   // escapes.
-  EXPECT_TRUE(exporter::buildEmbedText(AwkwardEmbed(0))
+  EXPECT_TRUE(exporter::buildEmbedText(awkwardEmbed(0))
                   .contains("<targetmovie>Tom \\x26amp; Jerry\\x26#39;s"));
 }
 

@@ -25,7 +25,7 @@ public:
   UnwritableFolder &operator=(const UnwritableFolder &) = delete;
 
   // Opens a folder and what lies below it to everyone, as the identity switch requires.
-  static void OpenToEveryone(const QString &path) {
+  static void openToEveryone(const QString &path) {
     ::chmod(QFile::encodeName(path).constData(), 0777);
   }
 

@@ -18,19 +18,19 @@ namespace {
 namespace fs = std::filesystem;
 using platform::AtomicFile;
 
-std::string Read(const fs::path &path) {
+std::string readFile(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     return "<missing>";
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void Write(const fs::path &path, const std::string &bytes) {
+void writeFile(const fs::path &path, const std::string &bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
 }
 
-std::vector<std::string> Entries(const fs::path &folder) {
+std::vector<std::string> entries(const fs::path &folder) {
   std::vector<std::string> names;
   for (const auto &entry : fs::directory_iterator(folder))
     if (entry.path().filename() != SmallDisk::kFiller)
@@ -39,7 +39,7 @@ std::vector<std::string> Entries(const fs::path &folder) {
   return names;
 }
 
-mode_t ModeOf(const fs::path &path) {
+mode_t modeOf(const fs::path &path) {
   struct stat info {};
   ::stat(path.c_str(), &info);
   return info.st_mode & 07777;
@@ -63,42 +63,43 @@ private:
   fs::path path_;
 };
 
-bool WriteWhole(AtomicFile &file, const std::string &bytes) {
+bool writeWhole(AtomicFile &file, const std::string &bytes) {
   return file.open() && file.write(bytes) && file.commit();
 }
 
 TEST(AtomicFile, ReplacesTheOldFileWholeAndLeavesNothingBeside) {
   Folder folder;
-  Write(folder / "page.html", "an older and much longer page that must not leave a tail behind");
+  writeFile(folder / "page.html",
+            "an older and much longer page that must not leave a tail behind");
   AtomicFile file(folder / "page.html");
-  ASSERT_TRUE(WriteWhole(file, "new"));
+  ASSERT_TRUE(writeWhole(file, "new"));
   EXPECT_EQ(file.error(), 0);
-  EXPECT_EQ(Read(folder / "page.html"), "new");
-  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(readFile(folder / "page.html"), "new");
+  EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"page.html"});
 }
 
 TEST(AtomicFile, DroppedBeforeCommitLeavesTheOldFileAndNoTrace) {
   Folder folder;
-  Write(folder / "KelvoryPrefs", "old");
+  writeFile(folder / "KelvoryPrefs", "old");
   {
     AtomicFile file(folder / "KelvoryPrefs");
     ASSERT_TRUE(file.open());
     ASSERT_TRUE(file.write("half of the new"));
   }
-  EXPECT_EQ(Read(folder / "KelvoryPrefs"), "old");
-  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"KelvoryPrefs"});
+  EXPECT_EQ(readFile(folder / "KelvoryPrefs"), "old");
+  EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"KelvoryPrefs"});
 }
 
 TEST(AtomicFile, ALinkStaysALinkAndItsFileIsReplaced) {
   Folder folder;
   fs::create_directory(folder / "dotfiles");
-  Write(folder / "dotfiles/KelvoryPrefs", "old");
+  writeFile(folder / "dotfiles/KelvoryPrefs", "old");
   fs::create_symlink("dotfiles/KelvoryPrefs", folder / "KelvoryPrefs");
   AtomicFile file(folder / "KelvoryPrefs");
-  ASSERT_TRUE(WriteWhole(file, "new"));
+  ASSERT_TRUE(writeWhole(file, "new"));
   EXPECT_TRUE(fs::is_symlink(folder / "KelvoryPrefs"));
-  EXPECT_EQ(Read(folder / "dotfiles/KelvoryPrefs"), "new");
-  EXPECT_EQ(Entries(folder / "dotfiles"), std::vector<std::string>{"KelvoryPrefs"});
+  EXPECT_EQ(readFile(folder / "dotfiles/KelvoryPrefs"), "new");
+  EXPECT_EQ(entries(folder / "dotfiles"), std::vector<std::string>{"KelvoryPrefs"});
 }
 
 // The permissions the finished file ends with.
@@ -117,17 +118,17 @@ TEST_P(AtomicFileModes, AreTheOldFilesOrANewFilesUnlessAsked) {
   Folder folder;
   const fs::path path = folder / "index.html";
   if (c.oldFile) {
-    Write(path, "old");
+    writeFile(path, "old");
     ::chmod(path.c_str(), *c.oldFile);
   }
   const mode_t previousMask = ::umask(c.creationMask);
   AtomicFile file(path);
   if (c.asked)
     file.setPermissions(*c.asked);
-  const bool written = WriteWhole(file, "new");
+  const bool written = writeWhole(file, "new");
   ::umask(previousMask);
   ASSERT_TRUE(written) << c.description;
-  EXPECT_EQ(ModeOf(path), c.expected) << c.description;
+  EXPECT_EQ(modeOf(path), c.expected) << c.description;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,16 +151,16 @@ TEST_P(AtomicFileOnAFullDisk, FailsWithNoSpaceAndKeepsTheOldFile) {
   SmallDisk disk(1 << 20);
   KELVORY_REQUIRE_MOUNTED(disk);
   const std::string old(2300, 'o');
-  Write(disk / "index.html", old);
+  writeFile(disk / "index.html", old);
   disk.fill(c.leftFree);
 
   AtomicFile file(disk / "index.html");
-  const bool written = WriteWhole(file, std::string(64 * 1024, 'n'));
+  const bool written = writeWhole(file, std::string(64 * 1024, 'n'));
   EXPECT_FALSE(written) << c.description;
   EXPECT_EQ(file.error(), ENOSPC) << c.description;
   EXPECT_EQ(file.errorText(), "No space left on device");
-  EXPECT_EQ(Read(disk / "index.html"), old) << c.description;
-  EXPECT_EQ(Entries(disk.path()), std::vector<std::string>{"index.html"}) << c.description;
+  EXPECT_EQ(readFile(disk / "index.html"), old) << c.description;
+  EXPECT_EQ(entries(disk.path()), std::vector<std::string>{"index.html"}) << c.description;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AtomicFileOnAFullDisk,
@@ -178,19 +179,19 @@ TEST_P(AtomicFileReadOnlyTarget, IsKeptOrReplacedAsAsked) {
   const ReadOnlyCase &c = GetParam();
   Folder folder;
   ::chmod(folder.path().c_str(), 0777);
-  Write(folder / "clip.mov", "old");
+  writeFile(folder / "clip.mov", "old");
   ::chmod((folder / "clip.mov").c_str(), 0444);
   bool written = false;
   {
     const AsNobody nobody;
     AtomicFile file(folder / "clip.mov", c.policy);
-    written = WriteWhole(file, "new");
+    written = writeWhole(file, "new");
     if (!c.replaced)
       EXPECT_EQ(file.error(), EACCES);
   }
   EXPECT_EQ(written, c.replaced);
-  EXPECT_EQ(Read(folder / "clip.mov"), c.replaced ? "new" : "old");
-  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"clip.mov"});
+  EXPECT_EQ(readFile(folder / "clip.mov"), c.replaced ? "new" : "old");
+  EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"clip.mov"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AtomicFileReadOnlyTarget,

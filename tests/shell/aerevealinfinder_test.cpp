@@ -18,7 +18,7 @@ protected:
 
   QString folder() const { return dir.filePath("My export"); }
   QString page() const { return folder() + "/index.html"; }
-  static QString Uri(const QString &path) {
+  static QString fileUri(const QString &path) {
     return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
   }
 
@@ -27,12 +27,12 @@ protected:
 };
 
 TEST_F(RevealTest, FileManagerShowsTheFolderThenSelectsThePage) {
-  ASSERT_TRUE(bus.StartFileManager());
+  ASSERT_TRUE(bus.startFileManager());
   const AERevealInFinder reveal(page(), bus.connection());
   EXPECT_TRUE(reveal.Sent);
-  EXPECT_EQ(bus.Calls(), (QStringList{"ShowFolders " + Uri(folder()) + " startup=",
-                                      "ShowItems " + Uri(page()) + " startup="}));
-  EXPECT_TRUE(Uri(page()).contains("My%20export/index.html"));
+  EXPECT_EQ(bus.calls(), (QStringList{"ShowFolders " + fileUri(folder()) + " startup=",
+                                      "ShowItems " + fileUri(page()) + " startup="}));
+  EXPECT_TRUE(fileUri(page()).contains("My%20export/index.html"));
 }
 
 TEST_F(RevealTest, NoFileManagerOnTheBusMeansNothingIsSent) {
@@ -41,17 +41,17 @@ TEST_F(RevealTest, NoFileManagerOnTheBusMeansNothingIsSent) {
 }
 
 TEST_F(RevealTest, FirstRequestRefusedStopsBeforeTheSecond) {
-  ASSERT_TRUE(bus.StartFileManager({"--fail", "ShowFolders"}));
+  ASSERT_TRUE(bus.startFileManager({"--fail", "ShowFolders"}));
   const AERevealInFinder reveal(page(), bus.connection());
   EXPECT_FALSE(reveal.Sent);
-  EXPECT_EQ(bus.Calls(), QStringList{"ShowFolders " + Uri(folder()) + " startup="});
+  EXPECT_EQ(bus.calls(), QStringList{"ShowFolders " + fileUri(folder()) + " startup="});
 }
 
 TEST_F(RevealTest, OnlySecondRequestRefusedLeavesSentFalse) {
-  ASSERT_TRUE(bus.StartFileManager({"--fail", "ShowItems"}));
+  ASSERT_TRUE(bus.startFileManager({"--fail", "ShowItems"}));
   const AERevealInFinder reveal(page(), bus.connection());
   EXPECT_FALSE(reveal.Sent);
-  EXPECT_EQ(bus.Calls().size(), 2);
+  EXPECT_EQ(bus.calls().size(), 2);
 }
 
 } // namespace

@@ -136,11 +136,11 @@ struct ColorCase {
 };
 
 // The value as eight hexadecimal digits, "FF01ABCD".
-std::string ColorCaseName(const ColorCase &c) {
+std::string colorCaseName(const ColorCase &c) {
   return QStringLiteral("%1").arg(c.value, 8, 16, QLatin1Char('0')).toUpper().toStdString();
 }
 
-void PrintTo(const ColorCase &c, std::ostream *os) { *os << ColorCaseName(c); }
+void PrintTo(const ColorCase &c, std::ostream *os) { *os << colorCaseName(c); }
 
 class ColorAsHexa : public ::testing::TestWithParam<ColorCase> {};
 
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ColorCase{0x000000, "000000"}, ColorCase{0x01ABCD, "01ABCD"},
                       ColorCase{0xFFFFFF, "FFFFFF"}, ColorCase{0x0A0B0C, "0A0B0C"},
                       ColorCase{0xFF01ABCD, "01ABCD"}, ColorCase{0x7F102030, "102030"}),
-    [](const auto &info) { return ColorCaseName(info.param); });
+    [](const auto &info) { return colorCaseName(info.param); });
 
 TEST(ColorAsHexaOfQColor, IgnoresTheAlphaBits) {
   EXPECT_EQ(App::colorashexa(QColor(1, 171, 205)), QStringLiteral("01ABCD"));

@@ -23,17 +23,17 @@ public:
 
 public Q_SLOTS:
   void ShowFolders(const QStringList &uris, const QString &startupId) {
-    Answer("ShowFolders", uris, startupId);
+    answer("ShowFolders", uris, startupId);
   }
   void ShowItems(const QStringList &uris, const QString &startupId) {
-    Answer("ShowItems", uris, startupId);
+    answer("ShowItems", uris, startupId);
   }
   void ShowItemProperties(const QStringList &uris, const QString &startupId) {
-    Answer("ShowItemProperties", uris, startupId);
+    answer("ShowItemProperties", uris, startupId);
   }
 
 private:
-  void Answer(const QString &method, const QStringList &uris, const QString &startupId) {
+  void answer(const QString &method, const QStringList &uris, const QString &startupId) {
     log_.write((method + ' ' + uris.join(' ') + " startup=" + startupId + '\n').toUtf8());
     log_.flush();
     if (method == failing_)

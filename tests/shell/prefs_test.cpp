@@ -93,7 +93,7 @@ struct ReadCase {
 };
 
 // The description in capitalised words without blanks or punctuation.
-std::string ReadCaseName(const ReadCase &c) {
+std::string readCaseName(const ReadCase &c) {
   std::string name;
   bool wordStart = true;
   for (const char *p = c.description; *p; ++p) {
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "true",
                  "false"},
         ReadCase{"empty name and value lines", {"", "", "k", "v"}, ReadCase::String, "k", "", "v"}),
-    [](const auto &info) { return ReadCaseName(info.param); });
+    [](const auto &info) { return readCaseName(info.param); });
 
 TEST_F(PrefsStore, NoFileCreatesAnEmptyOneAndWritesEveryEntrySetAtClose) {
   InitPrefFile(kFile);
@@ -316,7 +316,7 @@ class PrefsOfTheApplication : public PrefsStore {
 protected:
   ScriptedDialogs dialogs;
 
-  void RunAndQuit() {
+  void runAndQuit() {
     RunningApp running;
     mainWin().close();
     settle();
@@ -330,7 +330,7 @@ TEST_F(PrefsOfTheApplication, UnreadableFileIsReportedAtStartAndLeftAsItWasAtQui
   ASSERT_NO_FATAL_FAILURE(makeWriteOnlyForNobody());
   {
     const AsNobody nobody;
-    RunAndQuit();
+    runAndQuit();
   }
   EXPECT_EQ(dialogs.messages,
             QStringList{"An unexpected error occurred: The preferences file cannot be read."});
@@ -343,7 +343,7 @@ TEST_F(PrefsOfTheApplication, FullDiskAtQuitIsReportedAndKeepsTheOldFile) {
   writePlainLines({"PrefVersion", kDigits, "imgfromMovie", "true"});
   const QByteArray stored = readBytes();
   disk.fill();
-  RunAndQuit();
+  runAndQuit();
   EXPECT_EQ(dialogs.messages,
             QStringList{"An unexpected error occurred: The preferences file cannot be written (No "
                         "space left on device)."});

@@ -21,7 +21,7 @@ namespace privatebus_detail {
 
 // A test that crashes (as the sanitizer run is there to make it) must not leave its bus or its file
 // manager running.
-inline void EndWithTheTest(QProcess &process) {
+inline void endWithTheTest(QProcess &process) {
   process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
@@ -56,7 +56,7 @@ private:
         "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
     config.close();
-    EndWithTheTest(process_);
+    endWithTheTest(process_);
     process_.start("dbus-daemon",
                    {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
     if (!process_.waitForStarted(10000))
@@ -115,12 +115,12 @@ public:
   const QDBusConnection &connection() const { return *bus_; }
 
   // Starts the fake file manager; "--fail <method>" makes it refuse that method.
-  ::testing::AssertionResult StartFileManager(const QStringList &extra = {}) {
+  ::testing::AssertionResult startFileManager(const QStringList &extra = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DBUS_SESSION_BUS_ADDRESS", address_);
     manager_.setProcessEnvironment(env);
     manager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    privatebus_detail::EndWithTheTest(manager_);
+    privatebus_detail::endWithTheTest(manager_);
     manager_.start(KELVORY_FAKE_FILEMANAGER, QStringList{logPath()} + extra);
     if (!manager_.waitForStarted(10000))
       return ::testing::AssertionFailure() << "the fake file manager did not start";
@@ -134,7 +134,7 @@ public:
   }
 
   // The calls the file manager took, one line each: "<method> <uris> startup=<id>".
-  QStringList Calls() const {
+  QStringList calls() const {
     QFile log(logPath());
     if (!log.open(QIODevice::ReadOnly))
       return {};

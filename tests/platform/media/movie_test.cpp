@@ -175,12 +175,12 @@ struct FrameCase {
 };
 
 // "0_099s" for 0.099 seconds, "Minus1s" for -1.
-std::string FrameCaseName(const FrameCase &c) {
+std::string frameCaseName(const FrameCase &c) {
   std::string seconds = QString::number(std::abs(c.seconds)).replace('.', '_').toStdString();
   return (c.seconds < 0 ? "Minus" : "") + seconds + "s";
 }
 
-void PrintTo(const FrameCase &c, std::ostream *os) { *os << FrameCaseName(c); }
+void PrintTo(const FrameCase &c, std::ostream *os) { *os << frameCaseName(c); }
 
 class FrameAtTest : public MovieTest, public ::testing::WithParamInterface<FrameCase> {};
 
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{0.999, 9}, FrameCase{1.0, 10}, FrameCase{1.05, 10},
                       FrameCase{1.1, 11}, FrameCase{1.999, 19}, FrameCase{2.5, 25},
                       FrameCase{2.9, 29}, FrameCase{60.0, 29}, FrameCase{-1.0, 0}),
-    [](const auto &info) { return FrameCaseName(info.param); });
+    [](const auto &info) { return frameCaseName(info.param); });
 
 TEST_F(MovieTest, FramesInAnyOrderComeOutRight) {
   const std::unique_ptr<Movie> movie = Movie::open(numbered());

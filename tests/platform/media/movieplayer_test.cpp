@@ -68,12 +68,12 @@ struct StepCase {
   int frame;
 };
 
-std::string StepCaseName(const StepCase &c) {
+std::string stepCaseName(const StepCase &c) {
   return "Rate" + std::to_string(c.rate) + "Forward" + std::to_string(c.forward) + "Back" +
          std::to_string(c.back);
 }
 
-void PrintTo(const StepCase &c, std::ostream *os) { *os << StepCaseName(c); }
+void PrintTo(const StepCase &c, std::ostream *os) { *os << stepCaseName(c); }
 
 class MoviePlayerStepTest : public MoviePlayerTest,
                             public ::testing::WithParamInterface<StepCase> {};
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, MoviePlayerStepTest,
                                            StepCase{10, 40, 0, 29}, StepCase{30, 1, 0, 1},
                                            StepCase{30, 2, 0, 2}, StepCase{30, 7, 2, 5},
                                            StepCase{24, 5, 0, 5}, StepCase{24, 29, 0, 29}),
-                         [](const auto &info) { return StepCaseName(info.param); });
+                         [](const auto &info) { return stepCaseName(info.param); });
 
 TEST_F(MoviePlayerTest, ScrubbingMovesThePosition) {
   const QString path = numbered(10);
