@@ -33,21 +33,21 @@ namespace {
 const QString kFfmpeg = QStringLiteral(KELVORY_FFMPEG);
 constexpr double kMiddle = 5.0; // of a 10-second movie
 
-bool RunFfmpeg(const QStringList &arguments) {
+bool runFfmpeg(const QStringList &arguments) {
   QProcess process;
   process.start(kFfmpeg, QStringList{"-y", "-v", "error", "-nostdin"} + arguments);
   return process.waitForFinished(300000) && process.exitStatus() == QProcess::NormalExit &&
          process.exitCode() == 0;
 }
 
-QImage OurGrab(const QString &movie) {
+QImage ourGrab(const QString &movie) {
   const std::unique_ptr<platform::Movie> opened = platform::Movie::open(movie);
   return opened ? opened->frameAt(kMiddle) : QImage();
 }
 
 // The frame straight from the libraries, with nothing around it: no checks of the file, no
 // handles, the decoder on as many threads as it likes (as ours).
-QImage LibraryGrab(const QString &movie) {
+QImage libraryGrab(const QString &movie) {
   QImage image;
   const QByteArray path = QFile::encodeName(movie);
   AVFormatContext *format = nullptr;
@@ -118,7 +118,7 @@ QImage LibraryGrab(const QString &movie) {
 
 // The largest difference of any channel between a picture and 32-bit BGRA bytes of its size
 // (256 when the sizes differ).
-int LargestDifference(const QImage &frame, const QByteArray &bytes) {
+int largestDifference(const QImage &frame, const QByteArray &bytes) {
   if (bytes.size() != qsizetype(frame.width()) * frame.height() * 4)
     return 256;
   int largest = 0;
@@ -134,7 +134,7 @@ int LargestDifference(const QImage &frame, const QByteArray &bytes) {
   return largest;
 }
 
-QByteArray Bytes(const QImage &image) {
+QByteArray rawBytes(const QImage &image) {
   QByteArray bytes;
   for (int y = 0; y < image.height(); ++y)
     bytes.append(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 4);
@@ -145,12 +145,12 @@ QByteArray Bytes(const QImage &image) {
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  const int rounds = bench::RoundsArgument(app.arguments(), 7);
+  const int rounds = bench::roundsArgument(app.arguments(), 7);
   QTemporaryDir dir;
   const QString movie = dir.filePath("movie-1080p.mp4");
   const QString raw = dir.filePath("frame.raw");
   std::printf("making a 10-second 1080p H.264 movie...\n");
-  if (!RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=10", "-c:v", "libx264",
+  if (!runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=10", "-c:v", "libx264",
                   "-preset", "veryfast", "-pix_fmt", "yuv420p", movie})) {
     std::fprintf(stderr, "ffmpeg could not make the movie\n");
     return 1;
@@ -166,18 +166,18 @@ int main(int argc, char **argv) {
     into.push_back(timer.nsecsElapsed() / 1e6);
   };
   const std::vector<std::function<void()>> sides = {
-      [&] { time(ours, [&] { ourFrame = OurGrab(movie); }); },
-      [&] { time(library, [&] { libraryFrame = LibraryGrab(movie); }); },
+      [&] { time(ours, [&] { ourFrame = ourGrab(movie); }); },
+      [&] { time(library, [&] { libraryFrame = libraryGrab(movie); }); },
       [&] {
         time(commandLine, [&] {
-          commandOk = RunFfmpeg({"-ss", QString::number(kMiddle), "-i", movie, "-frames:v", "1",
+          commandOk = runFfmpeg({"-ss", QString::number(kMiddle), "-i", movie, "-frames:v", "1",
                                  "-f", "rawvideo", "-pix_fmt", "bgra", raw}) &&
                       commandOk;
         });
       }};
   for (int round = 0; round < rounds; ++round) {
     // Ours, the libraries, the command line; the other way round in every second round.
-    if (bench::AnchorFirst(round)) {
+    if (bench::anchorFirst(round)) {
       for (auto side = sides.rbegin(); side != sides.rend(); ++side)
         (*side)();
     } else {
@@ -191,19 +191,19 @@ int main(int argc, char **argv) {
       return 1;
     }
     std::printf("round %d (%s first): ours %.1f ms, libraries %.1f ms, command line %.1f ms\n",
-                round + 1, bench::AnchorFirst(round) ? "command line" : "ours", ours.back(),
+                round + 1, bench::anchorFirst(round) ? "command line" : "ours", ours.back(),
                 library.back(), commandLine.back());
   }
 
   // The frames must be the same picture, or the comparison means nothing.
   QFile rawFile(raw);
   rawFile.open(QIODevice::ReadOnly);
-  const int fromCommand = LargestDifference(ourFrame, rawFile.readAll());
-  const int fromLibrary = LargestDifference(ourFrame, Bytes(libraryFrame));
+  const int fromCommand = largestDifference(ourFrame, rawFile.readAll());
+  const int fromLibrary = largestDifference(ourFrame, rawBytes(libraryFrame));
 
-  const double a = bench::Median(ours);
-  const double l = bench::Median(library);
-  const double c = bench::Median(commandLine);
+  const double a = bench::median(ours);
+  const double l = bench::median(library);
+  const double c = bench::median(commandLine);
   std::printf("frame %dx%d at %.1f s, %d rounds, largest channel difference from the libraries' "
               "%d, from the command line's %d\n",
               ourFrame.width(), ourFrame.height(), kMiddle, rounds, fromLibrary, fromCommand);
@@ -211,7 +211,7 @@ int main(int argc, char **argv) {
   std::printf("FFmpeg's libraries    median %8.1f ms   ratio %.2f (goal: at most 1.10)\n", l,
               a / l);
   std::printf("ffmpeg command line   median %8.1f ms   ratio %.2f\n", c, a / c);
-  bench::PrintRow(QStringLiteral("frame grab, 1080p, exact frame"), a,
+  bench::printRow(QStringLiteral("frame grab, 1080p, exact frame"), a,
                   QStringLiteral("the same decode on FFmpeg's libraries"), l, QStringLiteral("ms"),
                   1.1);
   return fromLibrary == 0 && fromCommand <= 1 ? 0 : 1;

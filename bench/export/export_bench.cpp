@@ -55,7 +55,7 @@ const Config kConfigs[] = {
     {4000, 3000, 1024, 1.1},
 };
 
-QString Describe(const Config &c) {
+QString describe(const Config &c) {
   return QStringLiteral("export, %1 x %2 background + %3 movie")
       .arg(c.width)
       .arg(c.height)
@@ -64,8 +64,8 @@ QString Describe(const Config &c) {
 }
 
 // The movie's frame in the middle of the background.
-int MovieX(int width) { return (width - kMovieWidth) / 2; }
-int MovieY(int height) { return (height - kMovieHeight) / 2; }
+int movieX(int width) { return (width - kMovieWidth) / 2; }
+int movieY(int height) { return (height - kMovieHeight) / 2; }
 
 // Answers the save dialog with the page it was given; keeps no other conversation.
 class BenchDialogs final : public platform::Dialogs {
@@ -84,7 +84,7 @@ public:
   void openUrl(const QString &) override {}
 };
 
-QImage Background(int width, int height) {
+QImage backgroundPicture(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y) {
     auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
@@ -95,7 +95,7 @@ QImage Background(int width, int height) {
 }
 
 // Bytes that no file system can store as holes or compress away.
-bool WriteMovie(const QString &path, qint64 mebibytes) {
+bool writeMovie(const QString &path, qint64 mebibytes) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly))
     return false;
@@ -112,18 +112,18 @@ bool WriteMovie(const QString &path, qint64 mebibytes) {
 }
 
 // The composition as the imports leave it: the background, the movie file, the frame in place.
-void Compose(const QImage &background, const QString &movie) {
+void compose(const QImage &background, const QString &movie) {
   MainWin &composer = mainWin();
   composer.CanvasImg->pic = platform::Picture::fromImage(background);
   composer.MovieSource = platform::FolderItem::fromPath(movie);
   composer.CanvasMovie->resize(kMovieWidth, kMovieHeight);
-  windowInfo().Posx->setText(QString::number(MovieX(background.width())));
-  windowInfo().Posy->setText(QString::number(MovieY(background.height())));
+  windowInfo().Posx->setText(QString::number(movieX(background.width())));
+  windowInfo().Posy->setText(QString::number(movieY(background.height())));
   windowInfo().PopupMenuPageEncodage->setCurrentIndex(0);
   windowInfo().PopupMenuEmbedChoice->setCurrentIndex(0);
 }
 
-double TimeExport(BenchDialogs &dialogs, const QString &folder) {
+double timeExport(BenchDialogs &dialogs, const QString &folder) {
   QDir(folder).removeRecursively();
   QDir().mkpath(folder);
   // Each side starts with the disk's write-back done, so neither pays for the other's writes.
@@ -139,17 +139,17 @@ double TimeExport(BenchDialogs &dialogs, const QString &folder) {
   return seconds;
 }
 
-double TimeCommandLine(const QString &movie, const QStringList &slices, const QString &folder) {
+double timeCommandLine(const QString &movie, const QStringList &slices, const QString &folder) {
   QDir(folder).removeRecursively();
   QDir().mkpath(folder);
   ::sync();
   QElapsedTimer timer;
   timer.start();
-  bool ok = bench::Run(QStringLiteral("cp"), {movie, folder + "/movie.mov"});
+  bool ok = bench::runProgram(QStringLiteral("cp"), {movie, folder + "/movie.mov"});
   for (int i = 0; i < slices.size(); ++i)
-    ok = bench::Run(QStringLiteral("cjpeg"),
-                    {"-quality", "75", "-outfile", QStringLiteral("%1/%2.jpg").arg(folder).arg(i),
-                     slices[i]}) &&
+    ok = bench::runProgram(QStringLiteral("cjpeg"),
+                           {"-quality", "75", "-outfile",
+                            QStringLiteral("%1/%2.jpg").arg(folder).arg(i), slices[i]}) &&
          ok;
   const double seconds = timer.nsecsElapsed() / 1e9;
   if (!ok)
@@ -158,7 +158,7 @@ double TimeCommandLine(const QString &movie, const QStringList &slices, const QS
 }
 
 // Where a later export's time goes, step by step (the export names are set by the run before).
-void PrintSteps() {
+void printSteps() {
   MainWin &composer = mainWin();
   // The steps take the composition as the run reads it first.
   composer.readExportInputs();
@@ -185,7 +185,7 @@ void PrintSteps() {
 
 // The child: `--child WIDTH HEIGHT MOVIE FOLDER [--steps]`. Prints
 // "first <s> later <s>... resident <KiB> peak <KiB>" (or the steps of one export).
-int ExportChild(const QStringList &args) {
+int exportChild(const QStringList &args) {
   const int width = args[2].toInt();
   const int height = args[3].toInt();
   const QString movie = args[4];
@@ -196,22 +196,22 @@ int ExportChild(const QStringList &args) {
   platform::setDialogs(&dialogs);
   runStartupRoutines();
   dialogs.messages.clear();
-  Compose(Background(width, height), movie);
+  compose(backgroundPicture(width, height), movie);
 
-  const long resident = bench::ResidentKiB(getpid());
-  if (!bench::ResetOwnPeak())
+  const long resident = bench::residentKiB(getpid());
+  if (!bench::resetOwnPeak())
     std::fprintf(stderr, "the peak memory cannot be reset: it includes the start-up\n");
-  const double first = TimeExport(dialogs, folder);
-  const long peak = bench::PeakKiB(getpid());
+  const double first = timeExport(dialogs, folder);
+  const long peak = bench::peakKiB(getpid());
   QStringList later;
   for (int i = 0; i < (steps ? 0 : kLaterExports); ++i)
-    later << QString::number(TimeExport(dialogs, folder), 'f', 4);
+    later << QString::number(timeExport(dialogs, folder), 'f', 4);
   if (steps) {
     // From an empty folder with the disk's write-back done, as each timed export starts.
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     ::sync();
-    PrintSteps();
+    printSteps();
   } else
     std::printf("first %.4f later %s resident %ld peak %ld\n", first, qPrintable(later.join(' ')),
                 resident, peak);
@@ -230,7 +230,7 @@ struct ChildResult {
   QString steps;
 };
 
-QProcessEnvironment ChildEnvironment(const QString &work) {
+QProcessEnvironment childEnvironment(const QString &work) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   // No file manager for the reveal at the end of each run: it fails at once, as on a desktop
@@ -243,10 +243,10 @@ QProcessEnvironment ChildEnvironment(const QString &work) {
   return environment;
 }
 
-ChildResult RunChild(const Config &c, const QString &movie, const QString &work,
+ChildResult runChild(const Config &c, const QString &movie, const QString &work,
                      bool steps = false) {
   QProcess child;
-  child.setProcessEnvironment(ChildEnvironment(work));
+  child.setProcessEnvironment(childEnvironment(work));
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   QStringList arguments{QStringLiteral("--child"), QString::number(c.width),
                         QString::number(c.height), movie, work + QStringLiteral("/export")};
@@ -279,7 +279,7 @@ ChildResult RunChild(const Config &c, const QString &movie, const QString &work,
 
 // Reads the movie through once, so that the first round's side does not pay alone for bringing
 // it back into the page cache.
-void WarmCache(const QString &path) {
+void warmCache(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     return;
@@ -289,10 +289,10 @@ void WarmCache(const QString &path) {
 }
 
 // The slices the export writes, as PPM files for cjpeg.
-QStringList WriteSlices(const Config &c, const QString &folder) {
-  const QImage background = Background(c.width, c.height);
+QStringList writeSlices(const Config &c, const QString &folder) {
+  const QImage background = backgroundPicture(c.width, c.height);
   const exporter::SliceTable cells = exporter::tableSlices(
-      MovieX(c.width), MovieY(c.height), kMovieWidth, kMovieHeight, c.width, c.height);
+      movieX(c.width), movieY(c.height), kMovieWidth, kMovieHeight, c.width, c.height);
   QStringList slices;
   for (int cell = 1; cell <= 9; ++cell) {
     const exporter::SliceRect &r = cells[cell];
@@ -310,16 +310,16 @@ QStringList WriteSlices(const Config &c, const QString &folder) {
 int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     if (QByteArray(argv[i]) == "--child") {
-      bench::DropOffscreenSizeWarnings();
+      bench::dropOffscreenSizeWarnings();
       platform::Application application(argc, argv);
       exporter::setTemplateFolder(QStringLiteral(KELVORY_TEMPLATE_FOLDER));
       const QStringList args = application.arguments();
-      return args.size() >= 6 ? ExportChild(args) : 2;
+      return args.size() >= 6 ? exportChild(args) : 2;
     }
   }
 
   QCoreApplication application(argc, argv);
-  const int rounds = bench::RoundsArgument(application.arguments(), 5);
+  const int rounds = bench::roundsArgument(application.arguments(), 5);
   QTemporaryDir work;
   QDir().mkpath(work.filePath(QStringLiteral("config")));
   QDir().mkpath(work.filePath(QStringLiteral("runtime")));
@@ -328,28 +328,28 @@ int main(int argc, char **argv) {
   std::printf("writing a 64 MiB and a 1 GiB movie...\n");
   const QString smallMovie = work.filePath(QStringLiteral("movie64.mov"));
   const QString largeMovie = work.filePath(QStringLiteral("movie1024.mov"));
-  if (!WriteMovie(smallMovie, 64) || !WriteMovie(largeMovie, 1024))
+  if (!writeMovie(smallMovie, 64) || !writeMovie(largeMovie, 1024))
     return 1;
 
   std::vector<double> firstMedians;
   std::vector<double> peakMedians;
   for (const Config &c : kConfigs) {
     const QString movie = c.movieMiB >= 1024 ? largeMovie : smallMovie;
-    const QStringList slices = WriteSlices(c, work.path());
-    WarmCache(movie);
-    std::printf("%s, %d rounds:\n", qPrintable(Describe(c)), rounds);
+    const QStringList slices = writeSlices(c, work.path());
+    warmCache(movie);
+    std::printf("%s, %d rounds:\n", qPrintable(describe(c)), rounds);
     std::vector<double> firsts, laters, commands, residents, peaks;
     for (int round = 0; round < rounds; ++round) {
       ChildResult ours;
       double command = 0;
       const QString commandFolder = work.filePath(QStringLiteral("command"));
-      if (bench::AnchorFirst(round)) {
-        command = TimeCommandLine(movie, slices, commandFolder);
+      if (bench::anchorFirst(round)) {
+        command = timeCommandLine(movie, slices, commandFolder);
         QDir(commandFolder).removeRecursively();
-        ours = RunChild(c, movie, work.path());
+        ours = runChild(c, movie, work.path());
       } else {
-        ours = RunChild(c, movie, work.path());
-        command = TimeCommandLine(movie, slices, commandFolder);
+        ours = runChild(c, movie, work.path());
+        command = timeCommandLine(movie, slices, commandFolder);
         QDir(commandFolder).removeRecursively();
       }
       if (!ours.ok) {
@@ -365,23 +365,23 @@ int main(int argc, char **argv) {
       for (double s : ours.later)
         later << QString::number(s, 'f', 2);
       std::printf("  round %d (%s first): first export %.2f s (later %s s), cp + cjpeg %.2f s\n",
-                  round + 1, bench::AnchorFirst(round) ? "cp + cjpeg" : "export", ours.first,
+                  round + 1, bench::anchorFirst(round) ? "cp + cjpeg" : "export", ours.first,
                   qPrintable(later.join(QStringLiteral(", "))), command);
     }
-    const double first = bench::Median(firsts);
-    const double command = bench::Median(commands);
+    const double first = bench::median(firsts);
+    const double command = bench::median(commands);
     std::printf("  median: first export %.2f s, later exports %.2f s, cp + cjpeg %.2f s, ratio "
                 "%.2f (first export)\n",
-                first, bench::Median(laters), command, first / command);
+                first, bench::median(laters), command, first / command);
     std::printf("  peak memory of the first export: %.0f MiB (%.0f MiB before it)\n",
-                bench::Median(peaks), bench::Median(residents));
-    const ChildResult steps = RunChild(c, movie, work.path(), true);
+                bench::median(peaks), bench::median(residents));
+    const ChildResult steps = runChild(c, movie, work.path(), true);
     std::printf("  %s\n", steps.ok ? qPrintable(steps.steps) : "steps: the child failed");
     for (const QString &slice : slices)
       QFile::remove(slice);
     firstMedians.push_back(first);
-    peakMedians.push_back(bench::Median(peaks));
-    bench::PrintRow(Describe(c), first, QStringLiteral("cp of the movie + cjpeg of the slices"),
+    peakMedians.push_back(bench::median(peaks));
+    bench::printRow(describe(c), first, QStringLiteral("cp of the movie + cjpeg of the slices"),
                     command, QStringLiteral("s"), c.goal);
   }
 

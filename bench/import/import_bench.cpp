@@ -62,7 +62,7 @@ public:
 
 // A picture about the size of a photograph's file (3 bits a pixel): smooth gradients with fine
 // noise, which JPEG cannot make small.
-bool WritePicture(const QString &path) {
+bool writePicture(const QString &path) {
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   std::mt19937 random(7);
   for (int y = 0; y < kHeight; ++y) {
@@ -81,7 +81,7 @@ bool WritePicture(const QString &path) {
 
 // Lets the event loop run for half a second: the start-up benchmark finds the application shown
 // and idle well before that.
-void Settle() {
+void settle() {
   QEventLoop loop;
   QTimer::singleShot(500, &loop, &QEventLoop::quit);
   loop.exec();
@@ -100,7 +100,7 @@ protected:
   }
 };
 
-double TimeImport(PaintWatch &watch) {
+double timeImport(PaintWatch &watch) {
   watch.painted = false;
   QElapsedTimer timer;
   timer.start();
@@ -112,7 +112,7 @@ double TimeImport(PaintWatch &watch) {
 }
 
 // The child: `--child PICTURE`. Prints "first <ms> later <ms>... growth <KiB>".
-int ImportChild(const QString &picture) {
+int importChild(const QString &picture) {
   BenchDialogs dialogs;
   dialogs.picture = picture;
   platform::setDialogs(&dialogs);
@@ -120,7 +120,7 @@ int ImportChild(const QString &picture) {
     runStartupRoutines();
     // Without a preferences file the start-up says "Preferences updated"; that is no refusal.
     dialogs.messages.clear();
-    Settle();
+    settle();
     for (QWidget *window : QApplication::topLevelWidgets()) {
       if (window->isVisible() && !window->windowHandle()->isExposed()) {
         std::fprintf(stderr, "a window is not shown: %s\n", qPrintable(window->windowTitle()));
@@ -129,18 +129,18 @@ int ImportChild(const QString &picture) {
     }
     PaintWatch watch;
     mainWin().CanvasImg->installEventFilter(&watch);
-    const long resident = bench::ResidentKiB(getpid());
-    bench::ResetOwnPeak();
-    const double first = TimeImport(watch);
+    const long resident = bench::residentKiB(getpid());
+    bench::resetOwnPeak();
+    const double first = timeImport(watch);
     if (first < 0) {
       std::fprintf(stderr, "the picture's canvas was never painted\n");
       return 1;
     }
-    const long growth = bench::PeakKiB(getpid()) - resident;
+    const long growth = bench::peakKiB(getpid()) - resident;
     QStringList later;
     for (int i = 0; i < kLaterImports; ++i) {
-      Settle();
-      later << QString::number(TimeImport(watch), 'f', 1);
+      settle();
+      later << QString::number(timeImport(watch), 'f', 1);
     }
     if (!dialogs.messages.isEmpty() ||
         mainWin().CanvasImg->pic.image().size() != QSize(kWidth, kHeight)) {
@@ -163,7 +163,7 @@ struct ChildResult {
   double growthMiB = 0;
 };
 
-ChildResult RunChild(const QProcessEnvironment &environment, const QString &picture) {
+ChildResult runChild(const QProcessEnvironment &environment, const QString &picture) {
   QProcess child;
   child.setProcessEnvironment(environment);
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -185,11 +185,12 @@ ChildResult RunChild(const QProcessEnvironment &environment, const QString &pict
   return result;
 }
 
-double TimeDjpeg(const QString &picture) {
+double timeDjpeg(const QString &picture) {
   QElapsedTimer timer;
   timer.start();
-  if (!bench::Run(QStringLiteral("djpeg"), {QStringLiteral("-bmp"), QStringLiteral("-outfile"),
-                                            QStringLiteral("/dev/null"), picture}))
+  if (!bench::runProgram(QStringLiteral("djpeg"),
+                         {QStringLiteral("-bmp"), QStringLiteral("-outfile"),
+                          QStringLiteral("/dev/null"), picture}))
     std::fprintf(stderr, "djpeg failed\n");
   return timer.nsecsElapsed() / 1e6;
 }
@@ -198,13 +199,13 @@ double TimeDjpeg(const QString &picture) {
 
 int main(int argc, char **argv) {
   if (argc == 3 && QByteArray(argv[1]) == "--child") {
-    bench::DropOffscreenSizeWarnings();
+    bench::dropOffscreenSizeWarnings();
     platform::Application application(argc, argv);
-    return ImportChild(application.arguments()[2]);
+    return importChild(application.arguments()[2]);
   }
 
   QCoreApplication application(argc, argv);
-  const int rounds = bench::RoundsArgument(application.arguments(), 5);
+  const int rounds = bench::roundsArgument(application.arguments(), 5);
   QTemporaryDir work;
   const QString picture = work.filePath(QStringLiteral("background.jpg"));
   const QString config = work.filePath(QStringLiteral("config"));
@@ -212,7 +213,7 @@ int main(int argc, char **argv) {
   QDir().mkpath(config);
   QDir().mkpath(runtime);
   QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  if (!WritePicture(picture))
+  if (!writePicture(picture))
     return 1;
 
   const bench::Display display;
@@ -226,12 +227,12 @@ int main(int argc, char **argv) {
   for (int round = 0; round < rounds; ++round) {
     ChildResult ours;
     double djpeg = 0;
-    if (bench::AnchorFirst(round)) {
-      djpeg = TimeDjpeg(picture);
-      ours = RunChild(environment, picture);
+    if (bench::anchorFirst(round)) {
+      djpeg = timeDjpeg(picture);
+      ours = runChild(environment, picture);
     } else {
-      ours = RunChild(environment, picture);
-      djpeg = TimeDjpeg(picture);
+      ours = runChild(environment, picture);
+      djpeg = timeDjpeg(picture);
     }
     if (!ours.ok) {
       std::fprintf(stderr, "the import's process failed\n");
@@ -243,16 +244,16 @@ int main(int argc, char **argv) {
     growths.push_back(ours.growthMiB);
     std::printf("round %d (%s first): first import %.0f ms (later %.0f, %.0f ms), djpeg -bmp "
                 "%.0f ms\n",
-                round + 1, bench::AnchorFirst(round) ? "djpeg" : "import", ours.first,
+                round + 1, bench::anchorFirst(round) ? "djpeg" : "import", ours.first,
                 ours.later[0], ours.later[1], djpeg);
   }
-  const double first = bench::Median(firsts);
-  const double djpeg = bench::Median(djpegs);
+  const double first = bench::median(firsts);
+  const double djpeg = bench::median(djpegs);
   std::printf("median: first import %.0f ms, later imports %.0f ms, djpeg -bmp %.0f ms, ratio "
               "%.2f (first import; goal <= 1.3)\n",
-              first, bench::Median(laters), djpeg, first / djpeg);
-  std::printf("memory the first import adds at its peak: %.0f MiB\n", bench::Median(growths));
-  bench::PrintRow(QStringLiteral("import of a 4000 x 3000 JPEG until painted"), first,
+              first, bench::median(laters), djpeg, first / djpeg);
+  std::printf("memory the first import adds at its peak: %.0f MiB\n", bench::median(growths));
+  bench::printRow(QStringLiteral("import of a 4000 x 3000 JPEG until painted"), first,
                   QStringLiteral("djpeg -bmp of it"), djpeg, QStringLiteral("ms"), 1.3);
   return 0;
 }

@@ -39,7 +39,7 @@ constexpr int kWindows = 2;
 const QString kApplication = QStringLiteral(KELVORY_APPLICATION);
 const QString kBare = QStringLiteral(KELVORY_BARE_QT);
 
-double Milliseconds(Clock::duration d) {
+double millisecondsOf(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
@@ -50,7 +50,7 @@ struct ThreadState {
   bool busy = false;
 };
 
-ThreadState MainThread(pid_t pid) {
+ThreadState mainThread(pid_t pid) {
   ThreadState state;
   QFile schedstat(QStringLiteral("/proc/%1/schedstat").arg(pid));
   QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -88,9 +88,9 @@ public:
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-    pidAtom_ = Atom("_NET_WM_PID");
-    nameAtom_ = Atom("_NET_WM_NAME");
-    utf8Atom_ = Atom("UTF8_STRING");
+    pidAtom_ = internAtom("_NET_WM_PID");
+    nameAtom_ = internAtom("_NET_WM_NAME");
+    utf8Atom_ = internAtom("UTF8_STRING");
     xcb_flush(connection_);
   }
   ~Watcher() {
@@ -106,7 +106,7 @@ public:
     Start result;
     drainEvents();
     const Clock::time_point started = Clock::now();
-    const pid_t pid = bench::Spawn(program, {}, environment_, true);
+    const pid_t pid = bench::spawn(program, {}, environment_, true);
     if (pid < 0) {
       result.failure = QStringLiteral("could not be started");
       return result;
@@ -121,14 +121,14 @@ public:
       while (xcb_generic_event_t *event = connection_ ? xcb_poll_for_event(connection_) : nullptr) {
         if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
           const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
-          if (!map->override_redirect && WindowPid(map->window) == pid) {
+          if (!map->override_redirect && windowPid(map->window) == pid) {
             shown.insert(map->window);
             lastShown = now;
           }
         }
         free(event);
       }
-      const ThreadState state = MainThread(pid);
+      const ThreadState state = mainThread(pid);
       if (waitpid(pid, nullptr, WNOHANG) == pid) {
         result.failure = QStringLiteral("ended before it was idle");
         return result;
@@ -141,10 +141,10 @@ public:
       const Clock::time_point settled = std::max(lastBusy, lastShown);
       if (allShown && now - settled >= kQuiet) {
         result.ok = true;
-        result.milliseconds = Milliseconds(settled - started);
-        result.mebibytes = bench::PeakKiB(pid) / 1024.0;
+        result.milliseconds = millisecondsOf(settled - started);
+        result.mebibytes = bench::peakKiB(pid) / 1024.0;
         for (const xcb_window_t window : shown)
-          result.windows << Describe(window);
+          result.windows << describe(window);
         break;
       }
       if (now - started > kGiveUp) {
@@ -156,12 +156,12 @@ public:
       }
     }
     ::kill(pid, SIGKILL);
-    bench::WaitSucceeded(pid);
+    bench::waitSucceeded(pid);
     return result;
   }
 
 private:
-  xcb_atom_t Atom(const char *name) {
+  xcb_atom_t internAtom(const char *name) {
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
         connection_, xcb_intern_atom(connection_, 0, uint16_t(strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
@@ -169,7 +169,7 @@ private:
     return atom;
   }
 
-  QByteArray Property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+  QByteArray propertyOf(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
     xcb_get_property_reply_t *reply = xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, property, type, 0, 256), nullptr);
     QByteArray value;
@@ -180,13 +180,13 @@ private:
     return value;
   }
 
-  pid_t WindowPid(xcb_window_t window) {
-    const QByteArray value = Property(window, pidAtom_, XCB_ATOM_CARDINAL);
+  pid_t windowPid(xcb_window_t window) {
+    const QByteArray value = propertyOf(window, pidAtom_, XCB_ATOM_CARDINAL);
     return value.size() == 4 ? pid_t(*reinterpret_cast<const uint32_t *>(value.constData())) : -1;
   }
 
-  QString Describe(xcb_window_t window) {
-    const QString title = QString::fromUtf8(Property(window, nameAtom_, utf8Atom_));
+  QString describe(xcb_window_t window) {
+    const QString title = QString::fromUtf8(propertyOf(window, nameAtom_, utf8Atom_));
     xcb_get_geometry_reply_t *geometry =
         xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
     const QString size =
@@ -238,7 +238,7 @@ bool PreparePreferences(const QString &configFolder) {
 
 int main(int argc, char **argv) {
   QCoreApplication application(argc, argv);
-  const int rounds = bench::RoundsArgument(application.arguments(), 5);
+  const int rounds = bench::roundsArgument(application.arguments(), 5);
   const qsizetype quietAt = application.arguments().indexOf(QStringLiteral("--quiet"));
   if (quietAt > 0 && quietAt + 1 < application.arguments().size())
     kQuiet = std::chrono::milliseconds(application.arguments()[quietAt + 1].toInt());
@@ -272,7 +272,7 @@ int main(int argc, char **argv) {
   std::vector<double> oursTime, bareTime, oursPeak, barePeak;
   for (int round = 0; round < rounds; ++round) {
     Start ours, bare;
-    if (bench::AnchorFirst(round)) {
+    if (bench::anchorFirst(round)) {
       bare = watcher.measure(kBare);
       ours = watcher.measure(kApplication);
     } else {
@@ -293,21 +293,21 @@ int main(int argc, char **argv) {
     oursPeak.push_back(ours.mebibytes);
     barePeak.push_back(bare.mebibytes);
     std::printf("round %d (%s first): ours %.0f ms %.1f MiB, bare Qt %.0f ms %.1f MiB\n", round + 1,
-                bench::AnchorFirst(round) ? "bare" : "ours", ours.milliseconds, ours.mebibytes,
+                bench::anchorFirst(round) ? "bare" : "ours", ours.milliseconds, ours.mebibytes,
                 bare.milliseconds, bare.mebibytes);
   }
 
-  const double t = bench::Median(oursTime), tb = bench::Median(bareTime);
-  const double m = bench::Median(oursPeak), mb = bench::Median(barePeak);
+  const double t = bench::median(oursTime), tb = bench::median(bareTime);
+  const double m = bench::median(oursPeak), mb = bench::median(barePeak);
   std::printf("median: start-up %.0f ms against %.0f ms, ratio %.2f (goal <= 1.3)\n", t, tb,
               t / tb);
   std::printf("median: peak memory %.1f MiB against %.1f MiB, ratio %.2f (goal <= 1.5)\n", m, mb,
               m / mb);
-  bench::PrintRow(display.isX11() ? QStringLiteral("start-up to both windows shown and idle")
+  bench::printRow(display.isX11() ? QStringLiteral("start-up to both windows shown and idle")
                                   : QStringLiteral("start-up to idle (offscreen)"),
                   t, QStringLiteral("a bare Qt 6 program showing two main windows"), tb,
                   QStringLiteral("ms"), 1.3);
-  bench::PrintRow(QStringLiteral("start-up peak memory"), m,
+  bench::printRow(QStringLiteral("start-up peak memory"), m,
                   QStringLiteral("the same bare program"), mb, QStringLiteral("MiB"), 1.5);
   return 0;
 }

@@ -16,7 +16,7 @@
 namespace bench {
 namespace {
 
-long StatusField(pid_t pid, const QByteArray &field) {
+long statusField(pid_t pid, const QByteArray &field) {
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));
   if (!status.open(QIODevice::ReadOnly))
     return -1;
@@ -27,14 +27,14 @@ long StatusField(pid_t pid, const QByteArray &field) {
   return -1;
 }
 
-std::vector<QByteArray> Bytes(const QStringList &texts) {
+std::vector<QByteArray> bytesOf(const QStringList &texts) {
   std::vector<QByteArray> bytes;
   for (const QString &text : texts)
     bytes.push_back(text.toLocal8Bit());
   return bytes;
 }
 
-std::vector<char *> Pointers(std::vector<QByteArray> &bytes) {
+std::vector<char *> pointersTo(std::vector<QByteArray> &bytes) {
   std::vector<char *> pointers;
   for (QByteArray &b : bytes)
     pointers.push_back(b.data());
@@ -44,14 +44,14 @@ std::vector<char *> Pointers(std::vector<QByteArray> &bytes) {
 
 } // namespace
 
-int RoundsArgument(const QStringList &arguments, int fallback) {
+int roundsArgument(const QStringList &arguments, int fallback) {
   const qsizetype at = arguments.indexOf(QStringLiteral("--rounds"));
   if (at < 0 || at + 1 >= arguments.size())
     return fallback;
   return std::max(1, arguments[at + 1].toInt());
 }
 
-double Median(std::vector<double> values) {
+double median(std::vector<double> values) {
   if (values.empty())
     return 0;
   std::sort(values.begin(), values.end());
@@ -59,35 +59,35 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void PrintRow(const QString &measure, double ours, const QString &anchorName, double anchor,
+void printRow(const QString &measure, double ours, const QString &anchorName, double anchor,
               const QString &unit, double goal) {
   std::printf("ROW\t%s\t%.6g\t%s\t%.6g\t%s\t%.6g\n", qPrintable(measure), ours,
               qPrintable(anchorName), anchor, qPrintable(unit), goal);
   std::fflush(stdout);
 }
 
-long PeakKiB(pid_t pid) { return StatusField(pid, "VmHWM"); }
+long peakKiB(pid_t pid) { return statusField(pid, "VmHWM"); }
 
-long ResidentKiB(pid_t pid) { return StatusField(pid, "VmRSS"); }
+long residentKiB(pid_t pid) { return statusField(pid, "VmRSS"); }
 
-void DropOffscreenSizeWarnings() {
+void dropOffscreenSizeWarnings() {
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
     if (type != QtWarningMsg || !text.contains(QStringLiteral("propagateSizeHints")))
       std::fprintf(stderr, "%s\n", qPrintable(text));
   });
 }
 
-bool ResetOwnPeak() {
+bool resetOwnPeak() {
   QFile clear(QStringLiteral("/proc/self/clear_refs"));
   return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-pid_t Spawn(const QString &program, const QStringList &arguments,
+pid_t spawn(const QString &program, const QStringList &arguments,
             const QProcessEnvironment &environment, bool quiet, int inheritFd) {
-  std::vector<QByteArray> argumentBytes = Bytes(QStringList{program} + arguments);
-  std::vector<QByteArray> environmentBytes = Bytes(environment.toStringList());
-  std::vector<char *> argv = Pointers(argumentBytes);
-  std::vector<char *> envp = Pointers(environmentBytes);
+  std::vector<QByteArray> argumentBytes = bytesOf(QStringList{program} + arguments);
+  std::vector<QByteArray> environmentBytes = bytesOf(environment.toStringList());
+  std::vector<char *> argv = pointersTo(argumentBytes);
+  std::vector<char *> envp = pointersTo(environmentBytes);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -108,7 +108,7 @@ pid_t Spawn(const QString &program, const QStringList &arguments,
   return failed ? -1 : pid;
 }
 
-bool WaitSucceeded(pid_t pid) {
+bool waitSucceeded(pid_t pid) {
   if (pid <= 0)
     return false;
   int status = 0;
@@ -119,8 +119,8 @@ bool WaitSucceeded(pid_t pid) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool Run(const QString &program, const QStringList &arguments) {
-  return WaitSucceeded(Spawn(program, arguments, QProcessEnvironment::systemEnvironment()));
+bool runProgram(const QString &program, const QStringList &arguments) {
+  return waitSucceeded(spawn(program, arguments, QProcessEnvironment::systemEnvironment()));
 }
 
 Display::Display() {
@@ -130,7 +130,7 @@ Display::Display() {
     return;
   // Xvfb picks a free display itself and writes its number on the descriptor once it listens.
   const pid_t pid =
-      Spawn(QStringLiteral("Xvfb"),
+      spawn(QStringLiteral("Xvfb"),
             {QStringLiteral("-displayfd"), QString::number(ends[1]), QStringLiteral("-screen"),
              QStringLiteral("0"), QStringLiteral("1920x1200x24"), QStringLiteral("-nolisten"),
              QStringLiteral("tcp"), QStringLiteral("-noreset")},
@@ -148,7 +148,7 @@ Display::Display() {
   if (number.isEmpty()) {
     if (pid > 0) {
       ::kill(pid, SIGTERM);
-      WaitSucceeded(pid);
+      waitSucceeded(pid);
     }
     return;
   }
@@ -159,7 +159,7 @@ Display::Display() {
 Display::~Display() {
   if (xvfb_ > 0) {
     ::kill(xvfb_, SIGTERM);
-    WaitSucceeded(xvfb_);
+    waitSucceeded(xvfb_);
   }
 }
 

@@ -14,39 +14,39 @@
 namespace bench {
 
 // "--rounds N" among the arguments, else `fallback`.
-int RoundsArgument(const QStringList &arguments, int fallback);
+int roundsArgument(const QStringList &arguments, int fallback);
 
-double Median(std::vector<double> values);
+double median(std::vector<double> values);
 
 // The two sides of a measure take turns at going first, so that neither always finds the disk
 // cache, the CPU's clock or the other's leftovers in its favour.
-inline bool AnchorFirst(int round) { return round % 2 == 1; }
+inline bool anchorFirst(int round) { return round % 2 == 1; }
 
 // One row of the summary table (scripts/bench.sh gathers them): the measure, our figure, what we
 // are measured against and its figure, their unit and the goal for the ratio (0: none).
-void PrintRow(const QString &measure, double ours, const QString &anchorName, double anchor,
+void printRow(const QString &measure, double ours, const QString &anchorName, double anchor,
               const QString &unit, double goal);
 
 // Peak and current resident memory of a process, in KiB, from its own memory map (VmHWM, VmRSS).
 // getrusage's ru_maxrss is no use for a child: exec keeps the peak of the image it replaces, so a
 // child started from a large parent reports the parent's peak. -1 when the process is gone.
-long PeakKiB(pid_t pid);
-long ResidentKiB(pid_t pid);
+long peakKiB(pid_t pid);
+long residentKiB(pid_t pid);
 // Restarts this process's peak at its present size, so that what follows is measured alone.
-bool ResetOwnPeak();
+bool resetOwnPeak();
 
 // The offscreen platform warns of every window it cannot size for a window manager; a child that
 // shows windows there keeps its other messages only.
-void DropOffscreenSizeWarnings();
+void dropOffscreenSizeWarnings();
 
 // Starts a program with the given environment and returns its process id (-1 on failure). With
 // `quiet`, its output goes nowhere. `inheritFd` stays open in the child.
-pid_t Spawn(const QString &program, const QStringList &arguments,
+pid_t spawn(const QString &program, const QStringList &arguments,
             const QProcessEnvironment &environment, bool quiet = false, int inheritFd = -1);
 // Waits for a process and tells whether it exited with status 0.
-bool WaitSucceeded(pid_t pid);
+bool waitSucceeded(pid_t pid);
 // Runs a program to its end with this process's environment; true when it succeeded.
-bool Run(const QString &program, const QStringList &arguments);
+bool runProgram(const QString &program, const QStringList &arguments);
 
 // The display the GUI benchmarks show their windows on: a private Xvfb when one can be started,
 // else Qt's offscreen platform, where no window can be watched from outside.
