@@ -5,6 +5,7 @@
 #include "composer/windowinfo.h"
 #include "platform/menus.h"
 #include "platform/textnumber.h"
+#include "support/testpictures.h"
 #include "support/testsupport.h"
 
 #include <QColor>
@@ -30,8 +31,7 @@ inline void setBackground(int width, int height, const QColor &colour = QColor(4
 // A picture file of one colour, chosen in the open dialog of File > Import Image.
 inline void importBackground(ScriptedDialogs &dialogs, const QString &folder, QSize size,
                              const QColor &colour = QColor(40, 120, 200)) {
-  QImage picture(size, QImage::Format_RGB32);
-  picture.fill(colour);
+  const QImage picture = testpictures::flat(size, colour);
   const QString path =
       folder + QStringLiteral("/background-%1x%2.png").arg(size.width()).arg(size.height());
   ASSERT_TRUE(picture.save(path));

@@ -55,7 +55,7 @@ protected:
 
   static QString qvga() {
     static QTemporaryDir shared;
-    static const QString path = media_fixtures::makeMovie(shared.filePath("qvga.mov"), 320, 240);
+    static const QString path = testmovies::makeMovie(shared.filePath("qvga.mov"), 320, 240);
     return path;
   }
 };

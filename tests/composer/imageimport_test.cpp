@@ -1,6 +1,7 @@
 #include "importfixtures.h"
 
 #include "shell/app.h"
+#include "support/testpictures.h"
 
 #include <QAccessible>
 #include <QColorSpace>
@@ -102,7 +103,7 @@ TEST_F(ImageImport, AcceptedPictureBecomesTheBackgroundWithTheFrameCentred) {
   EXPECT_EQ(pic.image().format(), QImage::Format_RGB32);
   EXPECT_EQ(pic.Width(), 640);
   EXPECT_EQ(pic.Height(), 481);
-  EXPECT_EQ(pic.image(), testPattern(640, 481));
+  EXPECT_EQ(pic.image(), testpictures::checkered(640, 481));
   EXPECT_EQ(inspector().widthimage->text(), "640");
   EXPECT_EQ(inspector().heightimage->text(), "481");
   // (640 - 239) / 2 and (481 - 196) / 2, halves dropped.
@@ -129,7 +130,7 @@ TEST_F(ImageImport, PictureAsLargeAsTheFrameSetsTheScrollMaxima) {
 
 // Whatever the file's kind of pixels, the background holds them as 32-bit colours, one to one.
 TEST_F(ImageImport, EveryKindOfPixelsBecomesA32BitBackground) {
-  const QImage pattern = testPattern(400, 300);
+  const QImage pattern = testpictures::checkered(400, 300);
   const struct {
     const char *name;
     QImage picture;
@@ -156,7 +157,7 @@ TEST_F(ImageImport, EveryKindOfPixelsBecomesA32BitBackground) {
 // The file's resolution, texts and colour profile are not the document's: the background is a
 // plain picture, as a new one is, and the export's JPEG files carry none of them.
 TEST_F(ImageImport, FileDescriptionStaysOutOfTheBackground) {
-  QImage described = testPattern(400, 300);
+  QImage described = testpictures::checkered(400, 300);
   described.setDotsPerMeterX(11811);
   described.setDotsPerMeterY(5906);
   described.setText(QStringLiteral("Description"), QStringLiteral("holiday"));
@@ -253,7 +254,7 @@ TEST_F(ImageImport, NameThatIsNotUtf8IsImported) {
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
   EXPECT_EQ(composer().ImageSource, file);
   EXPECT_EQ(inspector().FieldImageName->text(), QStringLiteral("\uFFFDt\uFFFD.png"));
-  EXPECT_EQ(composer().CanvasImg->pic.image(), testPattern(400, 300));
+  EXPECT_EQ(composer().CanvasImg->pic.image(), testpictures::checkered(400, 300));
 }
 
 TEST_F(ImageImport, PictWithQuickTimeJpegIsReadNotBlack) {

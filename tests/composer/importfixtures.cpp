@@ -1,6 +1,7 @@
 #include "importfixtures.h"
 
 #include "support/testmovies.h"
+#include "support/testpictures.h"
 
 #include <QColor>
 #include <QFile>
@@ -22,30 +23,18 @@ void ImportTest::expectQvgaOutcome(const MovieSizeCase &c) {
   }
 }
 
-QImage testPattern(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      image.setPixel(x, y,
-                     qRgb(x * 255 / width, y * 255 / height, (x / 40 + y / 40) % 2 ? 220 : 30));
-  return image;
-}
-
 QString ImportTest::image(const QString &name, int width, int height) {
   const QString path = dir.filePath(name);
-  EXPECT_TRUE(testPattern(width, height).save(path)) << name.toStdString();
+  EXPECT_TRUE(testpictures::checkered(width, height).save(path)) << name.toStdString();
   return path;
 }
 
 QString ImportTest::movie(const QString &name, int width, int height) {
-  return media_fixtures::makeMovie(dir.filePath(name), width, height);
+  return testmovies::makeMovie(dir.filePath(name), width, height);
 }
 
 QString ImportTest::soundOnly(const QString &name) {
-  const QString path = dir.filePath(name);
-  media_fixtures::runFfmpeg(
-      {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac", "-f", "mov", path});
-  return path;
+  return testmovies::makeSoundOnly(dir.filePath(name));
 }
 
 platform::FolderItem ImportTest::copyNamed(const QString &source, const char *nameBytes) {

@@ -40,7 +40,8 @@ protected:
   static MainWin &composer() { return mainWin(); }
   static WindowInfo &inspector() { return windowInfo(); }
 
-  // A picture file of that size in the test's folder (the format follows the name's ending).
+  // A picture file of that size in the test's folder (the format follows the name's ending): the
+  // checkered gradient, so a wrong copy or a scaled one shows.
   QString image(const QString &name, int width, int height);
   // A movie of that size made with ffmpeg (the test pattern, 1 second).
   QString movie(const QString &name, int width, int height);
@@ -60,6 +61,3 @@ protected:
   // What the inspector and the messages show once "qvga.mov" was taken or refused.
   void expectQvgaOutcome(const MovieSizeCase &c);
 };
-
-// A picture with edges and gradients, so a wrong copy or a scaled one shows.
-QImage testPattern(int width, int height);

@@ -24,7 +24,7 @@ TEST_P(MovieStrictSizeTest, MenuImportWantsTheMovieStrictlySmaller) {
   const MovieSizeCase &c = GetParam();
   // One movie for the whole table.
   static QTemporaryDir shared;
-  static const QString path = media_fixtures::makeMovie(shared.filePath("qvga.mov"), 320, 240);
+  static const QString path = testmovies::makeMovie(shared.filePath("qvga.mov"), 320, 240);
   setController(c.controller);
   setBackground(c.background.width(), c.background.height());
   dialogs.answerOpen(path);
@@ -141,9 +141,8 @@ protected:
   QString undecodable() {
     const UndecodableCase &c = GetParam();
     const QString whole = dir.filePath("whole.mp4");
-    media_fixtures::makeMovie(whole, 320, 240, 1.0, 10,
-                              c.indexFirst ? QStringList{"-movflags", "+faststart"}
-                                           : QStringList{});
+    testmovies::makeMovie(whole, 320, 240, 1.0, 10,
+                          c.indexFirst ? QStringList{"-movflags", "+faststart"} : QStringList{});
     QFile in(whole);
     EXPECT_TRUE(in.open(QIODevice::ReadOnly));
     const QString path = dir.filePath(QString::fromLatin1(c.name));

@@ -72,7 +72,7 @@ protected:
   // "Get Picture" in the frame picker on the first frame of a movie of that size.
   static void takePictureFromMovie(QSize movie) {
     static QTemporaryDir movies;
-    const QString path = media_fixtures::makeMovie(
+    const QString path = testmovies::makeMovie(
         movies.filePath(QStringLiteral("%1x%2.mov").arg(movie.width()).arg(movie.height())),
         movie.width(), movie.height());
     mainWin().MovieSource = platform::FolderItem::fromPath(path);

@@ -20,7 +20,7 @@ class FramePicker : public ImportTest {
 protected:
   static QString qvga() {
     static QTemporaryDir shared;
-    static const QString path = media_fixtures::makeMovie(shared.filePath("qvga.mov"), 320, 240);
+    static const QString path = testmovies::makeMovie(shared.filePath("qvga.mov"), 320, 240);
     return path;
   }
 
@@ -101,14 +101,14 @@ INSTANTIATE_TEST_SUITE_P(Controller, FramePickerController,
 
 TEST_F(FramePicker, TakesTheFrameThePlayerIsOn) {
   static QTemporaryDir shared;
-  const QString numbered = media_fixtures::makeNumberedMovie(shared.filePath("numbered.mp4"), 10);
+  const QString numbered = testmovies::makeNumberedMovie(shared.filePath("numbered.mp4"), 10);
   WindowQT &picker = openPicker(numbered);
   auto *forward = picker.MoviePlayer1->findChild<QToolButton *>("stepForwardButton");
   for (int i = 0; i < 13; ++i)
     QTest::mouseClick(forward, Qt::LeftButton);
   getPicture(picker);
   const QImage top = composer().CanvasImg->pic.image().copy(0, 0, 64, 48);
-  EXPECT_EQ(media_fixtures::frameNumberOf(top), 13);
+  EXPECT_EQ(testmovies::frameNumberOf(top), 13);
 }
 
 TEST_F(FramePicker, MovieThatCannotBeReadLeavesTheDocumentAlone) {

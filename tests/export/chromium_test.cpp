@@ -7,6 +7,7 @@
 #include "export/textfilewriter.h"
 #include "headlesschromium.h"
 #include "pagemarkup.h"
+#include "support/testpictures.h"
 
 #include <QDir>
 #include <QImage>
@@ -26,19 +27,7 @@ using pagemarkup::paramOf;
 
 enum class Layout { Table, StyleSheet };
 
-// Grey waves: smooth enough that JPEG keeps them within a few levels, steep enough that a slice
-// out of place by a pixel or two shows.
-QImage Background() {
-  QImage picture(320, 240, QImage::Format_RGB32);
-  for (int y = 0; y < picture.height(); ++y) {
-    for (int x = 0; x < picture.width(); ++x) {
-      const int v =
-          qRound(128 + 60 * std::sin(2 * M_PI * x / 32) + 60 * std::sin(2 * M_PI * y / 24));
-      picture.setPixel(x, y, qRgb(v, v, v));
-    }
-  }
-  return picture;
-}
+QImage backgroundPicture() { return testpictures::greyWaves(320, 240); }
 
 struct Export {
   QString movieFile = "clip.mov";
@@ -50,7 +39,7 @@ struct Export {
 
 // Writes an export folder the way the export run lays it out, from the same computations.
 QString writeExport(const QString &folder, Layout layout, const Export &e) {
-  const QImage background = Background();
+  const QImage background = backgroundPicture();
   const QString name = exporter::exportName(e.movieFile);
   const QString imageName = exporter::ImageMovieName(name);
   const QDir media(folder + "/media");
@@ -262,7 +251,7 @@ TEST_P(NamedExport, StyleSheetBackgroundShows) {
       screenshotOf(writeExport(dir.path(), Layout::StyleSheet, e), dir.filePath("shot.png"));
   ASSERT_FALSE(shot.isNull());
   // A dark point away from the movie: the background image shows, not the white page colour.
-  const QRgb expected = Background().pixel(24, 210);
+  const QRgb expected = backgroundPicture().pixel(24, 210);
   ASSERT_LT(qRed(expected), 40);
   const QRgb seen = shot.pixel(24, 210);
   EXPECT_NEAR(qRed(seen), qRed(expected), 24);
@@ -276,7 +265,7 @@ TEST_P(NamedExport, TableSlicesReassembleTheBackgroundOutsideTheMovie) {
   e.movieFile = GetParam().movieFile;
   const QImage shot =
       screenshotOf(writeExport(dir.path(), Layout::Table, e), dir.filePath("shot.png"));
-  const QImage background = Background();
+  const QImage background = backgroundPicture();
   ASSERT_GE(shot.width(), background.width());
   ASSERT_GE(shot.height(), background.height());
 

@@ -8,6 +8,8 @@
 #include "export/templatefolder.h"
 #include "shell/app.h"
 #include "support/privatebus.h"
+#include "support/testmovies.h"
+#include "support/testpictures.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
@@ -29,16 +31,6 @@ constexpr int kMovieHeight = 240;
 inline QByteArray readFile(const QString &path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A gradient, so that a slice taken from the wrong place shows; `blue` tells the fixtures' pictures
-// apart.
-inline QImage Gradient(int blue) {
-  QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      image.setPixel(x, y, qRgb(x * 255 / image.width(), y * 255 / image.height(), blue));
-  return image;
 }
 
 // The export takes its templates from this folder for as long as it is held, and from the
@@ -71,7 +63,11 @@ protected:
   static MainWin &composer() { return mainWin(); }
   static WindowInfo &inspector() { return windowInfo(); }
 
-  QImage background() const { return Gradient(backgroundBlue_); }
+  // A gradient, so that a slice taken from the wrong place shows; its blue tells the fixtures'
+  // pictures apart.
+  QImage background() const {
+    return testpictures::gradient(kPictureWidth, kPictureHeight, backgroundBlue_);
+  }
   QString moviePath() const { return dir.filePath("clip.mov"); }
   QString exportFolder() const { return dir.filePath("site"); }
   QString media() const { return exportFolder() + "/media"; }
@@ -82,10 +78,7 @@ protected:
     dialogs.messages.clear();
     ASSERT_TRUE(bus.isUp());
     ASSERT_TRUE(background().save(dir.filePath("background.png")));
-    ASSERT_NO_FATAL_FAILURE(runCommand(
-        "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                   QStringLiteral("testsrc=size=%1x%2:rate=25").arg(kMovieWidth).arg(kMovieHeight),
-                   "-t", "1", "-pix_fmt", "yuv420p", moviePath()}));
+    ASSERT_FALSE(testmovies::makeMovie(moviePath(), kMovieWidth, kMovieHeight, 1.0, 25).isEmpty());
     QDir().mkpath(exportFolder());
   }
 

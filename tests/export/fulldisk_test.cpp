@@ -3,6 +3,7 @@
 #include "export/textfilewriter.h"
 #include "exportfixture.h"
 #include "support/smalldisk.h"
+#include "support/testmovies.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,12 +73,9 @@ TEST_F(FullDiskExport, PageListAndPosterOfTheEarlierExportStayWhole) {
 TEST_F(FullDiskExport, MovieCopyThatDoesNotFitIsReportedAndTheEarlierCopyStays) {
   // A movie far larger than the room the second export finds.
   constexpr int kRoomLeft = 256 * 1024;
-  ASSERT_NO_FATAL_FAILURE(
-      runCommand("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                            QStringLiteral("testsrc=size=%1x%2:rate=25")
-                                .arg(exporttest::kMovieWidth)
-                                .arg(exporttest::kMovieHeight),
-                            "-t", "4", "-c:v", "mjpeg", "-q:v", "1", moviePath()}));
+  ASSERT_FALSE(testmovies::makeMovie(moviePath(), exporttest::kMovieWidth, exporttest::kMovieHeight,
+                                     4.0, 25, {}, {"-c:v", "mjpeg", "-q:v", "1"})
+                   .isEmpty());
   ASSERT_GT(QFileInfo(moviePath()).size(), 2 * kRoomLeft);
   KELVORY_REQUIRE_MOUNTED(*disk);
   ASSERT_NO_FATAL_FAILURE(importFiles());

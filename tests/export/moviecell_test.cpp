@@ -1,4 +1,5 @@
 #include "export/moviecell.h"
+#include "support/testpictures.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -11,13 +12,7 @@
 
 namespace {
 
-QImage Background() {
-  QImage picture(64, 48, QImage::Format_RGB32);
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x)
-      picture.setPixel(x, y, qRgb(x * 4, y * 5, 100));
-  return picture;
-}
+QImage backgroundPicture() { return testpictures::gradient(64, 48, 100); }
 
 TEST(MovieCell, FadeTurnsBlackIntoGrey50AndKeepsWhite) {
   QImage slice(3, 1, QImage::Format_RGB32);
@@ -32,12 +27,12 @@ TEST(MovieCell, FadeTurnsBlackIntoGrey50AndKeepsWhite) {
 }
 
 TEST(MovieCell, WithoutFadeThePixelsAreTheBackgrounds) {
-  const QImage slice = exporter::sliceOf(Background(), {10, 8, 20, 16});
+  const QImage slice = exporter::sliceOf(backgroundPicture(), {10, 8, 20, 16});
   EXPECT_EQ(exporter::fadedMovieCell(slice, false), slice);
 }
 
 TEST(MovieCell, SliceIsTheCellsRectangleOneToOne) {
-  const QImage background = Background();
+  const QImage background = backgroundPicture();
   const QImage slice = exporter::sliceOf(background, {10, 8, 20, 16});
   ASSERT_EQ(slice.size(), QSize(20, 16));
   EXPECT_EQ(slice.pixel(0, 0), background.pixel(10, 8));
@@ -45,14 +40,14 @@ TEST(MovieCell, SliceIsTheCellsRectangleOneToOne) {
 }
 
 TEST(MovieCell, OutsideTheBackgroundStaysWhite) {
-  const QImage slice = exporter::sliceOf(Background(), {60, 40, 10, 10});
-  EXPECT_EQ(slice.pixel(0, 0), Background().pixel(60, 40));
+  const QImage slice = exporter::sliceOf(backgroundPicture(), {60, 40, 10, 10});
+  EXPECT_EQ(slice.pixel(0, 0), backgroundPicture().pixel(60, 40));
   EXPECT_EQ(slice.pixel(9, 9), qRgb(255, 255, 255));
 }
 
 // A slice of a big background is a quarter of it; it is encoded from the background's own rows.
 TEST(MovieCell, SliceReadsTheBackgroundsRowsInPlace) {
-  const QImage background = Background();
+  const QImage background = backgroundPicture();
   const QImage slice = exporter::sliceOf(background, {10, 8, 20, 16});
   EXPECT_EQ(slice.constBits(), background.constBits() + 8 * background.bytesPerLine() + 10 * 4);
   EXPECT_EQ(slice.format(), QImage::Format_RGB32);
@@ -60,7 +55,7 @@ TEST(MovieCell, SliceReadsTheBackgroundsRowsInPlace) {
 
 // The fade, the overlay or any other drawing on a slice goes into a copy of that slice only.
 TEST(MovieCell, DrawingOnASliceLeavesTheBackgroundAlone) {
-  const QImage background = Background();
+  const QImage background = backgroundPicture();
   const QImage original = background.copy();
   const exporter::SliceRect cell{10, 8, 20, 16};
 
@@ -80,7 +75,7 @@ TEST(MovieCell, DrawingOnASliceLeavesTheBackgroundAlone) {
 
 // A slice holds what the background held when it was taken, whatever becomes of the background.
 TEST(MovieCell, SliceOutlivesChangesToTheBackground) {
-  QImage background = Background();
+  QImage background = backgroundPicture();
   const QImage expected = background.copy(10, 8, 20, 16);
   const QImage slice = exporter::sliceOf(background, {10, 8, 20, 16});
   background.fill(Qt::white);
@@ -98,7 +93,7 @@ QByteArray jpegOf(const QImage &picture, const QString &path) {
 // The stored slice is byte for byte the JPEG of a copy of its cell: the same pixels, and the
 // background's resolution, texts and colour profile, which the JPEG writer stores.
 TEST(MovieCell, StoredSliceIsTheJpegOfACopyOfItsCell) {
-  QImage described = Background();
+  QImage described = backgroundPicture();
   described.setDotsPerMeterX(11811);
   described.setDotsPerMeterY(5906);
   described.setText(QStringLiteral("Comment"), QStringLiteral("holiday"));
@@ -111,10 +106,10 @@ TEST(MovieCell, StoredSliceIsTheJpegOfACopyOfItsCell) {
     const char *name;
     QImage background;
   } cases[] = {
-      {"plain", Background()},
+      {"plain", backgroundPicture()},
       {"described", described},
       {"translucent", translucent},
-      {"grey", Background().convertToFormat(QImage::Format_Grayscale8)},
+      {"grey", backgroundPicture().convertToFormat(QImage::Format_Grayscale8)},
   };
   QTemporaryDir dir;
   const QRect area(10, 8, 20, 16);
@@ -130,7 +125,7 @@ TEST(MovieCell, StoredSliceIsTheJpegOfACopyOfItsCell) {
 
 TEST(MovieCell, JpegQualitiesDiffer) {
   QTemporaryDir dir;
-  const QImage background = Background().scaled(640, 480);
+  const QImage background = backgroundPicture().scaled(640, 480);
   ASSERT_TRUE(
       exporter::saveJpeg(background, dir.filePath("default.jpg"), exporter::kDefaultJpegQuality));
   ASSERT_TRUE(

@@ -7,6 +7,7 @@
 #include "shell/app.h"
 #include "shell/crypt.h"
 #include "shell/menu.h"
+#include "support/testpictures.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -57,7 +58,7 @@ TEST(ConfigurationFolder, HoldsOnlyThePreferencesAfterTheOpenDialogAndTheColourP
   }
   QTemporaryDir files;
   const QString picture = files.filePath(QStringLiteral("background.png"));
-  ASSERT_TRUE(QImage(640, 480, QImage::Format_RGB32).save(picture));
+  ASSERT_TRUE(testpictures::flat({640, 480}, Qt::white).save(picture));
 
   RunningApp running;
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace media_fixtures {
+namespace testmovies {
 
 bool runFfmpeg(const QStringList &arguments) {
   QProcess process;
@@ -26,20 +26,26 @@ bool runFfmpeg(const QStringList &arguments) {
 }
 
 QString makeMovie(const QString &path, int width, int height, double seconds, int rate,
-                  const QStringList &extraArguments) {
+                  const QStringList &extraArguments, const QStringList &encoding) {
   const QString source =
       QStringLiteral("testsrc=s=%1x%2:r=%3:d=%4").arg(width).arg(height).arg(rate).arg(seconds);
-  runFfmpeg(QStringList{"-f", "lavfi", "-i", source} + extraArguments +
-            QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", path});
-  return path;
+  const bool made = runFfmpeg(QStringList{"-f", "lavfi", "-i", source} + extraArguments + encoding +
+                              QStringList{path});
+  return made ? path : QString();
+}
+
+QString makeSoundOnly(const QString &path) {
+  const bool made = runFfmpeg(
+      {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac", "-f", "mov", path});
+  return made ? path : QString();
 }
 
 QString makeNumberedMovie(const QString &path, int rate) {
   const QString source =
       QStringLiteral("color=black:s=64x48:r=%1,format=gray,geq=lum='16+N*7'").arg(rate);
-  runFfmpeg({"-f", "lavfi", "-i", source, "-frames:v", "30", "-c:v", "libx264", "-g", "10", "-bf",
-             "2", "-pix_fmt", "yuv420p", path});
-  return path;
+  const bool made = runFfmpeg({"-f", "lavfi", "-i", source, "-frames:v", "30", "-c:v", "libx264",
+                               "-g", "10", "-bf", "2", "-pix_fmt", "yuv420p", path});
+  return made ? path : QString();
 }
 
 int frameNumberOf(const QImage &picture) {
@@ -71,4 +77,4 @@ QString truncatedCopy(const QString &source, const QString &target, qint64 keep)
   return target;
 }
 
-} // namespace media_fixtures
+} // namespace testmovies

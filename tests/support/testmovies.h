@@ -5,15 +5,26 @@
 #include <QStringList>
 
 // Movies and damaged files made at test time with the ffmpeg command line, so that the tests
-// exercise real files of known size without keeping binaries in the repository.
-namespace media_fixtures {
+// exercise real files of known size without keeping binaries in the repository. Every test that
+// needs a movie makes it here.
+namespace testmovies {
 
-// Runs ffmpeg with the arguments (after "-y -v error"); the test fails on an error.
+// Runs ffmpeg with the arguments (after "-y -v error -nostdin"); the test fails on an error.
 bool runFfmpeg(const QStringList &arguments);
 
-// A movie of the given size made from a test pattern, `seconds` long at `rate` frames/second.
+// How the movies are encoded unless a test asks otherwise: H.264 in 4:2:0, as cameras write.
+inline const QStringList kH264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p"};
+
+// A movie of the given size made from ffmpeg's test pattern, `seconds` long at `rate`
+// frames/second, with `extraArguments` for the output (before the encoding). The container
+// follows the name's ending. Returns the path, or an empty text when ffmpeg failed (the test has
+// failed then).
 QString makeMovie(const QString &path, int width, int height, double seconds = 1.0, int rate = 10,
-                  const QStringList &extraArguments = {});
+                  const QStringList &extraArguments = {}, const QStringList &encoding = kH264);
+
+// A QuickTime movie with a one-second tone and no picture. Returns the path, or an empty text
+// when ffmpeg failed.
+QString makeSoundOnly(const QString &path);
 
 // A movie whose frame number n is a flat grey of luma 16 + 7n, so a frame can be told by its
 // colour; key frames every 10 frames and B-frames; 30 frames at `rate` frames/second.
@@ -24,4 +35,4 @@ int frameNumberOf(const QImage &picture);
 // A copy of the first `keep` bytes of a file.
 QString truncatedCopy(const QString &source, const QString &target, qint64 keep);
 
-} // namespace media_fixtures
+} // namespace testmovies

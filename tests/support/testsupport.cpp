@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -35,15 +34,6 @@ void settle(int milliseconds) {
 QString preferencesPath(const QString &name) {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
       .filePath(name);
-}
-
-void runCommand(const QString &program, const QStringList &arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  ASSERT_TRUE(process.waitForFinished(120000)) << program.toStdString();
-  ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << program.toStdString();
-  ASSERT_EQ(process.exitCode(), 0)
-      << program.toStdString() << ": " << process.readAllStandardError().toStdString();
 }
 
 QString testData(const QString &relative) {

@@ -24,8 +24,5 @@ void settle(int milliseconds = 0);
 // The file of that name in the test's own preferences folder.
 QString preferencesPath(const QString &name = QStringLiteral("KelvoryPrefs"));
 
-// Runs a command line, failing the test when it does not succeed.
-void runCommand(const QString &program, const QStringList &arguments);
-
 // A folder of test data (tests/data/<relative>).
 QString testData(const QString &relative);

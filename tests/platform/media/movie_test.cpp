@@ -1,4 +1,5 @@
 #include "support/testmovies.h"
+#include "support/testpictures.h"
 
 #include "platform/media/framegrabber.h"
 #include "platform/media/movie.h"
@@ -24,7 +25,7 @@ protected:
   // The numbered movie is made once for the tests that step through frames.
   static QString numbered() {
     static QTemporaryDir shared;
-    static const QString path = media_fixtures::makeNumberedMovie(shared.filePath("numbered.mp4"));
+    static const QString path = testmovies::makeNumberedMovie(shared.filePath("numbered.mp4"));
     return path;
   }
 
@@ -46,8 +47,8 @@ class MovieSizeTest : public MovieTest, public ::testing::WithParamInterface<Siz
 
 TEST_P(MovieSizeTest, ReportsTheSizeAsDisplayed) {
   const SizeCase &c = GetParam();
-  const QString path = media_fixtures::makeMovie(file(QString::fromLatin1(c.name)), c.width,
-                                                 c.height, 1.0, 10, c.extra);
+  const QString path =
+      testmovies::makeMovie(file(QString::fromLatin1(c.name)), c.width, c.height, 1.0, 10, c.extra);
   const std::unique_ptr<Movie> movie = Movie::open(path);
   ASSERT_TRUE(movie);
   EXPECT_EQ(movie->movieWidth(), c.displayWidth);
@@ -73,8 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MovieTest, SoundOnlyFileIsAMovieWithoutHeight) {
   const QString path = file("sound.mov");
-  media_fixtures::runFfmpeg(
-      {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac", path});
+  testmovies::makeSoundOnly(path);
   const std::unique_ptr<Movie> movie = Movie::open(path);
   ASSERT_TRUE(movie);
   EXPECT_EQ(movie->movieHeight(), 0);
@@ -83,13 +83,11 @@ TEST_F(MovieTest, SoundOnlyFileIsAMovieWithoutHeight) {
 }
 
 TEST_F(MovieTest, StillPicturesRenamedAsMoviesAreNotMovies) {
-  QImage picture(320, 240, QImage::Format_RGB32);
-  picture.fill(Qt::red);
+  const QImage picture = testpictures::flat({320, 240}, Qt::red);
   ASSERT_TRUE(picture.save(file("png.mov"), "PNG"));
   ASSERT_TRUE(picture.save(file("jpeg.mov"), "JPEG"));
   // A movie container around one picture is a still as well.
-  media_fixtures::runFfmpeg(
-      {"-i", file("png.mov"), "-frames:v", "1", "-c:v", "png", file("one.mov")});
+  testmovies::runFfmpeg({"-i", file("png.mov"), "-frames:v", "1", "-c:v", "png", file("one.mov")});
   EXPECT_FALSE(Movie::open(file("png.mov")));
   EXPECT_FALSE(Movie::open(file("jpeg.mov")));
   EXPECT_FALSE(Movie::open(file("one.mov")));
@@ -102,9 +100,8 @@ TEST_F(MovieTest, FilesThatAreNoMoviesOpenAsNothing) {
   text.close();
   QFile(file("empty.mp4")).open(QIODevice::WriteOnly);
   // ffmpeg writes the index at the end by default: half a file has none.
-  const QString whole = media_fixtures::makeMovie(file("whole.mp4"), 320, 240, 2.0);
-  const QString half =
-      media_fixtures::truncatedCopy(whole, file("half.mp4"), QFile(whole).size() / 2);
+  const QString whole = testmovies::makeMovie(file("whole.mp4"), 320, 240, 2.0);
+  const QString half = testmovies::truncatedCopy(whole, file("half.mp4"), QFile(whole).size() / 2);
 
   EXPECT_FALSE(Movie::open(file("notes.mov")));
   EXPECT_FALSE(Movie::open(file("empty.mp4")));
@@ -114,7 +111,7 @@ TEST_F(MovieTest, FilesThatAreNoMoviesOpenAsNothing) {
 }
 
 TEST_F(MovieTest, PlaylistUnderAMovieNameIsNotFollowed) {
-  const QString target = media_fixtures::makeMovie(file("real.mp4"), 320, 240);
+  const QString target = testmovies::makeMovie(file("real.mp4"), 320, 240);
   QFile playlist(file("playlist.mov"));
   ASSERT_TRUE(playlist.open(QIODevice::WriteOnly));
   playlist.write("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + QFile::encodeName(target) +
@@ -129,17 +126,17 @@ TEST_F(MovieTest, PlaylistUnderAMovieNameIsNotFollowed) {
 }
 
 TEST_F(MovieTest, NameWithAColonIsAFileName) {
-  const QString path = media_fixtures::makeMovie(file("take:two.mov"), 320, 240);
+  const QString path = testmovies::makeMovie(file("take:two.mov"), 320, 240);
   const std::unique_ptr<Movie> movie = Movie::open(path);
   ASSERT_TRUE(movie);
   EXPECT_EQ(movie->movieWidth(), 320);
 }
 
 TEST_F(MovieTest, TruncatedMovieWithItsIndexFirstNeverCrashes) {
-  const QString whole = media_fixtures::makeMovie(file("fast.mp4"), 320, 240, 3.0, 10,
-                                                  {"-movflags", "+faststart", "-g", "10"});
+  const QString whole = testmovies::makeMovie(file("fast.mp4"), 320, 240, 3.0, 10,
+                                              {"-movflags", "+faststart", "-g", "10"});
   const QString cut =
-      media_fixtures::truncatedCopy(whole, file("cut.mp4"), QFile(whole).size() * 2 / 3);
+      testmovies::truncatedCopy(whole, file("cut.mp4"), QFile(whole).size() * 2 / 3);
   const std::unique_ptr<Movie> movie = Movie::open(cut);
   ASSERT_TRUE(movie); // the index is whole; the frames after the cut are missing
   EXPECT_EQ(movie->movieWidth(), 320);
@@ -152,8 +149,8 @@ TEST_F(MovieTest, TruncatedMovieWithItsIndexFirstNeverCrashes) {
 }
 
 TEST_F(MovieTest, DamagedMovieNeverCrashes) {
-  const QString whole = media_fixtures::makeMovie(file("damaged.mp4"), 320, 240, 2.0, 10,
-                                                  {"-movflags", "+faststart"});
+  const QString whole =
+      testmovies::makeMovie(file("damaged.mp4"), 320, 240, 2.0, 10, {"-movflags", "+faststart"});
   QFile damaged(whole);
   ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
   QByteArray bytes = damaged.readAll();
@@ -187,7 +184,7 @@ class FrameAtTest : public MovieTest, public ::testing::WithParamInterface<Frame
 TEST_P(FrameAtTest, IsTheLastFrameStartingAtOrBeforeThePosition) {
   const std::unique_ptr<Movie> movie = Movie::open(numbered());
   ASSERT_TRUE(movie);
-  EXPECT_EQ(media_fixtures::frameNumberOf(movie->frameAt(GetParam().seconds)), GetParam().frame);
+  EXPECT_EQ(testmovies::frameNumberOf(movie->frameAt(GetParam().seconds)), GetParam().frame);
 }
 
 // Ten frames a second, a key frame every ten frames.
@@ -203,7 +200,7 @@ TEST_F(MovieTest, FramesInAnyOrderComeOutRight) {
   const std::unique_ptr<Movie> movie = Movie::open(numbered());
   ASSERT_TRUE(movie);
   for (const int frame : {27, 3, 14, 13, 29, 0, 10, 9})
-    EXPECT_EQ(media_fixtures::frameNumberOf(movie->frameAt(frame / 10.0)), frame) << frame;
+    EXPECT_EQ(testmovies::frameNumberOf(movie->frameAt(frame / 10.0)), frame) << frame;
 }
 
 TEST_F(MovieTest, FrameGrabberShowsTheFrameAtItsPosition) {
@@ -211,10 +208,10 @@ TEST_F(MovieTest, FrameGrabberShowsTheFrameAtItsPosition) {
   ASSERT_TRUE(grabber);
   EXPECT_EQ(grabber->movieWidth(), 64);
   EXPECT_EQ(grabber->movieHeight(), 48);
-  EXPECT_EQ(media_fixtures::frameNumberOf(grabber->picture()), 0);
+  EXPECT_EQ(testmovies::frameNumberOf(grabber->picture()), 0);
   grabber->setPosition(1.734);
   EXPECT_DOUBLE_EQ(grabber->position(), 1.734);
-  EXPECT_EQ(media_fixtures::frameNumberOf(grabber->picture()), 17);
+  EXPECT_EQ(testmovies::frameNumberOf(grabber->picture()), 17);
   EXPECT_FALSE(FrameGrabber::open(file("missing.mov")));
 }
 

@@ -30,7 +30,7 @@ protected:
     static QTemporaryDir shared;
     const QString path = shared.filePath(QStringLiteral("numbered-%1.mp4").arg(rate));
     if (!QFile::exists(path))
-      media_fixtures::makeNumberedMovie(path, rate);
+      testmovies::makeNumberedMovie(path, rate);
     return path;
   }
 
@@ -38,14 +38,14 @@ protected:
   static int frameAtPlayer(const MoviePlayer &player, const QString &path) {
     const std::unique_ptr<FrameGrabber> grabber = FrameGrabber::open(path);
     grabber->setPosition(player.position());
-    return media_fixtures::frameNumberOf(grabber->picture());
+    return testmovies::frameNumberOf(grabber->picture());
   }
 
   QTemporaryDir dir;
 };
 
 TEST_F(MoviePlayerTest, TakesTheMovieSizePlusTheController) {
-  const QString path = media_fixtures::makeMovie(dir.filePath("qvga.mov"), 320, 240);
+  const QString path = testmovies::makeMovie(dir.filePath("qvga.mov"), 320, 240);
   const std::unique_ptr<Movie> movie = Movie::open(path);
   MoviePlayer player;
   player.setMovie(movie.get());
@@ -153,10 +153,10 @@ TEST_F(MoviePlayerTest, WithoutAMovieTheControllerDoesNothing) {
 }
 
 TEST_F(MoviePlayerTest, DamagedMovieDoesNotBringThePlayerDown) {
-  const QString whole = media_fixtures::makeMovie(dir.filePath("fast.mp4"), 320, 240, 3.0, 10,
-                                                  {"-movflags", "+faststart"});
+  const QString whole = testmovies::makeMovie(dir.filePath("fast.mp4"), 320, 240, 3.0, 10,
+                                              {"-movflags", "+faststart"});
   const QString cut =
-      media_fixtures::truncatedCopy(whole, dir.filePath("cut.mp4"), QFile(whole).size() / 3);
+      testmovies::truncatedCopy(whole, dir.filePath("cut.mp4"), QFile(whole).size() / 3);
   const std::unique_ptr<Movie> movie = Movie::open(cut);
   ASSERT_TRUE(movie);
   MoviePlayer player;

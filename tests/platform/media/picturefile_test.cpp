@@ -1,4 +1,5 @@
 #include "support/testmovies.h"
+#include "support/testpictures.h"
 
 #include "platform/media/medialimits.h"
 #include "platform/media/picturefile.h"
@@ -58,16 +59,6 @@ quint32 pngCrc(const char *data, qsizetype size) {
   return crc ^ 0xFFFFFFFFu;
 }
 
-// A pattern with edges and gradients, so a wrong decoder cannot pass by luck.
-QImage pattern(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      image.setPixel(x, y,
-                     qRgb(x * 255 / width, y * 255 / height, (x / 40 + y / 40) % 2 ? 220 : 30));
-  return image;
-}
-
 struct PictCase {
   const char *name;
   int tolerance;
@@ -120,10 +111,12 @@ TEST_P(QtFormatTest, ReadsAtItsOwnSize) {
   for (const QSize size : {QSize(319, 240), QSize(320, 239), QSize(320, 240)}) {
     if (qstrcmp(GetParam().format, "GIF") == 0) {
       // Qt reads GIF but does not write it.
-      ASSERT_TRUE(pattern(size.width(), size.height()).save(dir.filePath("source.png")));
-      ASSERT_TRUE(media_fixtures::runFfmpeg({"-i", dir.filePath("source.png"), path}));
+      ASSERT_TRUE(
+          testpictures::checkered(size.width(), size.height()).save(dir.filePath("source.png")));
+      ASSERT_TRUE(testmovies::runFfmpeg({"-i", dir.filePath("source.png"), path}));
     } else {
-      ASSERT_TRUE(pattern(size.width(), size.height()).save(path, GetParam().format));
+      ASSERT_TRUE(
+          testpictures::checkered(size.width(), size.height()).save(path, GetParam().format));
     }
     const PictureFile read = readPictureFile(path);
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
@@ -151,7 +144,7 @@ protected:
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    pattern(width, height).save(&buffer, format);
+    testpictures::checkered(width, height).save(&buffer, format);
     return bytes;
   }
   QTemporaryDir dir;
@@ -296,8 +289,8 @@ protected:
   QByteArray gif(int width, int height, const QStringList &filter = {}) {
     const QString source = dir.filePath("source.png");
     const QString target = dir.filePath("made.gif");
-    EXPECT_TRUE(pattern(width, height).save(source));
-    media_fixtures::runFfmpeg(QStringList{"-i", source} + filter + QStringList{target});
+    EXPECT_TRUE(testpictures::checkered(width, height).save(source));
+    testmovies::runFfmpeg(QStringList{"-i", source} + filter + QStringList{target});
     return contents(target);
   }
   static QByteArray progressiveJpeg() {
@@ -306,7 +299,7 @@ protected:
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setProgressiveScanWrite(true);
-    EXPECT_TRUE(writer.write(pattern(320, 240)));
+    EXPECT_TRUE(writer.write(testpictures::checkered(320, 240)));
     return bytes;
   }
 };
@@ -327,12 +320,12 @@ TEST_F(PictureDataTest, DataEndingBeforeThePictureIsRefused) {
     QByteArray top;
     QBuffer buffer(&top);
     buffer.open(QIODevice::WriteOnly);
-    pattern(320, 120).save(&buffer, "PNG");
+    testpictures::checkered(320, 120).save(&buffer, "PNG");
     halfPng = top;
     qToBigEndian<quint32>(240, halfPng.data() + 20);
     qToBigEndian<quint32>(pngCrc(halfPng.constData() + 12, 17), halfPng.data() + 29);
   }
-  const QByteArray tiff = directoryFirstTiff(pattern(320, 240));
+  const QByteArray tiff = directoryFirstTiff(testpictures::checkered(320, 240));
   QByteArray pictJpeg = contents(kPict + "jpeg-400x300.pict");
   // The JPEG inside promises 600 rows; the picture opcode around it stays whole.
   const qsizetype inner = pictJpeg.indexOf("\xFF\xD8\xFF");
@@ -384,16 +377,16 @@ TEST_F(PictureDataTest, WholePicturesAreStillRead) {
       {"no-trailer.gif", wholeGif.chopped(1), {320, 240}},
       // noise fills the LZW table again and again: wide codes and clear codes
       {"noise.gif", gif(900, 700, {"-vf", "noise=alls=100:allf=t"}), {900, 700}},
-      {"directory-first.tif", directoryFirstTiff(pattern(320, 240)), {320, 240}},
+      {"directory-first.tif", directoryFirstTiff(testpictures::checkered(320, 240)), {320, 240}},
   };
   for (const auto &c : cases) {
     const PictureFile read = readPictureFile(damaged(QString::fromLatin1(c.name), c.bytes));
     ASSERT_TRUE(read.ok()) << c.name << ": " << read.error.toStdString();
     EXPECT_EQ(read.picture.size(), c.size) << c.name;
   }
-  const PictureFile tiff =
-      readPictureFile(damaged("pattern.tif", directoryFirstTiff(pattern(320, 240))));
-  EXPECT_EQ(largestDifference(tiff.picture, pattern(320, 240)), 0);
+  const PictureFile tiff = readPictureFile(
+      damaged("pattern.tif", directoryFirstTiff(testpictures::checkered(320, 240))));
+  EXPECT_EQ(largestDifference(tiff.picture, testpictures::checkered(320, 240)), 0);
 }
 
 // A header that promises more pixels than the limit is refused before anything is allocated.
