@@ -46,16 +46,7 @@ QStringList configurationFolder() {
 }
 
 TEST(ConfigurationFolder, HoldsOnlyThePreferencesAfterTheOpenDialogAndTheColourPicker) {
-  // The preferences of this version, so that the start greets with no message box.
-  {
-    QFile prefs(preferencesPath());
-    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
-    for (const QString &line :
-         {QStringLiteral("PrefVersion"),
-          App::versionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion,
-                             buildinfo::kBugVersion)})
-      prefs.write(Crypt::encrypt(line).toUtf8() + '\n');
-  }
+  ASSERT_NO_FATAL_FAILURE(writeCurrentPreferences(preferencesPath()));
   QTemporaryDir files;
   const QString picture = files.filePath(QStringLiteral("background.png"));
   ASSERT_TRUE(testpictures::flat({640, 480}, Qt::white).save(picture));

@@ -86,15 +86,8 @@ TEST(WindowTitles, TheWindowSystemShowsEachWindowsOwnTitle) {
 
   // The preferences of this version, so that the start shows no message box.
   QTemporaryDir config;
-  {
-    QFile prefs(QDir(config.path()).filePath(QStringLiteral("KelvoryPrefs")));
-    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
-    for (const QString &line :
-         {QStringLiteral("PrefVersion"),
-          App::versionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion,
-                             buildinfo::kBugVersion)})
-      prefs.write(Crypt::encrypt(line).toUtf8() + '\n');
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      writeCurrentPreferences(QDir(config.path()).filePath(QStringLiteral("KelvoryPrefs"))));
 
   QProcess application;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -1,12 +1,16 @@
 #include "testsupport.h"
 
+#include "buildinfo.h"
 #include "platform/application.h"
 #include "platform/window.h"
+#include "shell/app.h"
+#include "shell/crypt.h"
 #include "shell/startup.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -29,6 +33,15 @@ void settle(int milliseconds) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   } while (timer.elapsed() < milliseconds);
+}
+
+void writeCurrentPreferences(const QString &path) {
+  QFile prefs(path);
+  ASSERT_TRUE(prefs.open(QIODevice::WriteOnly)) << path.toStdString();
+  for (const QString &line : {QStringLiteral("PrefVersion"),
+                              App::versionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion,
+                                                 buildinfo::kBugVersion)})
+    prefs.write(Crypt::encrypt(line).toUtf8() + '\n');
 }
 
 QString preferencesPath(const QString &name) {

@@ -24,5 +24,9 @@ void settle(int milliseconds = 0);
 // The file of that name in the test's own preferences folder.
 QString preferencesPath(const QString &name = QStringLiteral("KelvoryPrefs"));
 
+// Writes a preferences file of the running version at `path`, so that a start greets with no
+// "Preferences updated" box.
+void writeCurrentPreferences(const QString &path);
+
 // A folder of test data (tests/data/<relative>).
 QString testData(const QString &relative);
