@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -109,6 +111,7 @@ struct FullDiskCopyCase {
   const char *description;
   bool sourceOnTheSameDisk;
 };
+void PrintTo(const FullDiskCopyCase &c, std::ostream *os) { *os << c.description; }
 
 class CopyFileOnAFullDisk : public ::testing::TestWithParam<FullDiskCopyCase> {};
 
@@ -143,6 +146,7 @@ struct IntoItselfCase {
   const char *source;      // relative to the test's folder
   const char *destination; // ditto
 };
+void PrintTo(const IntoItselfCase &c, std::ostream *os) { *os << c.description; }
 
 class CopyFolderIntoItself : public ::testing::TestWithParam<IntoItselfCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -110,6 +112,7 @@ struct ModeCase {
   std::optional<mode_t> asked; // setPermissions
   mode_t expected;
 };
+void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.description; }
 
 class AtomicFileModes : public ::testing::TestWithParam<ModeCase> {};
 
@@ -143,6 +146,7 @@ struct FullDiskCase {
   const char *description;
   std::size_t leftFree;
 };
+void PrintTo(const FullDiskCase &c, std::ostream *os) { *os << c.description; }
 
 class AtomicFileOnAFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
 
@@ -172,6 +176,9 @@ struct ReadOnlyCase {
   AtomicFile::ReadOnlyTarget policy;
   bool replaced;
 };
+void PrintTo(const ReadOnlyCase &c, std::ostream *os) {
+  *os << (c.policy == AtomicFile::ReadOnlyTarget::Keep ? "kept" : "replaced");
+}
 
 class AtomicFileReadOnlyTarget : public ::testing::TestWithParam<ReadOnlyCase> {};
 

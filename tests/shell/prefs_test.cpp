@@ -247,6 +247,7 @@ struct UnreadCase {
   const char *description;
   enum Kind { WriteOnly, Folder, TooLarge } kind;
 };
+void PrintTo(const UnreadCase &c, std::ostream *os) { *os << c.description; }
 
 class PrefsNotRead : public PrefsStore, public ::testing::WithParamInterface<UnreadCase> {};
 
