@@ -16,7 +16,7 @@
 
 // Puts the composer into the states the placement, overlay and option tests start from,
 // through the document state that the imports write.
-namespace composer_fixture {
+namespace composerfixture {
 
 // A background of one colour, as an import leaves it, also of a size no import accepts: the
 // composer fits itself to it at its next paint, which the canvas's own repaint brings.
@@ -70,4 +70,4 @@ inline QPoint labelPosition() {
 // The veil of level 200 in white over a background channel.
 inline int veiled(int channel) { return qRound(channel + (255 - channel) * 55 / 255.0); }
 
-} // namespace composer_fixture
+} // namespace composerfixture

@@ -18,7 +18,7 @@
 
 #include <optional>
 
-using namespace composer_fixture;
+using namespace composerfixture;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace composer_fixture;
+using namespace composerfixture;
 
 namespace {
 

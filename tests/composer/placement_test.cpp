@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace composer_fixture;
+using namespace composerfixture;
 
 namespace {
 

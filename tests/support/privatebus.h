@@ -17,7 +17,7 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-namespace privatebus_detail {
+namespace privatebusdetail {
 
 // A test that crashes (as the sanitizer run is there to make it) must not leave its bus or its file
 // manager running.
@@ -79,7 +79,7 @@ private:
   QString address_;
 };
 
-} // namespace privatebus_detail
+} // namespace privatebusdetail
 
 // A session bus of the test's own, with no activatable services, and on demand a fake file
 // manager on it as a process of its own, the way the desktop's would be. The daemon is shared by
@@ -87,7 +87,7 @@ private:
 // with it.
 class PrivateSessionBus {
 public:
-  PrivateSessionBus() : address_(privatebus_detail::Daemon::instance().address()) {
+  PrivateSessionBus() : address_(privatebusdetail::Daemon::instance().address()) {
     if (address_.isEmpty())
       return;
     bus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address_, kConnection));
@@ -120,7 +120,7 @@ public:
     env.insert("DBUS_SESSION_BUS_ADDRESS", address_);
     manager_.setProcessEnvironment(env);
     manager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    privatebus_detail::endWithTheTest(manager_);
+    privatebusdetail::endWithTheTest(manager_);
     manager_.start(KELVORY_FAKE_FILEMANAGER, QStringList{logPath()} + extra);
     if (!manager_.waitForStarted(10000))
       return ::testing::AssertionFailure() << "the fake file manager did not start";
