@@ -23,7 +23,8 @@ struct CaretCase {
 
 void PrintTo(const CaretCase &c, std::ostream *out) { *out << c.name; }
 
-class CaretKeys : public ::testing::TestWithParam<CaretCase> {
+// A shown field with no key held, for each table of keys.
+template <typename Case> class ShownField : public ::testing::TestWithParam<Case> {
 protected:
   void SetUp() override {
     platform::resetKeyState();
@@ -32,6 +33,8 @@ protected:
   }
   SAEditField field;
 };
+
+using CaretKeys = ShownField<CaretCase>;
 
 TEST_P(CaretKeys, MoveOrStretchTheSelectionAsTheTableSays) {
   const CaretCase &c = GetParam();
@@ -90,15 +93,7 @@ struct HeldKeyCase {
 
 void PrintTo(const HeldKeyCase &c, std::ostream *out) { *out << c.name; }
 
-class ModifierKeys : public ::testing::TestWithParam<HeldKeyCase> {
-protected:
-  void SetUp() override {
-    platform::resetKeyState();
-    field.resize(300, 200);
-    field.show();
-  }
-  SAEditField field;
-};
+using ModifierKeys = ShownField<HeldKeyCase>;
 
 // Control goes down before the C of Control+C: pressing it (or another modifier while it is
 // held) must leave the selection for the copy.
