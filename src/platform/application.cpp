@@ -1,5 +1,6 @@
 #include "platform/application.h"
 
+#include "platform/applicationstyle.h"
 #include "platform/dialogs.h"
 
 #include <QKeyEvent>
@@ -67,6 +68,7 @@ Application::Application(int &argc, char **argv)
   // Kelvory"); where a name is needed (a message box's title) the application's name serves.
   setApplicationName(QStringLiteral("Kelvory"));
   setQuitOnLastWindowClosed(false);
+  setStyle(new ApplicationStyle);
   installKeyStateWatcher();
   // Qt's own dialogs keep their history (recent folders, custom colours) through QSettings in
   // the user's configuration folder, which holds nothing of ours but the preferences file. That

@@ -1,11 +1,11 @@
 #include "platform/resources.h"
 
-#include <QImage>
+#include "platform/applicationstyle.h"
 
 namespace platform {
 
 std::optional<Picture> GetPicture(int number) {
-  const QImage image(QStringLiteral(":/pictures/%1.png").arg(number));
+  const QImage image = readPng(QStringLiteral(":/pictures/%1.png").arg(number));
   if (image.isNull())
     return std::nullopt;
   return Picture::fromImage(image);
