@@ -57,12 +57,10 @@ void DalvoCanvas::dropEvent(QDropEvent *event) {
 void DalvoCanvas::Event_Open() {
   AcceptFileDrop(FileTypes::kImageTypes);
   AcceptFileDrop(FileTypes::kMovieTypes);
-  const std::optional<platform::Picture> standard = backgroundMain();
-  if (standard) {
-    pic = platform::Picture(standard->Width(), standard->Height(), 32);
-    platform::Graphics g = pic.graphics();
-    g.DrawPicture(*standard, 0, 0);
-  }
+  // The standard background is opaque: the canvas's picture is a copy of it, made (by the
+  // picture) only if the canvas ever draws on it.
+  if (const std::optional<platform::Picture> standard = backgroundMain())
+    pic = *standard;
   update();
   MainWin &window = mainWin();
   window.ScrollBarVert->setMaximum(pic.Height() - height());
