@@ -102,11 +102,11 @@ public:
 
   bool watchesWindows() const { return connection_ != nullptr; }
 
-  Start measure(const QString &program) {
+  Start measure(const QString &program, const QStringList &arguments = {}) {
     Start result;
     drainEvents();
     const Clock::time_point started = Clock::now();
-    const pid_t pid = bench::spawn(program, {}, environment_, true);
+    const pid_t pid = bench::spawn(program, arguments, environment_, true);
     if (pid < 0) {
       result.failure = QStringLiteral("could not be started");
       return result;
@@ -269,20 +269,25 @@ int main(int argc, char **argv) {
   if (!watcher.watchesWindows())
     std::printf("no window can be watched offscreen: the time is to the first idle moment\n");
 
-  std::vector<double> oursTime, bareTime, oursPeak, barePeak;
+  std::vector<double> oursTime, bareTime, oursPeak, barePeak, textTime, textPeak;
   for (int round = 0; round < rounds; ++round) {
-    Start ours, bare;
+    Start ours, bare, text;
+    // The anchor with text runs last or first with the bare one, so that no program always
+    // follows the same other.
     if (bench::anchorFirst(round)) {
       bare = watcher.measure(kBare);
+      text = watcher.measure(kBare, {QStringLiteral("--text")});
       ours = watcher.measure(kApplication);
     } else {
       ours = watcher.measure(kApplication);
+      text = watcher.measure(kBare, {QStringLiteral("--text")});
       bare = watcher.measure(kBare);
     }
-    if (!ours.ok || !bare.ok) {
-      std::fprintf(stderr, "round %d: the application %s; the bare program %s\n", round + 1,
-                   qPrintable(ours.ok ? QStringLiteral("started") : ours.failure),
-                   qPrintable(bare.ok ? QStringLiteral("started") : bare.failure));
+    if (!ours.ok || !bare.ok || !text.ok) {
+      std::fprintf(stderr, "round %d: the application %s; the bare program %s; with text %s\n",
+                   round + 1, qPrintable(ours.ok ? QStringLiteral("started") : ours.failure),
+                   qPrintable(bare.ok ? QStringLiteral("started") : bare.failure),
+                   qPrintable(text.ok ? QStringLiteral("started") : text.failure));
       return 1;
     }
     if (round == 0 && watcher.watchesWindows())
@@ -290,11 +295,15 @@ int main(int argc, char **argv) {
                   qPrintable(bare.windows.join(", ")));
     oursTime.push_back(ours.milliseconds);
     bareTime.push_back(bare.milliseconds);
+    textTime.push_back(text.milliseconds);
     oursPeak.push_back(ours.mebibytes);
     barePeak.push_back(bare.mebibytes);
-    std::printf("round %d (%s first): ours %.0f ms %.1f MiB, bare Qt %.0f ms %.1f MiB\n", round + 1,
-                bench::anchorFirst(round) ? "bare" : "ours", ours.milliseconds, ours.mebibytes,
-                bare.milliseconds, bare.mebibytes);
+    textPeak.push_back(text.mebibytes);
+    std::printf("round %d (%s first): ours %.0f ms %.1f MiB, bare Qt %.0f ms %.1f MiB, "
+                "bare Qt with text %.0f ms %.1f MiB\n",
+                round + 1, bench::anchorFirst(round) ? "bare" : "ours", ours.milliseconds,
+                ours.mebibytes, bare.milliseconds, bare.mebibytes, text.milliseconds,
+                text.mebibytes);
   }
 
   const double t = bench::median(oursTime), tb = bench::median(bareTime);
@@ -303,6 +312,10 @@ int main(int argc, char **argv) {
               t / tb);
   std::printf("median: peak memory %.1f MiB against %.1f MiB, ratio %.2f (goal <= 1.5)\n", m, mb,
               m / mb);
+  const double tt = bench::median(textTime), mt = bench::median(textPeak);
+  std::printf("the bare program with a menu bar and labels in its windows: %.0f ms, %.1f MiB; "
+              "ours against it: ratio %.2f, %.2f\n",
+              tt, mt, t / tt, m / mt);
   bench::printRow(display.isX11() ? QStringLiteral("start-up to both windows shown and idle")
                                   : QStringLiteral("start-up to idle (offscreen)"),
                   t, QStringLiteral("a bare Qt 6 program showing two main windows"), tb,

@@ -14,4 +14,7 @@ std::optional<QCursor> openhand();
 std::optional<QCursor> closehand();
 std::optional<QCursor> curseur();
 
+// Starts reading the pictures on threads of their own, so that the windows that show them
+// can be made meanwhile.
+void readApplicationPicturesAhead();
 void releaseApplicationPictures();

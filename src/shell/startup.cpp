@@ -61,6 +61,7 @@ void _MakeDefaultView() {
 
 void runStartupRoutines() {
   steps.clear();
+  readApplicationPicturesAhead();
   _InitFileTypes();
   _NewAppInstance();
   _ApplicationAddMenuHandlers();
