@@ -24,12 +24,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <random>
 #include <unistd.h>
@@ -139,7 +141,15 @@ double timeExport(BenchDialogs &dialogs, const QString &folder) {
   return seconds;
 }
 
-double timeCommandLine(const QString &movie, const QStringList &slices, const QString &folder) {
+struct CommandTimes {
+  double seconds = 0;
+  // The same with its files then written to disk, as the export writes its own before it says
+  // it is done (which is also where some file systems first report a full disk).
+  double onDisk = 0;
+};
+
+CommandTimes timeCommandLine(const QString &movie, const QStringList &slices,
+                             const QString &folder) {
   QDir(folder).removeRecursively();
   QDir().mkpath(folder);
   ::sync();
@@ -151,10 +161,18 @@ double timeCommandLine(const QString &movie, const QStringList &slices, const QS
                            {"-quality", "75", "-outfile",
                             QStringLiteral("%1/%2.jpg").arg(folder).arg(i), slices[i]}) &&
          ok;
-  const double seconds = timer.nsecsElapsed() / 1e9;
+  CommandTimes times;
+  times.seconds = timer.nsecsElapsed() / 1e9;
+  for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files)) {
+    const int fd = ::open(QFile::encodeName(file.filePath()).constData(), O_RDONLY);
+    ok = fd >= 0 && ::fdatasync(fd) == 0 && ok;
+    if (fd >= 0)
+      ::close(fd);
+  }
+  times.onDisk = timer.nsecsElapsed() / 1e9;
   if (!ok)
     std::fprintf(stderr, "cp or cjpeg failed\n");
-  return seconds;
+  return times;
 }
 
 // Where a later export's time goes, step by step (the export names are set by the run before).
@@ -338,10 +356,10 @@ int main(int argc, char **argv) {
     const QStringList slices = writeSlices(c, work.path());
     warmCache(movie);
     std::printf("%s, %d rounds:\n", qPrintable(describe(c)), rounds);
-    std::vector<double> firsts, laters, commands, residents, peaks;
+    std::vector<double> firsts, laters, commands, commandsOnDisk, residents, peaks;
     for (int round = 0; round < rounds; ++round) {
       ChildResult ours;
-      double command = 0;
+      CommandTimes command;
       const QString commandFolder = work.filePath(QStringLiteral("command"));
       if (bench::anchorFirst(round)) {
         command = timeCommandLine(movie, slices, commandFolder);
@@ -358,21 +376,27 @@ int main(int argc, char **argv) {
       }
       firsts.push_back(ours.first);
       laters.insert(laters.end(), ours.later.begin(), ours.later.end());
-      commands.push_back(command);
+      commands.push_back(command.seconds);
+      commandsOnDisk.push_back(command.onDisk);
       residents.push_back(ours.residentMiB);
       peaks.push_back(ours.peakMiB);
       QStringList later;
       for (double s : ours.later)
         later << QString::number(s, 'f', 2);
-      std::printf("  round %d (%s first): first export %.2f s (later %s s), cp + cjpeg %.2f s\n",
+      std::printf("  round %d (%s first): first export %.2f s (later %s s), cp + cjpeg %.2f s "
+                  "(%.2f s on disk)\n",
                   round + 1, bench::anchorFirst(round) ? "cp + cjpeg" : "export", ours.first,
-                  qPrintable(later.join(QStringLiteral(", "))), command);
+                  qPrintable(later.join(QStringLiteral(", "))), command.seconds, command.onDisk);
     }
     const double first = bench::median(firsts);
     const double command = bench::median(commands);
+    const double commandOnDisk = bench::median(commandsOnDisk);
     std::printf("  median: first export %.2f s, later exports %.2f s, cp + cjpeg %.2f s, ratio "
                 "%.2f (first export)\n",
                 first, bench::median(laters), command, first / command);
+    std::printf("  cp + cjpeg with their files then written to disk, as the export's are: %.2f s, "
+                "ratio %.2f\n",
+                commandOnDisk, first / commandOnDisk);
     std::printf("  peak memory of the first export: %.0f MiB (%.0f MiB before it)\n",
                 bench::median(peaks), bench::median(residents));
     const ChildResult steps = runChild(c, movie, work.path(), true);

@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+#include <future>
+#include <vector>
+
 // The pictures the slicers store: cells of the background, the movie cell's faded base, JPEG files.
 namespace exporter {
 
@@ -30,5 +34,24 @@ QImage fadedMovieCell(const QImage &slice, bool fade);
 
 // Writes a JPEG file; whether an existing file is replaced is the platform's, as for any save.
 bool saveJpeg(const QImage &picture, const QString &path, int quality);
+
+// JPEG files written on threads of their own while the caller goes on with other work. Each
+// writing holds its picture (and a slice, through it, the background), so nothing the caller
+// owns is read meanwhile; going away waits for the files still being written.
+class JpegWriters {
+public:
+  JpegWriters() = default;
+  JpegWriters(const JpegWriters &) = delete;
+  JpegWriters &operator=(const JpegWriters &) = delete;
+  ~JpegWriters();
+
+  void start(QImage picture, QString path, int quality);
+  // Waits until every file is written, calling `yield` now and then while some are not.
+  // Whether all were written.
+  bool finish(const std::function<void()> &yield);
+
+private:
+  std::vector<std::future<bool>> writing_;
+};
 
 } // namespace exporter

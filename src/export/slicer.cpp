@@ -59,18 +59,25 @@ void MainWin::ExportImages() {
   for (int cell = 1; cell <= 9; ++cell)
     storeCell(MyImgPos, cell, cells[cell]);
 
+  // The cells around the movie are written on threads of their own while the movie cell, whose
+  // drawing may yield to the windows, is made here.
+  const platform::FolderItem media = exporter::ensureMediaFolder(fpath);
+  const auto slicePath = [&](int cell) {
+    return media.Child(ImageMovieName + QString::number(cell) + QStringLiteral(".jpg"))
+        .AbsolutePath();
+  };
+  exporter::JpegWriters writers;
   for (int cell = 1; cell <= 9; ++cell) {
-    if (cells[cell].isEmpty())
-      continue;
-    QImage picture = exporter::sliceOf(background, cells[cell]);
-    if (cell == exporter::kMovieCell)
-      picture = movieCellImage(*this, picture);
-    const platform::FolderItem media = exporter::ensureMediaFolder(fpath);
-    const platform::FolderItem file =
-        media.Child(ImageMovieName + QString::number(cell) + QStringLiteral(".jpg"));
-    exporter::saveJpeg(picture, file.AbsolutePath(), exporter::kDefaultJpegQuality);
-    exporter::yieldDuringRun();
+    if (!cells[cell].isEmpty() && cell != exporter::kMovieCell)
+      writers.start(exporter::sliceOf(background, cells[cell]), slicePath(cell),
+                    exporter::kDefaultJpegQuality);
   }
+  if (!cells[exporter::kMovieCell].isEmpty()) {
+    const QImage movieCell =
+        movieCellImage(*this, exporter::sliceOf(background, cells[exporter::kMovieCell]));
+    exporter::saveJpeg(movieCell, slicePath(exporter::kMovieCell), exporter::kDefaultJpegQuality);
+  }
+  writers.finish(exporter::yieldDuringRun);
 }
 
 void MainWin::ExportImagesCSS() {
@@ -79,19 +86,19 @@ void MainWin::ExportImagesCSS() {
       RunInputs.x, RunInputs.y, RunInputs.movieWidth, RunInputs.movieHeight);
   storeCell(MyImgPos, exporter::kMovieCell, cells[exporter::kMovieCell]);
 
+  // The whole background is written on a thread of its own while the movie cell is made here.
   const QImage &background = backgroundPicture(RunInputs);
-  const platform::FolderItem whole =
-      exporter::ensureMediaFolder(fpath).Child(ImageMovieName + QStringLiteral("trailer.jpg"));
-  exporter::saveJpeg(background, whole.AbsolutePath(), exporter::kNormalJpegQuality);
-  // The whole background goes out as a typed JPEG file, as a graphics exporter leaves it; the
-  // slices and the movie cell are plain saves and carry no type.
-  whole.setMacType(QStringLiteral("JPEG"));
+  const platform::FolderItem media = exporter::ensureMediaFolder(fpath);
+  const platform::FolderItem whole = media.Child(ImageMovieName + QStringLiteral("trailer.jpg"));
+  exporter::JpegWriters writers;
+  writers.start(background, whole.AbsolutePath(), exporter::kNormalJpegQuality);
 
   const QImage cell =
       movieCellImage(*this, exporter::sliceOf(background, cells[exporter::kMovieCell]));
-  exporter::saveJpeg(cell,
-                     exporter::ensureMediaFolder(fpath)
-                         .Child(ImageMovieName + QStringLiteral("5.jpg"))
-                         .AbsolutePath(),
+  exporter::saveJpeg(cell, media.Child(ImageMovieName + QStringLiteral("5.jpg")).AbsolutePath(),
                      exporter::kDefaultJpegQuality);
+  writers.finish(exporter::yieldDuringRun);
+  // The whole background goes out as a typed JPEG file, as a graphics exporter leaves it; the
+  // slices and the movie cell are plain saves and carry no type.
+  whole.setMacType(QStringLiteral("JPEG"));
 }
