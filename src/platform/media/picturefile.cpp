@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
+#include <future>
 #include <system_error>
 
 namespace platform {
@@ -35,18 +37,37 @@ PictureFile endsEarly(const char *format) {
           .arg(QLatin1String(format)));
 }
 
+// Whether a JPEG's coded data is large enough for the picture its header promises: every 8 x 8
+// block of the picture costs at least a bit of it (its DC difference; a progressive file codes
+// the other coefficients of many blocks at once).
+bool jpegDataCouldHold(qsizetype bytes, QSize size) {
+  const qint64 blocks = qint64((size.width() + 7) / 8) * ((size.height() + 7) / 8);
+  return size.isValid() && qint64(bytes) * 8 >= blocks;
+}
+
 PictureFile readWithQt(QIODevice &device, const QByteArray &format, const QByteArray &bytes) {
   QImageReader reader(&device, format);
   const QSize size = reader.size();
   if (size.isValid() && !fitsPictureLimit(size.width(), size.height()))
     return failure(tooLargeReason(size.width(), size.height()));
-  // Checked before decoding: a header may promise a picture far larger than its data, and
-  // the decoder would make all of it before filling in what is missing.
-  if (format == "jpeg" && jpegDataEndsEarly(bytes))
-    return endsEarly("JPEG");
+  // The decoders fill in what is missing from data that ends early, so the data is checked
+  // apart. A header that promises a picture far larger than its data is refused before
+  // anything is decoded: the decoder would make all of it first. Otherwise the JPEG check reads
+  // the data on a thread of its own while the picture is decoded, and its verdict decides.
+  std::future<bool> jpegCheck;
+  if (format == "jpeg") {
+    if (!jpegDataCouldHold(bytes.size(), size)) {
+      if (jpegDataEndsEarly(bytes))
+        return endsEarly("JPEG");
+    } else {
+      jpegCheck = std::async(std::launch::async, jpegDataEndsEarly, std::cref(bytes));
+    }
+  }
   if (format == "gif" && gifDataEndsEarly(bytes))
     return endsEarly("GIF");
   QImage image = reader.read();
+  if (jpegCheck.valid() && jpegCheck.get())
+    return endsEarly("JPEG");
   if (image.isNull())
     return failure(QStringLiteral("the picture data is damaged (%1)").arg(reader.errorString()));
   if (!fitsPictureLimit(image.width(), image.height()))

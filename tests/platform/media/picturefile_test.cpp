@@ -361,6 +361,36 @@ TEST_F(PictureDataTest, DataEndingBeforeThePictureIsRefused) {
   }
 }
 
+// This process's peak resident memory in KiB, as the kernel counts it (VmHWM), and the reset
+// of it to what is resident now.
+long peakKiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:"))
+      return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+bool resetPeak() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// A header that promises a picture far larger than its data is refused before the picture is
+// made: 10000 x 10000 would take 400 MB, filled with grey where the data is missing.
+TEST_F(PictureDataTest, AHeaderPromisingFarMoreThanItsDataIsRefusedBeforeDecoding) {
+  const std::filesystem::path path =
+      damaged("promises-more.jpg", withJpegSize(encoded("JPEG", 640, 480), 10000, 10000))
+          .toStdString();
+  ASSERT_TRUE(resetPeak());
+  const long before = peakKiB();
+  const PictureFile read = readPictureFile(path);
+  EXPECT_FALSE(read.ok());
+  EXPECT_LT(peakKiB() - before, 64 * 1024) << "KiB more at the peak";
+}
+
 // What the checks must not refuse: files whose pictures are whole, however they end.
 TEST_F(PictureDataTest, WholePicturesAreStillRead) {
   const QByteArray jpeg = encoded("JPEG");
