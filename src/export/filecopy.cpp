@@ -41,10 +41,32 @@ private:
   int fd_;
 };
 
+// Starts writing each chunk of a copy to the disk as soon as it is copied, so that the disk works
+// while the next chunk is copied and the flush that ends the copy has little left to wait for.
+// Only a start: whether the data got there is the flush's to say.
+class WriteBack {
+public:
+  explicit WriteBack(int fd) : fd_(fd) {}
+  void written(size_t size) {
+    pending_ += size;
+    if (pending_ < kCopyChunk)
+      return;
+    (void)::sync_file_range(fd_, start_, off_t(pending_), SYNC_FILE_RANGE_WRITE);
+    start_ += off_t(pending_);
+    pending_ = 0;
+  }
+
+private:
+  int fd_;
+  off_t start_ = 0;
+  size_t pending_ = 0;
+};
+
 // The portable path for file systems where copy_file_range does not apply (older kernels across
 // mounts, some network and FUSE file systems): a bounded buffer, never the whole file.
 bool copyByReading(int from, platform::AtomicFile &to, const YieldFunction &yield) {
   std::vector<char> buffer(size_t(1) << 20);
+  WriteBack writeBack(to.handle());
   for (;;) {
     const ssize_t got = ::read(from, buffer.data(), buffer.size());
     if (got == 0)
@@ -57,6 +79,7 @@ bool copyByReading(int from, platform::AtomicFile &to, const YieldFunction &yiel
     }
     if (!to.write(buffer.data(), size_t(got)))
       return false;
+    writeBack.written(size_t(got));
     if (yield)
       yield();
   }
@@ -64,6 +87,7 @@ bool copyByReading(int from, platform::AtomicFile &to, const YieldFunction &yiel
 
 bool copyContents(int from, platform::AtomicFile &to, const YieldFunction &yield) {
   bool first = true;
+  WriteBack writeBack(to.handle());
   for (;;) {
     const ssize_t copied = ::copy_file_range(from, nullptr, to.handle(), nullptr, kCopyChunk, 0);
     if (copied == 0)
@@ -78,6 +102,7 @@ bool copyContents(int from, platform::AtomicFile &to, const YieldFunction &yield
       return false;
     }
     first = false;
+    writeBack.written(size_t(copied));
     if (yield)
       yield();
   }
