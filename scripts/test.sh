@@ -17,13 +17,16 @@ ctest --test-dir "${KELVORY_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
 
 # The export run and the overlay yield to the event loop, where the composer may be closed and
 # freed. Under AddressSanitizer with no quarantine, freed memory is handed out again at once, so a
-# read of the closed composer after a yield crashes these tests instead of passing by luck.
+# read of the closed composer after a yield crashes these tests instead of passing by luck. The
+# picture reader and the JPEG writer, which work on threads of their own, run there too.
 sanitizer_dir="${KELVORY_BUILD_DIR:-build}-asan"
+sanitized_tests=(export_run_test composer_overlay_test export_jpegfile_test media_picturefile_test)
 cmake -S . -B "$sanitizer_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORY_SANITIZE=ON \
   -DKELVORY_BUILD_TESTS=ON
-cmake --build "$sanitizer_dir" -j "$(nproc)" --target export_run_test composer_overlay_test
+cmake --build "$sanitizer_dir" -j "$(nproc)" --target "${sanitized_tests[@]}"
+sanitized_pattern=$(IFS='|'; echo "${sanitized_tests[*]}")
 ASAN_OPTIONS="quarantine_size_mb=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
-  ctest --test-dir "$sanitizer_dir" -R '^(export_run_test|composer_overlay_test)\.' \
+  ctest --test-dir "$sanitizer_dir" -R "^(${sanitized_pattern})\\." \
   --output-on-failure -j "$(nproc)"
 
 # A short run of the QuickTime reader's fuzzer from the kept findings and the templates: a change
