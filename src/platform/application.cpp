@@ -68,7 +68,7 @@ Application::Application(int &argc, char **argv)
   // Kelvory"); where a name is needed (a message box's title) the application's name serves.
   setApplicationName(QStringLiteral("Kelvory"));
   setQuitOnLastWindowClosed(false);
-  setStyle(new ApplicationStyle);
+  setStyle(new ApplicationStyle(style()->name()));
   installKeyStateWatcher();
   // Qt's own dialogs keep their history (recent folders, custom colours) through QSettings in
   // the user's configuration folder, which holds nothing of ours but the preferences file. That

@@ -4,6 +4,7 @@
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOption>
 #include <qdrawutil.h>
 
@@ -17,7 +18,7 @@ namespace {
 // that icon's pictures then, though the button shows only when the menus do not fit.
 class DeferredStandardIcon final : public QIconEngine {
 public:
-  DeferredStandardIcon(const QStyle *style, QStyle::StandardPixmap which)
+  DeferredStandardIcon(QStyle *style, QStyle::StandardPixmap which)
       : style_(style), which_(which) {}
 
   void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override {
@@ -40,13 +41,14 @@ public:
   QIconEngine *clone() const override { return new DeferredStandardIcon(*this); }
 
 private:
+  // Nothing is drawn for a style that is gone.
   const QIcon &icon() {
     if (!icon_)
-      icon_ = style_->standardIcon(which_);
+      icon_ = style_ ? style_->standardIcon(which_) : QIcon();
     return *icon_;
   }
 
-  const QStyle *style_;
+  QPointer<QStyle> style_;
   QStyle::StandardPixmap which_;
   std::optional<QIcon> icon_;
 };
@@ -66,8 +68,9 @@ QImage readPng(const QString &path) {
   return reader.read();
 }
 
-ApplicationStyle::ApplicationStyle()
-    : fusion_(baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {}
+ApplicationStyle::ApplicationStyle(const QString &baseStyleName)
+    : QProxyStyle(baseStyleName),
+      fusion_(baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {}
 
 QIcon ApplicationStyle::standardIcon(StandardPixmap which, const QStyleOption *option,
                                      const QWidget *widget) const {

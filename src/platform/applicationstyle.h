@@ -13,7 +13,8 @@ namespace platform {
 // loads them all (TIFF, WebP, MNG and their libraries) into a start-up that shows none of them.
 class ApplicationStyle final : public QProxyStyle {
 public:
-  ApplicationStyle();
+  // Over the style of that name (the one the user or the system chose).
+  explicit ApplicationStyle(const QString &baseStyleName);
 
   QIcon standardIcon(StandardPixmap which, const QStyleOption *option = nullptr,
                      const QWidget *widget = nullptr) const override;

@@ -38,7 +38,7 @@ QImage drawn(const GroupBoxCase &c, QStyle *style) {
 TEST_P(GroupBoxFrame, IsTheSystemStylesFrame) {
   const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
   ASSERT_TRUE(fusion);
-  platform::ApplicationStyle ours;
+  platform::ApplicationStyle ours(QStringLiteral("fusion"));
   const QImage expected = drawn(GetParam(), fusion.get());
   const QImage actual = drawn(GetParam(), &ours);
   ASSERT_EQ(actual.size(), expected.size());
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ApplicationStyle, OverflowButtonIconIsTheSystemStyles) {
   const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
-  platform::ApplicationStyle ours;
+  platform::ApplicationStyle ours(QStringLiteral("fusion"));
   for (const auto which :
        {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
     const QIcon expected = fusion->standardIcon(which);
@@ -75,6 +75,16 @@ TEST(ApplicationStyle, OverflowButtonIconIsTheSystemStyles) {
 
 TEST(ApplicationStyle, IsTheApplicationsStyle) {
   EXPECT_NE(dynamic_cast<platform::ApplicationStyle *>(QApplication::style()), nullptr);
+}
+
+// Another style than Fusion, chosen by the user, stays the one that draws.
+TEST(ApplicationStyle, KeepsTheStyleItIsGiven) {
+  const std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("windows")));
+  ASSERT_TRUE(windows);
+  platform::ApplicationStyle ours(QStringLiteral("windows"));
+  EXPECT_EQ(ours.baseStyle()->name(), QStringLiteral("windows"));
+  const GroupBoxCase titled{"titled", QStringLiteral("Movie")};
+  EXPECT_TRUE(drawn(titled, &ours) == drawn(titled, windows.get()));
 }
 
 } // namespace
