@@ -3,7 +3,6 @@
 #include <QColorSpace>
 #include <QFile>
 #include <QMap>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>

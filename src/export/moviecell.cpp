@@ -6,6 +6,8 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <chrono>
+
 namespace exporter {
 
 namespace {
