@@ -272,8 +272,8 @@ int main(int argc, char **argv) {
   std::vector<double> oursTime, bareTime, oursPeak, barePeak, textTime, textPeak;
   for (int round = 0; round < rounds; ++round) {
     Start ours, bare, text;
-    // The anchor with text runs last or first with the bare one, so that no program always
-    // follows the same other.
+    // The bare program with text always runs between the other two, which take turns at going
+    // first.
     if (bench::anchorFirst(round)) {
       bare = watcher.measure(kBare);
       text = watcher.measure(kBare, {QStringLiteral("--text")});

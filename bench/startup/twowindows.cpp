@@ -22,22 +22,22 @@ void addText(QMainWindow &window, int labels) {
   window.setCentralWidget(column);
 }
 
+void show(QMainWindow &window, const QString &title, QSize size, bool text, int labels) {
+  window.setWindowTitle(title);
+  if (text)
+    addText(window, labels);
+  window.resize(size);
+  window.show();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   QApplication application(argc, argv);
   const bool text = application.arguments().contains(QStringLiteral("--text"));
   QMainWindow first;
-  first.setWindowTitle(QStringLiteral("first"));
-  if (text)
-    addText(first, 20);
-  first.resize(345, 587);
-  first.show();
+  show(first, QStringLiteral("first"), {345, 587}, text, 20);
   QMainWindow second;
-  second.setWindowTitle(QStringLiteral("second"));
-  if (text)
-    addText(second, 1);
-  second.resize(494, 374);
-  second.show();
+  show(second, QStringLiteral("second"), {494, 374}, text, 1);
   return application.exec();
 }
