@@ -1,8 +1,9 @@
 #include "platform/applicationstyle.h"
 
+#include "platform/resources.h"
+
 #include <QGroupBox>
 #include <QIconEngine>
-#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOption>
@@ -61,12 +62,6 @@ constexpr int kFrameCorner = 6;
 constexpr int kFrameTopMargin = 3;
 
 } // namespace
-
-QImage readPng(const QString &path) {
-  QImageReader reader(path, "png");
-  reader.setAutoDetectImageFormat(false);
-  return reader.read();
-}
 
 ApplicationStyle::ApplicationStyle(const QString &baseStyleName)
     : QProxyStyle(baseStyleName),

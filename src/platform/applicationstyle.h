@@ -29,8 +29,4 @@ private:
   mutable std::optional<QPixmap> groupBoxFrame_;
 };
 
-// Reads a PNG picture (from a file or Qt's resources) without consulting the picture plugins;
-// a null image when it cannot be read.
-QImage readPng(const QString &path);
-
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/resources.h"
 
-#include "platform/applicationstyle.h"
+#include <QImageReader>
 
 namespace platform {
 
@@ -9,6 +9,12 @@ std::optional<Picture> GetPicture(int number) {
   if (image.isNull())
     return std::nullopt;
   return Picture::fromImage(image);
+}
+
+QImage readPng(const QString &path) {
+  QImageReader reader(path, "png");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
 }
 
 std::optional<QCursor> getCursor(int number) {
