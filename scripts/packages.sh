@@ -17,6 +17,8 @@ bench_packages=(
 )
 test_packages=(
   libgtest-dev dbus chromium xvfb x11-utils
+  # the Qt platform header through which the tests give the offscreen screen a size
+  qt6-base-private-dev
   # the layout check and the fuzzer
   clang libclang-rt-14-dev clang-format
 )
