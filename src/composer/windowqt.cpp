@@ -98,12 +98,28 @@ void WindowQT::Event_Open() {
   // A file that yields no movie leaves the player empty, at its current size.
   const std::unique_ptr<platform::Movie> movie = media->openMovie(composer.MovieSource.path());
   MoviePlayer1->setMovie(movie.get());
+  if (movie)
+    fitPlayerToScreen(*movie);
   // The minimum size holds for a small movie too, so the button row keeps its place.
   setContentSize(std::max(MoviePlayer1->width(), kMinimumWidth),
                  std::max(MoviePlayer1->height() + kButtonRowHeight, kMinimumHeight));
   // Sized by the movie, never by the user.
   setFixedSize(size());
   update();
+}
+
+void WindowQT::fitPlayerToScreen(const platform::Movie &movie) {
+  const QSize room = availableContentSize() - QSize(0, kButtonRowHeight);
+  if (MoviePlayer1->width() <= room.width() && MoviePlayer1->height() <= room.height())
+    return;
+  // Scaled down as a whole, so the picture keeps its proportions; the controller bar keeps its
+  // height. "Get Picture" still takes the frame at the movie's own size.
+  const double scale = std::min(
+      static_cast<double>(room.width()) / movie.movieWidth(),
+      static_cast<double>(room.height() - platform::kControllerBarHeight) / movie.movieHeight());
+  MoviePlayer1->resize(static_cast<int>(movie.movieWidth() * scale),
+                       static_cast<int>(movie.movieHeight() * scale) +
+                           platform::kControllerBarHeight);
 }
 
 void WindowQT::BevelButton1_Action() {

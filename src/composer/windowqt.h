@@ -5,8 +5,9 @@
 class QPushButton;
 
 namespace platform {
+class Movie;
 class MoviePlayer;
-}
+} // namespace platform
 
 // The frame picker: plays the imported movie and takes one of its frames as the background.
 class WindowQT : public platform::Window {
@@ -31,6 +32,9 @@ private:
   void Layout();
   void CreateControls();
   void _CreateControls0();
+  // A movie larger than the screen is shown smaller, so that its controller and the button row
+  // stay in view.
+  void fitPlayerToScreen(const platform::Movie &movie);
 };
 
 WindowQT &windowQT();

@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -18,6 +21,13 @@ std::function<void()> &applicationCloseHandler() {
 }
 
 bool quitting = false;
+
+QMargins frameMarginsOf(const QWidget &window) {
+  const QRect inner = window.geometry();
+  const QRect outer = window.frameGeometry();
+  return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                  outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
 
 } // namespace
 
@@ -72,8 +82,34 @@ void Window::setContentSize(int width, int height) {
   designContentSize_ = QSize(width, height);
   content_->resize(width, height);
   content_->setMinimumSize(width, height);
-  adjustSize();
+  // The layout's size: the content with the menu bar above it. adjustSize() would hold the
+  // window to two thirds of the screen, cutting off the lower part of a larger content.
+  layout()->activate();
+  resize(sizeHint());
   content_->setMinimumSize(0, 0);
+}
+
+QSize Window::availableContentSize() const {
+  const QScreen *screen = this->screen();
+  if (!screen)
+    return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  const QRect available = screen->availableGeometry();
+  // Before a window is first shown the window system has not framed it yet; the frames it gave
+  // the application's other windows tell how much room this one's will take.
+  QMargins frame = frameMarginsOf(*this);
+  if (frame.isNull()) {
+    for (const QWidget *other : QApplication::topLevelWidgets()) {
+      if (other == this || !other->isVisible())
+        continue;
+      const QMargins margins = frameMarginsOf(*other);
+      frame = QMargins(std::max(frame.left(), margins.left()), std::max(frame.top(), margins.top()),
+                       std::max(frame.right(), margins.right()),
+                       std::max(frame.bottom(), margins.bottom()));
+    }
+  }
+  const int bar = menuBar_ ? menuBar_->sizeHint().height() : 0;
+  return QSize(available.width() - frame.left() - frame.right(),
+               available.height() - frame.top() - frame.bottom() - bar);
 }
 
 void Window::setContentMinimumSize(int width, int height) {

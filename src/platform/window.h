@@ -28,6 +28,9 @@ public:
   void setContentMinimumSize(int width, int height);
   void setContentMaximumSize(int width, int height);
   void setFixedContentSize(int width, int height);
+  // The largest content the window can show with its frame and menu bar wholly inside the
+  // available area of its screen (the screen less its panels and docks).
+  QSize availableContentSize() const;
   int contentWidth() const;
   int contentHeight() const;
   void setBackgroundColor(const QColor &colour);

@@ -5,7 +5,8 @@ target_link_libraries(kelvory_import_fixtures PUBLIC kelvory_test_support kelvor
 kelvory_add_test(composer_imageimport_test SOURCES imageimport_test.cpp LIBS kelvory_import_fixtures)
 kelvory_add_test(composer_movieimport_test SOURCES movieimport_test.cpp LIBS kelvory_import_fixtures)
 kelvory_add_test(composer_dropimport_test SOURCES dropimport_test.cpp LIBS kelvory_import_fixtures)
-kelvory_add_test(composer_windowqt_test SOURCES windowqt_test.cpp LIBS kelvory_import_fixtures)
+kelvory_add_test(composer_windowqt_test SOURCES windowqt_test.cpp
+  LIBS kelvory_import_fixtures kelvory_test_screen)
 kelvory_add_test(composer_windowquelmmessage_test SOURCES windowquelmmessage_test.cpp LIBS kelvory_import_fixtures)
 
 # The media module loaded on first use: one test beside the executable and the module, as the

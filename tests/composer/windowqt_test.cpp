@@ -1,6 +1,7 @@
 #include "importfixtures.h"
 
 #include "support/testmovies.h"
+#include "support/testscreen.h"
 
 #include "composer/windowqt.h"
 #include "platform/media/movieplayer.h"
@@ -10,9 +11,13 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -57,6 +62,78 @@ TEST_F(FramePicker, TakesTheMoviesSizeWithTheButtonRowBelow) {
   EXPECT_GE(picker.BevelButton2->y(), picker.content()->height());
   picker.close();
 }
+
+// A movie on a screen of a user's size. `content` is the picker's exact size where the movie
+// fits the screen; an invalid size where it must be shown smaller.
+struct ScreenCase {
+  const char *name;
+  QSize screen;
+  QSize movie;
+  QSize content;
+};
+
+void PrintTo(const ScreenCase &c, std::ostream *os) { *os << c.name; }
+
+class FramePickerOnScreen : public FramePicker, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+  static QRect onScreen(const QWidget *control) {
+    return QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
+  }
+};
+
+TEST_P(FramePickerOnScreen, ShowsTheControllerAndGetPictureAndTakesTheFrameAtFullSize) {
+  const ScreenCase &c = GetParam();
+  const ScreenSize screen(c.screen);
+  ASSERT_TRUE(screen.applied()) << "the screen's size is set through the offscreen platform";
+  setController(true);
+  const QString file =
+      testmovies::makeMovie(dir.filePath("movie.mp4"), c.movie.width(), c.movie.height(), 0.3);
+  WindowQT &picker = openPicker(file);
+  settle();
+
+  const QRect available = picker.screen()->availableGeometry();
+  const auto *controller = picker.MoviePlayer1->findChild<QWidget *>("movieController");
+  ASSERT_NE(controller, nullptr);
+  EXPECT_TRUE(available.contains(picker.frameGeometry()))
+      << "window at " << picker.frameGeometry().x() << "," << picker.frameGeometry().y() << " "
+      << picker.frameGeometry().width() << " x " << picker.frameGeometry().height();
+  EXPECT_TRUE(controller->isVisible());
+  EXPECT_EQ(controller->height(), 16);
+  EXPECT_TRUE(available.contains(onScreen(controller)));
+  EXPECT_TRUE(available.contains(onScreen(picker.BevelButton1)));
+  // "Get Picture" below the player, in the window.
+  EXPECT_GE(picker.BevelButton1->y(), picker.MoviePlayer1->height() + 5);
+  EXPECT_TRUE(picker.content()->rect().contains(picker.BevelButton1->geometry()));
+
+  const QSize picture = picker.MoviePlayer1->size() - QSize(0, 16);
+  if (c.content.isValid()) {
+    EXPECT_EQ(picture, c.movie);
+    EXPECT_EQ(picker.content()->size(), c.content);
+  } else {
+    // Smaller in proportion, with the button row below, and as large as the screen allows on
+    // one side.
+    EXPECT_EQ(picker.content()->size(), picker.MoviePlayer1->size() + QSize(0, 32));
+    EXPECT_LE(std::abs(picture.width() * c.movie.height() - picture.height() * c.movie.width()),
+              std::max(c.movie.width(), c.movie.height()));
+    const QRect frame = picker.frameGeometry();
+    EXPECT_GE(std::max(frame.width() - available.width(), frame.height() - available.height()), -1);
+  }
+
+  getPicture(picker);
+  EXPECT_EQ(composer().CanvasImg->pic.image().size(), c.movie + QSize(0, 16));
+  EXPECT_EQ(inspector().FieldmovieWidth->text(), QString::number(c.movie.width()));
+  EXPECT_EQ(inspector().FieldmovieHeight->text(), QString::number(c.movie.height() + 16));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, FramePickerOnScreen,
+    ::testing::Values(ScreenCase{"hd_on_1920x1080", {1920, 1080}, {1280, 720}, {1280, 768}},
+                      ScreenCase{"hd_on_1600x1200", {1600, 1200}, {1280, 720}, {1280, 768}},
+                      ScreenCase{"small_on_1920x1080", {1920, 1080}, {160, 120}, {320, 240}},
+                      ScreenCase{"uhd_on_1920x1080", {1920, 1080}, {3840, 2160}, {}},
+                      ScreenCase{"wide_on_1920x1080", {1920, 1080}, {2880, 480}, {}},
+                      ScreenCase{"uhd_on_1600x1200", {1600, 1200}, {3840, 2160}, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct ControllerCase {
   const char *name;
