@@ -97,6 +97,13 @@ void WindowQT::Event_Open() {
   }
   // A file that yields no movie leaves the player empty, at its current size.
   const std::unique_ptr<platform::Movie> movie = media->openMovie(composer.MovieSource.path());
+  if (movie && !movie->hasVideo()) {
+    platform::MsgBox(
+        QStringLiteral("No picture can be taken from the movie \"%1\": it has no video track.")
+            .arg(composer.MovieSource.Name()));
+    close();
+    return;
+  }
   MoviePlayer1->setMovie(movie.get());
   if (movie)
     fitPlayerToScreen(*movie);

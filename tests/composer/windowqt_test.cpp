@@ -63,6 +63,21 @@ TEST_F(FramePicker, TakesTheMoviesSizeWithTheButtonRowBelow) {
   picker.close();
 }
 
+// The sound of a movie is no picture: the picker refuses it before it opens.
+TEST_F(FramePicker, MovieWithSoundOnlyIsRefusedAndNoPickerOpens) {
+  setImageFromMovie(true);
+  dialogs.answerOpen(soundOnly("tone.mov"));
+  app()._ImportMovie_Action();
+  EXPECT_EQ(
+      dialogs.messages,
+      QStringList{"No picture can be taken from the movie \"tone.mov\": it has no video track."});
+  settle();
+  for (QWidget *window : QApplication::topLevelWidgets())
+    EXPECT_FALSE(dynamic_cast<WindowQT *>(window) && window->isVisible());
+  EXPECT_EQ(composer().MovieSource.Name(), "tone.mov");
+  EXPECT_EQ(inspector().FieldmovieWidth->text(), "x");
+}
+
 // A movie on a screen of a user's size. `content` is the picker's exact size where the movie
 // fits the screen; an invalid size where it must be shown smaller.
 struct ScreenCase {
