@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/exportinputs.h"
+#include "export/core/exportinputs.h"
 #include "platform/canvas.h"
 #include "platform/folderitem.h"
 #include "platform/window.h"

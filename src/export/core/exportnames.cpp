@@ -1,0 +1,37 @@
+#include "export/core/exportnames.h"
+
+namespace exporter {
+
+QString CheckName(const QString &name) {
+  const qsizetype dot = name.indexOf(QLatin1Char('.'));
+  return dot < 0 ? name : name.left(dot);
+}
+
+QString exportName(const QString &movieFileName) {
+  const QString name = CheckName(movieFileName);
+  qsizetype end = 0;
+  for (int kept = 0; kept < kExportNameLength && end < name.size(); ++kept)
+    end += (name.at(end).isHighSurrogate() && end + 1 < name.size()) ? 2 : 1;
+  return name.left(end);
+}
+
+QString ImageMovieName(const QString &exportName) { return exportName + QLatin1Char('_'); }
+
+QString QuelmMovieName(const QString &exportName) {
+  return exportName + QStringLiteral("_KVR.mov");
+}
+
+QString templateName(int embedMode) {
+  switch (embedMode) {
+  case 0: return QStringLiteral("url_int");
+  case 1: return QStringLiteral("url_ext");
+  case 2: return QStringLiteral("url_start");
+  default: return QString();
+  }
+}
+
+QString pageFileName(const QString &chosenName) {
+  return CheckName(chosenName) + QStringLiteral(".html");
+}
+
+} // namespace exporter

@@ -1,0 +1,111 @@
+#include "export/core/exportplan.h"
+
+#include "export/core/exportnames.h"
+#include "export/core/mediafolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace exporter {
+
+namespace {
+
+// The identity of an existing file, through any of its names; none for a file that is not there.
+std::optional<std::pair<dev_t, ino_t>> fileIdentity(const QString &path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    return std::nullopt;
+  return std::make_pair(info.st_dev, info.st_ino);
+}
+
+QString quoted(const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
+
+} // namespace
+
+std::optional<QString> missingResources(const QString &templateFolder) {
+  if (!QFileInfo(templateFolder).isDir())
+    return QStringLiteral("The export's resources are missing: the template folder was looked for "
+                          "at %1 and is not there. Nothing was written.")
+        .arg(quoted(templateFolder));
+  const QString script = QDir(templateFolder).filePath(QStringLiteral("AC_QuickTime.js"));
+  if (!QFileInfo(script).isFile())
+    return QStringLiteral("The export's resources are missing: the embedding script was looked "
+                          "for at %1 and is not there. Nothing was written.")
+        .arg(quoted(script));
+  return std::nullopt;
+}
+
+std::vector<PlannedFile> plannedFiles(const ExportInputs &in,
+                                      const platform::FolderItem &chosenPage) {
+  const QDir media(mediaFolderOf(chosenPage).AbsolutePath());
+  const QString movieFileName = in.movie.Name();
+  const QString imageMovieName = ImageMovieName(exportName(movieFileName));
+  std::vector<PlannedFile> files;
+  if (in.layout == PageLayout::StyleSheet) {
+    files.push_back({media.filePath(imageMovieName + QStringLiteral("trailer.jpg")),
+                     QStringLiteral("the background image")});
+    files.push_back({media.filePath(imageMovieName + QStringLiteral("5.jpg")),
+                     QStringLiteral("the movie cell's picture")});
+  } else {
+    const SliceTable cells = tableSlices(in.x, in.y, in.movieWidth, in.movieHeight,
+                                         in.picture.width(), in.picture.height());
+    for (int cell = 1; cell <= 9; ++cell) {
+      if (!cells[cell].isEmpty())
+        files.push_back(
+            {media.filePath(imageMovieName + QString::number(cell) + QStringLiteral(".jpg")),
+             QStringLiteral("the slice %1").arg(cell)});
+    }
+  }
+  files.push_back({chosenPage.Parent().Child(pageFileName(chosenPage.Name())).AbsolutePath(),
+                   QStringLiteral("the page")});
+  if (in.embedMode == ExternalList)
+    files.push_back(
+        {media.filePath(QStringLiteral("Quelm.xml")), QStringLiteral("the movie list")});
+  files.push_back({media.filePath(QuelmMovieName(exportName(movieFileName))),
+                   QStringLiteral("the poster movie")});
+  files.push_back(
+      {media.filePath(QStringLiteral("AC_QuickTime.js")), QStringLiteral("the embedding script")});
+  files.push_back({media.filePath(movieFileName), QStringLiteral("the copy of the movie")});
+  return files;
+}
+
+std::optional<QString> overwriteConflict(const std::vector<PlannedFile> &planned,
+                                         const QString &movieCopyPath,
+                                         const std::vector<ImportedFile> &imported) {
+  for (size_t i = 0; i < planned.size(); ++i) {
+    for (size_t j = i + 1; j < planned.size(); ++j) {
+      if (planned[i].path != planned[j].path)
+        continue;
+      // Only the movie's own name is free; every other name is made by the export.
+      const bool movieCopy = planned[i].path == movieCopyPath;
+      return QStringLiteral("The export would write %1 and %2 as the same file %3. Nothing was "
+                            "written.%4")
+          .arg(planned[i].what, planned[j].what, quoted(planned[i].path),
+               movieCopy ? QStringLiteral(" Give the movie file another name and import it again.")
+                         : QString());
+    }
+  }
+
+  for (const ImportedFile &source : imported) {
+    const auto identity = fileIdentity(source.path);
+    if (!identity)
+      continue;
+    for (const PlannedFile &file : planned) {
+      if (fileIdentity(file.path) != identity)
+        continue;
+      if (source.movie && file.path == movieCopyPath)
+        continue;
+      return QStringLiteral("The export would replace the imported %1 %2 with %3. Nothing was "
+                            "written. Choose another folder for the page, or move the %1 elsewhere "
+                            "and import it again.")
+          .arg(source.movie ? QStringLiteral("movie") : QStringLiteral("picture"),
+               quoted(source.path), file.what);
+    }
+  }
+  return std::nullopt;
+}
+
+} // namespace exporter

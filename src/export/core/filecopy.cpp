@@ -1,0 +1,214 @@
+#include "export/core/filecopy.h"
+
+#include "platform/atomicfile.h"
+#include "platform/bundle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <iterator>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace exporter {
+
+namespace {
+
+// Large enough that the kernel does the work in few calls, small enough that the windows get a
+// turn several times a second even on a slow disk.
+constexpr size_t kCopyChunk = size_t(64) << 20;
+
+class FileDescriptor {
+public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor &) = delete;
+  FileDescriptor &operator=(const FileDescriptor &) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+private:
+  int fd_;
+};
+
+// Starts writing each chunk of a copy to the disk as soon as it is copied, so that the disk works
+// while the next chunk is copied and the flush that ends the copy has little left to wait for.
+// Only a start: whether the data got there is the flush's to say.
+class WriteBack {
+public:
+  explicit WriteBack(int fd) : fd_(fd) {}
+  void written(size_t size) {
+    pending_ += size;
+    if (pending_ < kCopyChunk)
+      return;
+    (void)::sync_file_range(fd_, start_, off_t(pending_), SYNC_FILE_RANGE_WRITE);
+    start_ += off_t(pending_);
+    pending_ = 0;
+  }
+
+private:
+  int fd_;
+  off_t start_ = 0;
+  size_t pending_ = 0;
+};
+
+// The portable path for file systems where copy_file_range does not apply (older kernels across
+// mounts, some network and FUSE file systems): a bounded buffer, never the whole file.
+bool copyByReading(int from, platform::AtomicFile &to, const YieldFunction &yield) {
+  std::vector<char> buffer(size_t(1) << 20);
+  WriteBack writeBack(to.handle());
+  for (;;) {
+    const ssize_t got = ::read(from, buffer.data(), buffer.size());
+    if (got == 0)
+      return true;
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      to.fail(errno);
+      return false;
+    }
+    if (!to.write(buffer.data(), size_t(got)))
+      return false;
+    writeBack.written(size_t(got));
+    if (yield)
+      yield();
+  }
+}
+
+bool copyContents(int from, platform::AtomicFile &to, const YieldFunction &yield) {
+  bool first = true;
+  WriteBack writeBack(to.handle());
+  for (;;) {
+    const ssize_t copied = ::copy_file_range(from, nullptr, to.handle(), nullptr, kCopyChunk, 0);
+    if (copied == 0)
+      return true;
+    if (copied < 0) {
+      if (errno == EINTR)
+        continue;
+      // Only before the first byte can the reading copy take over from the same offsets.
+      if (first && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
+        return copyByReading(from, to, yield);
+      to.fail(errno);
+      return false;
+    }
+    first = false;
+    writeBack.written(size_t(copied));
+    if (yield)
+      yield();
+  }
+}
+
+std::filesystem::path nativePath(const QString &path) {
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// Whether `inner` is `outer` or lies somewhere below it, both taken with their links resolved, so
+// that a link or a ".." in either path cannot hide it.
+bool sameOrInside(const QString &inner, const QString &outer) {
+  std::error_code error;
+  const std::filesystem::path in = std::filesystem::weakly_canonical(nativePath(inner), error);
+  if (error)
+    return false;
+  const std::filesystem::path out = std::filesystem::weakly_canonical(nativePath(outer), error);
+  if (error)
+    return false;
+  const auto [outEnd, inEnd] = std::mismatch(out.begin(), out.end(), in.begin(), in.end());
+  // A trailing separator makes an empty last element.
+  return outEnd == out.end() || (std::next(outEnd) == out.end() && outEnd->empty());
+}
+
+void explain(QString *reason, const QString &text) {
+  if (reason && reason->isEmpty())
+    *reason = text;
+}
+
+bool copyFolder(const QString &source, const QString &destination, const YieldFunction &yield,
+                QString *reason) {
+  const QString copy = QDir(destination).filePath(QFileInfo(source).fileName());
+  // A copy made inside its own source would be listed, and copied again, at the next level down.
+  if (sameOrInside(copy, source)) {
+    explain(reason, QStringLiteral("a folder cannot be copied into itself"));
+    return false;
+  }
+  if (!QDir().mkpath(copy)) {
+    explain(reason, QStringLiteral("the folder %1 cannot be made").arg(copy));
+    return false;
+  }
+  bool complete = true;
+  const QFileInfoList items = QDir(source).entryInfoList(
+      QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QFileInfo &item : items) {
+    // Only files and folders are copied. A symbolic link is never followed: one to "." or ".."
+    // would make the copy endless, and one pointing out of the folder would publish whatever it
+    // names. Pipes and devices are no files to copy.
+    if (item.isSymLink())
+      continue;
+    if (item.isDir())
+      complete = copyFolder(item.filePath(), copy, yield, reason) && complete;
+    else if (item.isFile())
+      complete = copyFile(item.filePath(), QDir(copy).filePath(item.fileName()), yield, reason) &&
+                 complete;
+    if (yield)
+      yield();
+  }
+  return complete;
+}
+
+} // namespace
+
+QString templateFolder(const QString &applicationDirPath) {
+  // The rule by which the application object finds its resources too, so that the two never
+  // disagree on an installed layout; in the build folder the templates lie beside the executable.
+  const QString base = platform::isBundleAt(applicationDirPath)
+                           ? platform::bundleResourceFolderAt(applicationDirPath).AbsolutePath()
+                           : applicationDirPath;
+  return QDir(base).filePath(QStringLiteral("Wired"));
+}
+
+bool copyFile(const QString &source, const QString &destination, const YieldFunction &yield,
+              QString *reason) {
+  QString target = destination;
+  if (QFileInfo(destination).isDir())
+    target = QDir(destination).filePath(QFileInfo(source).fileName());
+  return copyFileTo(nativePath(source), nativePath(target), yield, reason);
+}
+
+bool copyFileTo(const std::filesystem::path &source, const std::filesystem::path &target,
+                const YieldFunction &yield, QString *reason) {
+  FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!from.valid() || ::fstat(from.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    explain(reason, QStringLiteral("%1 is no file that can be read")
+                        .arg(QString::fromStdString(source.string())));
+    return false;
+  }
+
+  // Written under a temporary name first and renamed over the target only once whole on disk, so
+  // that an interrupted copy or a full disk never leaves a part of the movie in place of the old
+  // copy.
+  platform::AtomicFile copy(target, platform::AtomicFile::ReadOnlyTarget::Replace);
+  copy.setPermissions(info.st_mode & 0777);
+  if (copy.open() && copyContents(from.get(), copy, yield) && copy.commit())
+    return true;
+  explain(reason, QString::fromStdString(copy.errorText()));
+  return false;
+}
+
+bool CopyFileorFolder(const QString &source, const QString &destination, const YieldFunction &yield,
+                      QString *reason) {
+  if (!QFileInfo(source).isDir())
+    return copyFile(source, destination, yield, reason);
+  return copyFolder(source, destination, yield, reason);
+}
+
+} // namespace exporter

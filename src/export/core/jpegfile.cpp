@@ -1,0 +1,159 @@
+#include "export/core/jpegfile.h"
+
+#include <QColorSpace>
+#include <QFile>
+#include <QMap>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+namespace exporter {
+
+namespace {
+
+struct JpegErrors {
+  jpeg_error_mgr manager; // first, so that libjpeg's pointer to it is a pointer to the whole
+  std::jmp_buf failed;
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegErrors *>(info->err)->failed, 1);
+}
+
+void jpegSilent(j_common_ptr, int) {}
+
+// The quality Qt's writer uses when it is given none.
+constexpr int kUnsetQuality = 75;
+
+// What goes into the file besides the pixels, made before the encoding starts so that nothing
+// with a destructor lives across the setjmp.
+struct JpegHeader {
+  int densityUnit = 1; // 1: dots per inch, 2: dots per centimetre
+  int xDensity = 0;
+  int yDensity = 0;
+  std::vector<QByteArray> comments;
+  std::vector<QByteArray> profileChunks; // each an APP2 marker's data
+};
+
+// Qt's rule: the unit in which both resolutions come nearer to whole numbers, counted in
+// inches.
+void setDensity(JpegHeader &header, const QImage &picture) {
+  const int x = picture.dotsPerMeterX();
+  const int y = picture.dotsPerMeterY();
+  const auto offWhole = [](double value) { return std::abs(value - std::round(value)); };
+  const double offInInches = offWhole(x * 2.54 / 100.) + offWhole(y * 2.54 / 100.);
+  const double offInCentimetres = (offWhole(x / 100.) + offWhole(y / 100.)) * 2.54;
+  if (offInInches < offInCentimetres) {
+    header.densityUnit = 1;
+    header.xDensity = int(std::round(x * 2.54 / 100.));
+    header.yDensity = int(std::round(y * 2.54 / 100.));
+  } else {
+    header.densityUnit = 2;
+    header.xDensity = (x + 50) / 100;
+    header.yDensity = (y + 50) / 100;
+  }
+}
+
+// One comment a text, "key: value", in the order of the keys.
+void setComments(JpegHeader &header, const QImage &picture) {
+  QMap<QString, QString> texts;
+  for (const QString &key : picture.textKeys())
+    texts.insert(key, picture.text(key));
+  constexpr qsizetype kLongestComment = 65533; // the most a marker holds
+  for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+    QByteArray comment = it.key().toUtf8();
+    if (!comment.isEmpty())
+      comment += ": ";
+    comment += it.value().toUtf8();
+    comment.truncate(kLongestComment);
+    header.comments.push_back(comment);
+  }
+}
+
+// The ICC profile in APP2 markers: "ICC_PROFILE" and a zero, the marker's number from 1, their
+// count, then the next piece of the profile.
+void setProfile(JpegHeader &header, const QImage &picture) {
+  const QByteArray profile = picture.colorSpace().iccProfile();
+  if (profile.isEmpty())
+    return;
+  const QByteArray signature("ICC_PROFILE", 12);
+  constexpr qsizetype kLongestMarker = 65533;
+  const qsizetype piece = kLongestMarker - signature.size() - 2;
+  const qsizetype count = (profile.size() + piece - 1) / piece;
+  for (qsizetype i = 0; i < count; ++i) {
+    QByteArray chunk = signature;
+    chunk += char(i + 1);
+    chunk += char(count);
+    chunk += profile.mid(i * piece, piece);
+    header.profileChunks.push_back(chunk);
+  }
+}
+
+// Kept apart so that nothing with a destructor lives across the setjmp.
+bool encode(const QImage &picture, const JpegHeader &header, int quality, std::FILE *file) {
+  jpeg_compress_struct info;
+  JpegErrors errors;
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = jpegFailed;
+  errors.manager.emit_message = jpegSilent;
+  if (setjmp(errors.failed)) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = JDIMENSION(picture.width());
+  info.image_height = JDIMENSION(picture.height());
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  // The rows go in as they lie in memory: one 32-bit word a pixel, its unused byte highest.
+  info.input_components = 4;
+  info.in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+  info.density_unit = UINT8(header.densityUnit);
+  info.X_density = UINT16(header.xDensity);
+  info.Y_density = UINT16(header.yDensity);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  for (const QByteArray &comment : header.comments)
+    jpeg_write_marker(&info, JPEG_COM, reinterpret_cast<const JOCTET *>(comment.constData()),
+                      unsigned(comment.size()));
+  for (const QByteArray &chunk : header.profileChunks)
+    jpeg_write_marker(&info, JPEG_APP0 + 2, reinterpret_cast<const JOCTET *>(chunk.constData()),
+                      unsigned(chunk.size()));
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(picture.constScanLine(int(info.next_scanline)));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
+} // namespace
+
+bool writeRgb32Jpeg(const QImage &picture, const QString &path, int quality) {
+  if (picture.format() != QImage::Format_RGB32 || picture.isNull())
+    return false;
+  JpegHeader header;
+  setDensity(header, picture);
+  setComments(header, picture);
+  setProfile(header, picture);
+  std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
+  if (!file)
+    return false;
+  const bool encoded =
+      encode(picture, header, quality < 0 ? kUnsetQuality : std::min(quality, 100), file);
+  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+  const bool closed = std::fclose(file) == 0;
+  return encoded && flushed && closed;
+}
+
+} // namespace exporter

@@ -1,0 +1,106 @@
+#include "export/core/moviecell.h"
+
+#include "export/core/jpegfile.h"
+
+#include <QColorSpace>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <chrono>
+
+namespace exporter {
+
+namespace {
+
+// The background a slice reads in place, held until the slice's last copy is gone.
+void releaseBackground(void *held) { delete static_cast<QImage *>(held); }
+
+// What a copy of the background would carry besides its pixels; the JPEG writer stores the
+// resolution, the texts and the colour profile.
+void takeMetadata(QImage &slice, const QImage &background) {
+  slice.setDotsPerMeterX(background.dotsPerMeterX());
+  slice.setDotsPerMeterY(background.dotsPerMeterY());
+  slice.setDevicePixelRatio(background.devicePixelRatio());
+  slice.setOffset(background.offset());
+  slice.setColorSpace(background.colorSpace());
+  for (const QString &key : background.textKeys())
+    slice.setText(key, background.text(key));
+}
+
+} // namespace
+
+QImage sliceOf(const QImage &background, const SliceRect &cell) {
+  if (cell.isEmpty())
+    return {};
+  const QRect area(cell.x, cell.y, cell.width, cell.height);
+  if (background.rect().contains(area) && background.format() == QImage::Format_RGB32) {
+    // A slice of a big background is a quarter of it: copying it out would cost more than
+    // encoding it. The slice reads the background's rows where they are, read-only, so drawing on
+    // it (the movie cell) makes a copy of that cell alone.
+    const qsizetype stride = background.bytesPerLine();
+    const uchar *first =
+        background.constBits() + qsizetype(cell.y) * stride + qsizetype(cell.x) * sizeof(QRgb);
+    QImage slice(first, cell.width, cell.height, stride, QImage::Format_RGB32, releaseBackground,
+                 new QImage(background));
+    takeMetadata(slice, background);
+    return slice;
+  }
+  if (background.rect().contains(area))
+    return background.copy(area).convertToFormat(QImage::Format_RGB32);
+
+  QImage slice(cell.width, cell.height, QImage::Format_RGB32);
+  slice.fill(Qt::white);
+  QPainter painter(&slice);
+  painter.drawImage(QPoint(0, 0), background, area);
+  return slice;
+}
+
+QImage fadedMovieCell(const QImage &slice, bool fade) {
+  QImage cell = slice.convertToFormat(QImage::Format_RGB32);
+  if (!fade)
+    return cell;
+
+  constexpr int opacity = 255 - kFadeMaskLevel;
+  const auto over = [](int v) { return (v * opacity + 127) / 255 + kFadeMaskLevel; };
+  for (int y = 0; y < cell.height(); ++y) {
+    auto *line = reinterpret_cast<QRgb *>(cell.scanLine(y));
+    for (int x = 0; x < cell.width(); ++x) {
+      line[x] = qRgb(over(qRed(line[x])), over(qGreen(line[x])), over(qBlue(line[x])));
+    }
+  }
+  return cell;
+}
+
+bool saveJpeg(const QImage &picture, const QString &path, int quality) {
+  if (picture.format() == QImage::Format_RGB32)
+    return writeRgb32Jpeg(picture, path, quality);
+  QImageWriter writer(path, "jpeg");
+  writer.setQuality(quality);
+  return writer.write(picture);
+}
+
+JpegWriters::~JpegWriters() {
+  for (std::future<bool> &writing : writing_)
+    if (writing.valid())
+      writing.wait();
+}
+
+void JpegWriters::start(QImage picture, QString path, int quality) {
+  writing_.push_back(
+      std::async(std::launch::async, [picture = std::move(picture), path = std::move(path),
+                                      quality] { return saveJpeg(picture, path, quality); }));
+}
+
+bool JpegWriters::finish(const std::function<void()> &yield) {
+  bool written = true;
+  for (std::future<bool> &writing : writing_) {
+    while (writing.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+      if (yield)
+        yield();
+    written = writing.get() && written;
+  }
+  writing_.clear();
+  return written;
+}
+
+} // namespace exporter

@@ -1,0 +1,177 @@
+// The poster movie the page embeds: the movie cell's picture as a movie of one frame, carrying a
+// copy of the embed mode's sprite track, which does whatever the poster does in the browser.
+//
+// Two kinds of failure are told apart. A poster that cannot be made or written ends the run, as
+// every other failure of a step does: the page would embed a movie that is not there. A sprite
+// template that cannot be used is reported and the run goes on, since the poster still shows its
+// picture without it.
+#include "composer/mainwin.h"
+#include "export/core/exportnames.h"
+#include "export/core/mediafolder.h"
+#include "export/run/runguard.h"
+#include "export/core/templatefolder.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "quicktime/quicktime.h"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace qt = kelvory::quicktime;
+
+namespace {
+
+// Thrown for the run's own handler, which reports it and ends the run.
+[[noreturn]] void posterFailure(const QString &what, const std::optional<qt::Error> &error) {
+  std::string text = what.toStdString();
+  if (error)
+    text += " (" + error->message + ")";
+  throw std::runtime_error(text);
+}
+
+std::optional<std::uint32_t> timeScaleOf(const std::filesystem::path &file) {
+  const auto movie = qt::Movie::open(file);
+  if (!movie || movie->timeScale() == 0)
+    return std::nullopt;
+  return movie->timeScale();
+}
+
+// A duration counts units of its own movie's time scale: copied as a bare number into a movie of
+// another scale it would mean another length of time.
+std::int64_t rescaled(std::int64_t duration, std::uint32_t from, std::uint32_t to) {
+  if (from == to)
+    return duration;
+  return std::llround(static_cast<long double>(duration) * to / from);
+}
+
+// The template folder rule of the copies into "media", so that the script and the templates are
+// always taken from the same folder. A folder that is not there gives no reference at all.
+platform::FolderItem templateFile(const QString &templateName) {
+  const platform::FolderItem wired =
+      platform::FolderItem::fromPath(exporter::currentTemplateFolder());
+  if (!wired.Directory())
+    return {};
+  return wired.Child(templateName + QStringLiteral(".mov"));
+}
+
+} // namespace
+
+void MainWin::ExportMovie() {
+  const platform::FolderItem media = exporter::mediaFolderOf(fpath);
+  if (media.isNull())
+    return;
+  const platform::FolderItem image = media.Child(ImageMovieName + QStringLiteral("5.jpg"));
+  const platform::FolderItem posterFile = media.Child(QuelmMovieName);
+
+  auto source = qt::EditableMovie::openStillImage(image.path());
+  if (!source)
+    posterFailure(QStringLiteral(
+                      "the poster movie cannot be made: the movie cell's picture %1 cannot be read")
+                      .arg(image.Name()),
+                  source.error());
+
+  auto poster = qt::EditableMovie::create(posterFile.path());
+  if (!poster)
+    posterFailure(QStringLiteral("the poster movie %1 cannot be created").arg(posterFile.Name()),
+                  poster.error());
+  poster->setSaveOnClose(true);
+  poster->setProgressHandler([](double) { platform::YieldToNextThread(); });
+
+  // The library's progress calls yield but are not the place to end the run: it is ended once the
+  // library has returned.
+  const auto appended = poster->appendMovieSegment(*source, 0, source->duration(), true);
+  exporter::checkComposer();
+  if (!appended)
+    posterFailure(QStringLiteral("the poster movie %1 cannot be made").arg(posterFile.Name()),
+                  appended.error());
+
+  // Released here rather than at the end of scope, so that a failed write is heard: the sprite
+  // step opens the poster by its file.
+  const auto written = poster->close();
+  exporter::checkComposer();
+  if (!written)
+    posterFailure(QStringLiteral("the poster movie %1 cannot be written").arg(posterFile.Name()),
+                  written.error());
+}
+
+void MainWin::WiredCopyQTtrack(const QString &templateName) {
+  QString name = templateName;
+
+  Spritefolder = templateFile(name);
+  if (Spritefolder.isNull()) {
+    platform::MsgBox(QStringLiteral("Do not find Movie Sprite !"));
+    return;
+  }
+
+  const platform::FolderItem posterFile = exporter::mediaFolderOf(fpath).Child(QuelmMovieName);
+  qt::VantelMovie movie(posterFile.path(), false);
+  if (!movie.isOpen())
+    posterFailure(QStringLiteral("the poster movie %1 cannot be opened to add its sprite track")
+                      .arg(QuelmMovieName),
+                  movie.lastError());
+
+  // The template is checked before anything of the poster changes: a template that cannot be used
+  // leaves the poster as a plain picture.
+  if (!Spritefolder.Exists()) {
+    platform::MsgBox(
+        QStringLiteral("The sprite template %1 is missing from the template folder %2.")
+            .arg(Spritefolder.Name(), Spritefolder.Parent().AbsolutePath()));
+    return;
+  }
+  qt::VantelMovie sprite(Spritefolder.path(), false);
+  if (!sprite.isOpen() || sprite.qtTracksCount() == 0) {
+    platform::MsgBox(QStringLiteral("The sprite template %1 is not a movie with a sprite track.")
+                         .arg(Spritefolder.AbsolutePath()));
+    return;
+  }
+
+  qt::VantelGraphicsContext gc;
+  qt::VantelRect cell;
+  cell.width = MyImgPos(5, 3);
+  cell.height = MyImgPos(5, 4);
+
+  // Both movies come from this application with the same time scale, so the template's number is
+  // taken as it is; a template made elsewhere has its duration converted to the poster's units.
+  const auto posterScale = timeScaleOf(posterFile.path());
+  const auto spriteScale = timeScaleOf(Spritefolder.path());
+  std::int64_t duration = sprite.qtDuration();
+  if (posterScale && spriteScale)
+    duration = rescaled(duration, *spriteScale, *posterScale);
+  movie.setQtDuration(duration);
+
+  // Only the copy in memory is mapped: the template file itself is never written.
+  qt::VantelTrack spriteLast = sprite.qtTrack(sprite.qtTracksCount() - 1);
+  gc.srcBounds = spriteLast.qtBounds();
+  gc.dstBounds = cell;
+  spriteLast.qtDisplayProperties(gc);
+
+  // Wired actions find the sprite track by its name, so a second track of that name would make
+  // the target ambiguous.
+  for (int i = 0; i < movie.qtTracksCount(); ++i) {
+    if (QString::fromStdString(movie.qtTrack(i).qtTrackName()) == name) {
+      platform::MsgBox(QStringLiteral("already a SpriteTrack named : ") + name);
+      name.clear();
+      break;
+    }
+    exporter::yieldDuringRun();
+  }
+
+  if (!name.isEmpty()) {
+    movie.qtInsertTrack(sprite.qtTrack(0), std::nullopt, true);
+    movie.qtTrack(movie.qtTracksCount() - 1).setQtTrackLayer(-100);
+  }
+  qt::VantelTrack last = movie.qtTrack(movie.qtTracksCount() - 1);
+  last.setQtTrackName(sprite.qtTrack(0).qtTrackName());
+  last.setEnabled(true);
+  movie.qtFlush();
+
+  // The plugin keeps its failures to itself; a poster without its sprite track must not pass for
+  // a finished one.
+  if (movie.lastError())
+    posterFailure(QStringLiteral("the sprite track cannot be added to the poster movie %1")
+                      .arg(QuelmMovieName),
+                  movie.lastError());
+}

@@ -1,0 +1,104 @@
+// The images of both layouts: the nine slices of the table layout, the whole background of the
+// style-sheet layout, and the movie cell with its fade, frame and message.
+#include "composer/mainwin.h"
+#include "composer/overlay.h"
+#include "export/core/exportnames.h"
+#include "export/core/mediafolder.h"
+#include "export/core/moviecell.h"
+#include "export/run/runguard.h"
+#include "export/core/slicegeometry.h"
+
+#include <stdexcept>
+
+namespace {
+
+const QImage &backgroundPicture(const exporter::ExportInputs &in) {
+  if (in.picture.isNull())
+    throw std::runtime_error("the background picture is missing");
+  return in.picture;
+}
+
+void storeCell(IntArray2D &table, int cell, const exporter::SliceRect &r) {
+  table(cell, 1) = r.x;
+  table(cell, 2) = r.y;
+  table(cell, 3) = r.width;
+  table(cell, 4) = r.height;
+}
+
+// The movie cell as the page shows it in place of the movie: the fade and the overlay's frame
+// and message, drawn once and opaque, since a JPEG keeps no transparency.
+QImage movieCellImage(MainWin &composer, const QImage &slice) {
+  if (slice.isNull())
+    return {};
+  const exporter::ExportInputs &in = composer.RunInputs;
+  platform::Picture cell = platform::Picture::fromImage(exporter::fadedMovieCell(slice, in.fade));
+  platform::Graphics g = cell.graphics();
+  QString font = in.font;
+  QString message = in.messageText;
+  drawOverlay(g, nullptr, cell.Width(), cell.Height(), in.frame, in.message, in.textColor, font,
+              message);
+  // Fitting the message yields to the event loop, which may have closed the composer.
+  exporter::checkComposer();
+  // The defaults the drawing filled in become the document's, as the composer's own drawing
+  // leaves them.
+  if (font != in.font)
+    composer.WhichFont = font;
+  if (message != in.messageText)
+    composer.QuelmMessage = message;
+  return cell.image();
+}
+
+} // namespace
+
+void MainWin::ExportImages() {
+  MyImgPos.Redim(10, 5);
+  const QImage &background = backgroundPicture(RunInputs);
+  const exporter::SliceTable cells =
+      exporter::tableSlices(RunInputs.x, RunInputs.y, RunInputs.movieWidth, RunInputs.movieHeight,
+                            background.width(), background.height());
+  for (int cell = 1; cell <= 9; ++cell)
+    storeCell(MyImgPos, cell, cells[cell]);
+
+  // The cells around the movie are written on threads of their own while the movie cell, whose
+  // drawing may yield to the windows, is made here.
+  const platform::FolderItem media = exporter::ensureMediaFolder(fpath);
+  const auto slicePath = [&](int cell) {
+    return media.Child(ImageMovieName + QString::number(cell) + QStringLiteral(".jpg"))
+        .AbsolutePath();
+  };
+  exporter::JpegWriters writers;
+  for (int cell = 1; cell <= 9; ++cell) {
+    if (!cells[cell].isEmpty() && cell != exporter::kMovieCell)
+      writers.start(exporter::sliceOf(background, cells[cell]), slicePath(cell),
+                    exporter::kDefaultJpegQuality);
+  }
+  if (!cells[exporter::kMovieCell].isEmpty()) {
+    const QImage movieCell =
+        movieCellImage(*this, exporter::sliceOf(background, cells[exporter::kMovieCell]));
+    exporter::saveJpeg(movieCell, slicePath(exporter::kMovieCell), exporter::kDefaultJpegQuality);
+  }
+  writers.finish(exporter::yieldDuringRun);
+}
+
+void MainWin::ExportImagesCSS() {
+  MyImgPos.Redim(10, 5);
+  const exporter::SliceTable cells = exporter::styleSheetSlices(
+      RunInputs.x, RunInputs.y, RunInputs.movieWidth, RunInputs.movieHeight);
+  storeCell(MyImgPos, exporter::kMovieCell, cells[exporter::kMovieCell]);
+
+  // The whole background is written on a thread of its own while the movie cell is made here.
+  const QImage &background = backgroundPicture(RunInputs);
+  const platform::FolderItem media = exporter::ensureMediaFolder(fpath);
+  const platform::FolderItem whole = media.Child(ImageMovieName + QStringLiteral("trailer.jpg"));
+  exporter::JpegWriters writers;
+  writers.start(background, whole.AbsolutePath(), exporter::kNormalJpegQuality);
+
+  const QImage cell =
+      movieCellImage(*this, exporter::sliceOf(background, cells[exporter::kMovieCell]));
+  exporter::saveJpeg(cell, media.Child(ImageMovieName + QStringLiteral("5.jpg")).AbsolutePath(),
+                     exporter::kDefaultJpegQuality);
+  writers.finish(exporter::yieldDuringRun);
+  // The whole background goes out as a typed JPEG file, as a graphics exporter leaves it; the
+  // slices and the movie cell are plain saves and carry no type.
+  whole.setMacType(QStringLiteral("JPEG"));
+}

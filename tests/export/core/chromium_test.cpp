@@ -1,0 +1,301 @@
+// Exported pages as a browser sees them: the embedding script must write the movie's markup, the
+// phone test must switch to the linked picture, and the slices must put the background together.
+#include "export/core/exportnames.h"
+#include "export/core/filecopy.h"
+#include "export/core/moviecell.h"
+#include "export/core/pagetext.h"
+#include "export/core/textfilewriter.h"
+#include "support/headlesschromium.h"
+#include "support/pagemarkup.h"
+#include "support/testpictures.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using pagemarkup::attributeOf;
+using pagemarkup::paramOf;
+
+enum class Layout { Table, StyleSheet };
+
+QImage backgroundPicture() { return testpictures::greyWaves(320, 240); }
+
+struct Export {
+  QString movieFile = "clip.mov";
+  int embedMode = 0;
+  bool controller = false;
+  bool protect = false;
+  exporter::SliceRect movie{80, 80, 160, 80};
+};
+
+// Writes an export folder the way the export run lays it out, from the same computations.
+QString writeExport(const QString &folder, Layout layout, const Export &e) {
+  const QImage background = backgroundPicture();
+  const QString name = exporter::exportName(e.movieFile);
+  const QString imageName = exporter::ImageMovieName(name);
+  const QDir media(folder + "/media");
+  QDir().mkpath(media.path());
+
+  exporter::PageInputs page;
+  page.title = exporter::CheckName(e.movieFile);
+  page.backgroundColor = "FFFFFF";
+  page.pictureWidth = background.width();
+  page.pictureHeight = background.height();
+  page.imageMovieName = imageName;
+  page.cells =
+      layout == Layout::Table
+          ? exporter::tableSlices(e.movie.x, e.movie.y, e.movie.width, e.movie.height,
+                                  background.width(), background.height())
+          : exporter::styleSheetSlices(e.movie.x, e.movie.y, e.movie.width, e.movie.height);
+
+  for (int cell = 1; cell <= 9; ++cell) {
+    if (page.cells[cell].isEmpty())
+      continue;
+    QImage slice = exporter::sliceOf(background, page.cells[cell]);
+    if (cell == exporter::kMovieCell)
+      slice = exporter::fadedMovieCell(slice, true);
+    exporter::saveJpeg(slice, media.filePath(imageName + QString::number(cell) + ".jpg"),
+                       exporter::kDefaultJpegQuality);
+  }
+  if (layout == Layout::StyleSheet)
+    exporter::saveJpeg(background, media.filePath(imageName + "trailer.jpg"),
+                       exporter::kNormalJpegQuality);
+
+  exporter::EmbedInputs embed;
+  embed.embedMode = e.embedMode;
+  embed.controller = e.controller;
+  embed.protect = e.protect;
+  embed.movieFileName = e.movieFile;
+  embed.imageMovieName = imageName;
+  embed.quelmMovieName = exporter::QuelmMovieName(name);
+  embed.cellWidth = e.movie.width;
+  embed.cellHeight = e.movie.height;
+  page.movieCellScript = exporter::buildEmbedText(embed);
+
+  const QString text = layout == Layout::Table ? exporter::buildTablePageText(page)
+                                               : exporter::buildStyleSheetPageText(page);
+  const QString pagePath = folder + "/" + exporter::pageFileName("index.html");
+  EXPECT_FALSE(exporter::writeTextFile(pagePath, text).has_value());
+  EXPECT_TRUE(exporter::copyFile(QStringLiteral(KELVORY_BINARY_DIR) + "/Wired/AC_QuickTime.js",
+                                 media.filePath("AC_QuickTime.js")));
+  return pagePath;
+}
+
+struct PageCase {
+  const char *label;
+  Layout layout;
+  int embedMode;
+};
+
+void PrintTo(const PageCase &c, std::ostream *os) { *os << c.label; }
+
+class ExportedPage : public testing::TestWithParam<PageCase> {};
+
+TEST_P(ExportedPage, ScriptWritesThePosterMovieAtTheCellSize) {
+  QTemporaryDir dir;
+  Export e;
+  e.embedMode = GetParam().embedMode;
+  e.controller = true;
+  const QString dom =
+      QString::fromUtf8(HeadlessChromium::dumpDom(writeExport(dir.path(), GetParam().layout, e)));
+  ASSERT_FALSE(dom.isEmpty()) << "Chromium produced no document";
+
+  const QString object = pagemarkup::objectElement(dom);
+  ASSERT_FALSE(object.isEmpty()) << dom.toStdString();
+  EXPECT_EQ(attributeOf(object, "object", "classid"), "clsid:02BF25D5-8C17-4B23-BC80-D3488ABDDC6B");
+  EXPECT_EQ(attributeOf(object, "object", "width"), "160");
+  EXPECT_EQ(attributeOf(object, "object", "height"), "80");
+  EXPECT_EQ(attributeOf(object, "object", "codebase"),
+            "http://www.apple.com/qtactivex/qtplugin.cab#version=6,0,2,0");
+  EXPECT_EQ(paramOf(object, "src"), "media/clip_KVR.mov");
+  EXPECT_EQ(paramOf(object, "controller"), "false");
+  EXPECT_EQ(paramOf(object, "autoplay"), "false");
+  EXPECT_EQ(paramOf(object, "cache"), "false");
+  EXPECT_EQ(paramOf(object, "kioskmode"), "true");
+  EXPECT_TRUE(paramOf(object, "href").isNull());
+
+  EXPECT_EQ(attributeOf(object, "embed", "src"), "media/clip_KVR.mov");
+  EXPECT_EQ(attributeOf(object, "embed", "width"), "160");
+  EXPECT_EQ(attributeOf(object, "embed", "height"), "80");
+  EXPECT_EQ(attributeOf(object, "embed", "pluginspage"),
+            "http://www.apple.com/quicktime/download/");
+  EXPECT_EQ(attributeOf(object, "embed", "kioskmode"), "true");
+  EXPECT_TRUE(attributeOf(object, "embed", "classid").isNull());
+
+  switch (GetParam().embedMode) {
+  case 0:
+    EXPECT_EQ(paramOf(object, "movieqtlist"),
+              "<movielist><targetmovie>clip.mov</targetmovie><controller>true</controller>"
+              "<protectmovie>false</protectmovie></movielist> />");
+    break;
+  case 1:
+    EXPECT_EQ(paramOf(object, "qtnext1"),
+              "<clip_KVR.mov>T<myself>E<controller=false autoplay=false>");
+    EXPECT_EQ(paramOf(object, "qtnext2"), "goto1");
+    EXPECT_EQ(attributeOf(object, "embed", "allowembedtagoverrides"), "true");
+    break;
+  case 2:
+    EXPECT_EQ(paramOf(object, "qtnext1"), "<clip.mov>T<myself>E<controller=true autoplay=true>");
+    EXPECT_EQ(paramOf(object, "qtnext2"),
+              "<clip_KVR.mov>T<myself>E<controller=false autoplay=false>");
+    EXPECT_EQ(paramOf(object, "qtnext3"), "goto1");
+    break;
+  }
+  EXPECT_TRUE(pagemarkup::objectElement(dom, 1).isEmpty()) << "one movie per cell";
+}
+
+TEST_P(ExportedPage, PhoneGetsTheMovieCellPictureLinkedToTheMovie) {
+  QTemporaryDir dir;
+  Export e;
+  e.embedMode = GetParam().embedMode;
+  const QString dom = QString::fromUtf8(HeadlessChromium::dumpDom(
+      writeExport(dir.path(), GetParam().layout, e), HeadlessChromium::kPhoneUserAgent));
+  const QString object = pagemarkup::objectElement(dom);
+  ASSERT_FALSE(object.isEmpty()) << dom.toStdString();
+  EXPECT_EQ(paramOf(object, "src"), "media/clip_5.jpg");
+  EXPECT_EQ(paramOf(object, "href"), "clip.mov");
+  EXPECT_EQ(paramOf(object, "target"), "myself");
+  EXPECT_EQ(attributeOf(object, "embed", "href"), "clip.mov");
+  EXPECT_EQ(attributeOf(object, "object", "width"), "160");
+  EXPECT_EQ(attributeOf(object, "object", "height"), "80");
+  EXPECT_TRUE(paramOf(object, "movieqtlist").isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ExportedPage,
+    testing::Values(PageCase{"TableInternalList", Layout::Table, 0},
+                    PageCase{"TableExternalList", Layout::Table, 1},
+                    PageCase{"TableChainedMovies", Layout::Table, 2},
+                    PageCase{"StyleSheetInternalList", Layout::StyleSheet, 0},
+                    PageCase{"StyleSheetChainedMovies", Layout::StyleSheet, 2}),
+    [](const testing::TestParamInfo<PageCase> &info) { return std::string(info.param.label); });
+
+TEST(ExportedPage, AwkwardNamesReachThePlugInUnchanged) {
+  QTemporaryDir dir;
+  Export e;
+  e.movieFile = "Tom & Jerry's \"best\" <cut>.mov";
+  const QString page = writeExport(dir.path(), Layout::Table, e);
+  const QString dom = QString::fromUtf8(HeadlessChromium::dumpDom(page));
+  const QString object = pagemarkup::objectElement(dom);
+  ASSERT_FALSE(object.isEmpty()) << dom.toStdString();
+  EXPECT_EQ(paramOf(object, "src"), "media/Tom & Jerr_KVR.mov");
+  // The inline list is XML, so the name arrives in it escaped for XML.
+  EXPECT_EQ(
+      paramOf(object, "movieqtlist"),
+      "<movielist><targetmovie>Tom &amp; Jerry&#39;s &quot;best&quot; &lt;cut&gt;.mov</targetmovie>"
+      "<controller>false</controller><protectmovie>false</protectmovie></movielist> />");
+  EXPECT_TRUE(dom.contains("<title>Tom &amp; Jerry's \"best\" &lt;cut&gt;</title>"));
+
+  const QString phone = pagemarkup::objectElement(
+      QString::fromUtf8(HeadlessChromium::dumpDom(page, HeadlessChromium::kPhoneUserAgent)));
+  EXPECT_EQ(paramOf(phone, "href"), "Tom & Jerry's \"best\" <cut>.mov");
+}
+
+// What a reference in the page resolves to, as a file beside the page.
+QString resolvedPath(const QString &page, const QString &reference) {
+  return QUrl::fromLocalFile(page).resolved(QUrl(reference)).toLocalFile();
+}
+
+TEST(ExportedPage, HashInTheNameResolvesToTheRealFiles) {
+  QTemporaryDir dir;
+  Export e;
+  e.movieFile = "Take#1.mov";
+  const QString page = writeExport(dir.path(), Layout::Table, e);
+  const QString dom = QString::fromUtf8(HeadlessChromium::dumpDom(page));
+  const QString slice = attributeOf(dom, "img", "src");
+  ASSERT_FALSE(slice.isEmpty()) << dom.toStdString();
+  EXPECT_EQ(resolvedPath(page, slice), dir.filePath("media/Take#1_1.jpg"));
+  EXPECT_TRUE(QFile::exists(resolvedPath(page, slice)));
+  EXPECT_EQ(resolvedPath(page, paramOf(pagemarkup::objectElement(dom), "src")),
+            dir.filePath("media/Take#1_KVR.mov"));
+
+  const QString phone = pagemarkup::objectElement(
+      QString::fromUtf8(HeadlessChromium::dumpDom(page, HeadlessChromium::kPhoneUserAgent)));
+  ASSERT_FALSE(phone.isEmpty());
+  EXPECT_EQ(resolvedPath(page, paramOf(phone, "src")), dir.filePath("media/Take#1_5.jpg"));
+  EXPECT_TRUE(resolvedPath(page, paramOf(phone, "href")).endsWith("/Take#1.mov"));
+}
+
+// Names that a page gets wrong by a single character still give a page that loads: the images are
+// missing and the page shows its plain colour instead.
+struct NameCase {
+  const char *label;
+  const char *movieFile;
+};
+
+void PrintTo(const NameCase &c, std::ostream *os) { *os << c.label; }
+
+class NamedExport : public testing::TestWithParam<NameCase> {
+protected:
+  static QImage screenshotOf(const QString &page, const QString &png) {
+    if (!HeadlessChromium::screenshot(page, png, 320, 240))
+      return {};
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+  }
+};
+
+TEST_P(NamedExport, StyleSheetBackgroundShows) {
+  QTemporaryDir dir;
+  Export e;
+  e.movieFile = GetParam().movieFile;
+  const QImage shot =
+      screenshotOf(writeExport(dir.path(), Layout::StyleSheet, e), dir.filePath("shot.png"));
+  ASSERT_FALSE(shot.isNull());
+  // A dark point away from the movie: the background image shows, not the white page colour.
+  const QRgb expected = backgroundPicture().pixel(24, 210);
+  ASSERT_LT(qRed(expected), 40);
+  const QRgb seen = shot.pixel(24, 210);
+  EXPECT_NEAR(qRed(seen), qRed(expected), 24);
+  EXPECT_NEAR(qGreen(seen), qGreen(expected), 24);
+  EXPECT_NEAR(qBlue(seen), qBlue(expected), 24);
+}
+
+TEST_P(NamedExport, TableSlicesReassembleTheBackgroundOutsideTheMovie) {
+  QTemporaryDir dir;
+  Export e;
+  e.movieFile = GetParam().movieFile;
+  const QImage shot =
+      screenshotOf(writeExport(dir.path(), Layout::Table, e), dir.filePath("shot.png"));
+  const QImage background = backgroundPicture();
+  ASSERT_GE(shot.width(), background.width());
+  ASSERT_GE(shot.height(), background.height());
+
+  const QRect movie(e.movie.x, e.movie.y, e.movie.width, e.movie.height);
+  long compared = 0;
+  long off = 0;
+  int worst = 0;
+  for (int y = 0; y < background.height(); ++y) {
+    for (int x = 0; x < background.width(); ++x) {
+      if (movie.contains(x, y))
+        continue;
+      const QRgb a = shot.pixel(x, y);
+      const QRgb b = background.pixel(x, y);
+      const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+      worst = std::max(worst, d);
+      off += d > 16;
+      ++compared;
+    }
+  }
+  // JPEG rounding at the block edges only; a shifted or missing slice would be off everywhere.
+  EXPECT_LT(off, compared / 200) << "worst channel difference " << worst;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NamedExport,
+                         testing::Values(NameCase{"Plain", "clip.mov"},
+                                         NameCase{"Blank", "My clip.mov"},
+                                         NameCase{"LineBreak", "Take\n1.mov"}),
+                         [](const testing::TestParamInfo<NameCase> &info) {
+                           return std::string(info.param.label);
+                         });
+
+} // namespace
