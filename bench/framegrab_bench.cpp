@@ -8,8 +8,8 @@
 // process and writing the frame out, as any caller of it would; against it, the comparison mostly
 // measures that start.
 
-#include "benchsupport.h"
 #include "platform/media/movie.h"
+#include "support/benchsupport.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

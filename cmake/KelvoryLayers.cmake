@@ -2,7 +2,7 @@
 #
 # The program is built as a stack of libraries, one per layer, and each library shows the headers
 # it lists in its sources, and nothing else, under the names they have below BASE (the source
-# folder "src" unless told): "platform/folderitem.h", "export/core/pagetext.h". The names are links in
+# folder "src" unless told): "platform/base/folderitem.h", "export/core/pagetext.h". The names are links in
 # a folder of the build tree that belongs to the library alone, given to whatever links it. So a
 # file that includes a header of a layer its library does not link stops the build with "No such
 # file or directory", where one include root for the whole tree would let the include through.
@@ -35,4 +35,14 @@ function(kelvory_expose_headers target)
     file(CREATE_LINK "${header}" "${root}/${name}" SYMBOLIC)
   endforeach()
   target_include_directories(${target} PUBLIC "$<BUILD_INTERFACE:${root}>")
+endfunction()
+
+# kelvory_see_headers(<target> <module>)
+#
+# The target sees the headers that the module shows, without linking it: a module that the
+# application loads on first use is reached through the virtual functions of the objects its
+# headers declare, never by a direct call.
+function(kelvory_see_headers target module)
+  target_include_directories(${target} PUBLIC
+    "$<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/layers/${module}>")
 endfunction()

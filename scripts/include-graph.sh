@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Counts the #include lines of src/ from room to room (the folders; a folder whose files lie in
-# two layers, as export/ and platform/ do, counts as one room per layer) and from library to
-# library (the layers, as the build in BUILD_DIR places each file), and names every pair of rooms
-# or libraries that include each other: an include loop.
+# Counts the #include lines of src/ from folder to folder and from library to library (the
+# layers, as the build in BUILD_DIR places each file), names every pair of folders or libraries
+# that include each other (an include loop), and every folder whose sources the build puts in
+# more than one library.
 #   scripts/include-graph.sh [BUILD_DIR]     (default: build, configured and built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,41 +36,35 @@ grep -rHo --include='*.cpp' --include='*.h' '^#include "[^"]*"' src |
   sed 's|:#include "| |; s|"$||; s|^|I |' >>"$table"
 
 awk '
+  # The folder below src/ ("export/core", "platform/media"); a file of src/ itself is its own.
   function folder(file) {
     sub(/^src\//, "", file)
     if (file !~ /\//) return file
-    if (file ~ /^platform\/(media|quicktime)\//) { split(file, p, "/"); return p[1] "/" p[2] }
-    split(file, p, "/"); return p[1]
-  }
-  # export/ gives "export core" and "export run"; platform/ "platform base", "platform" and
-  # "platform (atomicfile)".
-  function room(file,    f, short) {
-    f = folder(file)
-    if (layers[f] < 2 || !(file in library)) return f
-    short = library[file]; sub(/^kelvory_/, "", short)
-    if (short == f) return f
-    if (index(short, f) == 1) return f " " substr(short, length(f) + 1)
-    return f " (" short ")"
+    sub(/\/[^\/]*$/, "", file)
+    return file
   }
   $1 == "H" { header[$2] = $3; library[$3] = $4; next }
-  $1 == "S" { library[$2] = $3; next }
+  $1 == "S" { library[$2] = $3; if (!((folder($2), $3) in seen)) { seen[folder($2), $3]; kinds[folder($2)]++ } next }
   $1 == "I" { from[++n] = $2; name[n] = $3 }
   END {
-    for (file in library)
-      if (!((folder(file), library[file]) in seen)) { seen[folder(file), library[file]]; layers[folder(file)]++ }
     for (i = 1; i <= n; i++) {
-      if (!(name[i] in header)) continue            # the generated buildinfo.h, a same-folder name
+      if (!(name[i] in header)) continue            # the generated buildinfo.h
       to = header[name[i]]
-      a = room(from[i]); b = room(to)
-      if (a != b) rooms[a " -> " b]++
+      a = folder(from[i]); b = folder(to)
+      if (a != b) folders[a " -> " b]++
       la = (from[i] in library) ? library[from[i]] : "?"; lb = library[to]
       if (la != lb) libraries[la " -> " lb]++
     }
-    print "Includes from room to room:"
-    report(rooms)
+    print "Includes from folder to folder:"
+    report(folders)
     print ""
     print "Includes from library to library:"
     report(libraries)
+    print ""
+    shared = ""
+    for (f in kinds)
+      if (kinds[f] > 1) shared = shared "  " f "\n"
+    printf "Folders holding more than one library:\n%s", shared == "" ? "  none\n" : shared
   }
   function report(counts,    pair, parts, back, loops) {
     for (pair in counts) printf "  %-44s %3d\n", pair, counts[pair] | "sort"

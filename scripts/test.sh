@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/packages.sh --test
 bash scripts/check-format.sh
+bash scripts/check-includes.sh
 bash scripts/build.sh -DKELVORY_BUILD_TESTS=ON
 # The benchmarks run by hand, but are built here so that they keep up with the code.
 cmake --build "${KELVORY_BUILD_DIR:-build}" --target kelvory_benchmarks
@@ -20,7 +21,7 @@ ctest --test-dir "${KELVORY_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
 # read of the closed composer after a yield crashes these tests instead of passing by luck. The
 # picture reader and the JPEG writer, which work on threads of their own, run there too.
 sanitizer_dir="${KELVORY_BUILD_DIR:-build}-asan"
-sanitized_tests=(export_run_test composer_overlay_test export_jpegfile_test media_picturefile_test)
+sanitized_tests=(export_run_test composer_overlay_test export_jpegfile_test platform_picturefile_test)
 cmake -S . -B "$sanitizer_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORY_SANITIZE=ON \
   -DKELVORY_BUILD_TESTS=ON
 cmake --build "$sanitizer_dir" -j "$(nproc)" --target "${sanitized_tests[@]}"

@@ -9,7 +9,6 @@
 // memory is the child's own (its VmHWM, reset once the document is composed), so it is the
 // first export's and nothing else's: neither this parent's memory nor the start-up's counts.
 
-#include "benchsupport.h"
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
@@ -18,6 +17,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "shell/startup.h"
+#include "support/benchsupport.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -9,13 +9,13 @@
 // paint flushed to the window. That first import is reported apart from two more in the same
 // process (a user imports one background per start, or a few).
 
-#include "benchsupport.h"
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "shell/menu.h"
 #include "shell/startup.h"
+#include "support/benchsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

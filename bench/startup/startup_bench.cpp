@@ -8,10 +8,10 @@
 // event loop, counts as idle once it has used no CPU and waited for none for kQuiet. The time
 // reported is the end of its last busy moment, not the end of the quiet wait.
 
-#include "benchsupport.h"
 #include "buildinfo.h"
 #include "shell/app.h"
 #include "shell/norveasyprefs.h"
+#include "support/benchsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

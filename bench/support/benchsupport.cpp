@@ -1,4 +1,4 @@
-#include "benchsupport.h"
+#include "support/benchsupport.h"
 
 #include <QFile>
 #include <QStandardPaths>

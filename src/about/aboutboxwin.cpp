@@ -2,8 +2,8 @@
 
 #include "about/makerhost.h"
 #include "about/saeditfield.h"
+#include "platform/base/textnumber.h"
 #include "platform/dialogs.h"
-#include "platform/textnumber.h"
 #include "platform/textstyle.h"
 #include "shell/app.h"
 #include "shell/appresources.h"

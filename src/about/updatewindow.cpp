@@ -2,8 +2,8 @@
 
 #include "about/makerhost.h"
 #include "about/networksupport.h"
+#include "platform/base/textnumber.h"
 #include "platform/dialogs.h"
-#include "platform/textnumber.h"
 #include "platform/textstyle.h"
 #include "shell/app.h"
 

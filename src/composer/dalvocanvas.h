@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/base/folderitem.h"
 #include "platform/canvas.h"
-#include "platform/folderitem.h"
 #include "platform/picture.h"
 
 // The composer's background canvas: it holds the composed background picture, accepts

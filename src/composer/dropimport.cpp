@@ -3,8 +3,8 @@
 #include "composer/mainwin.h"
 #include "composer/movieimport.h"
 #include "composer/windowinfo.h"
-#include "platform/controllerbar.h"
 #include "platform/dialogs.h"
+#include "platform/media/controllerbar.h"
 
 #include <QCheckBox>
 #include <QLabel>

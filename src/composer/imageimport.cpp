@@ -3,7 +3,7 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "platform/dialogs.h"
-#include "platform/media/picturefile.h"
+#include "platform/picturefile.h"
 #include "shell/app.h"
 #include "shell/filetypes.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/base/folderitem.h"
 #include "platform/dialogs.h"
-#include "platform/folderitem.h"
 
 // What a refused folder was to be imported as.
 enum class ImportKind { Movie, Image };

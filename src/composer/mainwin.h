@@ -1,8 +1,8 @@
 #pragma once
 
 #include "export/core/exportinputs.h"
+#include "platform/base/folderitem.h"
 #include "platform/canvas.h"
-#include "platform/folderitem.h"
 #include "platform/window.h"
 
 #include <QColor>
@@ -43,11 +43,11 @@ private:
 //   composer/placement.cpp      frame placement, scrolling, window fitting, event filters, paint
 //   composer/overlay.cpp        AfficheMovie
 //   composer/imageimport.cpp    AfficheImage
-//   export/exportrun.cpp        Export (the run, step by step), readExportInputs, CheckName
-//   export/slicer.cpp           ExportImages, ExportImagesCSS
-//   export/pagewriter.cpp       BuildHTML, BuildHTMLCSS, ExportHTML, BuildEmbed, BuildExportxml
-//   export/postermovie.cpp      ExportMovie, WiredCopyQTtrack
-//   export/templatecopy.cpp     CopyExternalJS, CopyFileorFolder
+//   export/run/exportrun.cpp    Export (the run, step by step), readExportInputs, CheckName
+//   export/run/slicer.cpp       ExportImages, ExportImagesCSS
+//   export/run/pagewriter.cpp   BuildHTML, BuildHTMLCSS, ExportHTML, BuildEmbed, BuildExportxml
+//   export/run/postermovie.cpp  ExportMovie, WiredCopyQTtrack
+//   export/run/templatecopy.cpp CopyExternalJS, CopyFileorFolder
 //
 // Where it is made: at the first call of mainWin(). At start-up that is while the inspector
 // opens: its swatch's Open handler WindowInfo::Rectangle1_Open (composer/inspectoroptions.cpp)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/folderitem.h"
+#include "platform/base/folderitem.h"
 
 // How a movie's size is held against the background: the File menu wants the movie strictly
 // smaller, a drop lets it fill the background exactly.

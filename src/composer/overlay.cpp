@@ -6,8 +6,8 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "platform/application.h"
+#include "platform/base/textnumber.h"
 #include "platform/picture.h"
-#include "platform/textnumber.h"
 
 #include <QCheckBox>
 #include <QLabel>

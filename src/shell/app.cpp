@@ -1,7 +1,7 @@
 #include "shell/app.h"
 
 #include "buildinfo.h"
-#include "platform/bundle.h"
+#include "platform/base/bundle.h"
 #include "shell/norveasyprefs.h"
 
 #include <QApplication>

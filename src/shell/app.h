@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/colorhexa.h"
-#include "platform/folderitem.h"
+#include "platform/base/colorhexa.h"
+#include "platform/base/folderitem.h"
 
 #include <QColor>
 #include <QCursor>
@@ -20,8 +20,9 @@
 //   composer/imageimport.cpp    _FileImportImage_Action
 //   composer/movieimport.cpp    _ImportMovie_Action
 //   about/appcommands.cpp       _aboutbox_Action, _updates_Action
-// The colour text and the bundle rule themselves live in the platform (platform/colorhexa.h,
-// platform/bundle.h), where the export finds them without the windows.
+// The colour text and the bundle rule themselves live in the platform's base
+// (platform/base/colorhexa.h, platform/base/bundle.h), where the export finds them without the
+// windows.
 class App {
 public:
   App();

@@ -1,7 +1,7 @@
 #include "shell/norveasyprefs.h"
 
-#include "platform/atomicfile.h"
-#include "platform/textnumber.h"
+#include "platform/atomicfile/atomicfile.h"
+#include "platform/base/textnumber.h"
 #include "shell/crypt.h"
 
 #include <QBuffer>

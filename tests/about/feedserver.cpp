@@ -1,4 +1,4 @@
-#include "feedserver.h"
+#include "about/feedserver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
+#include "platform/base/textnumber.h"
 #include "platform/menus.h"
-#include "platform/textnumber.h"
 #include "support/testpictures.h"
 #include "support/testsupport.h"
 

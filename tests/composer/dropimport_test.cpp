@@ -1,4 +1,4 @@
-#include "importfixtures.h"
+#include "composer/importfixtures.h"
 
 #include "support/testmovies.h"
 

@@ -1,7 +1,7 @@
 // The application starts without FFmpeg and Qt Multimedia and loads them, with the media module,
 // when the first movie is opened. This test is built beside the application and its module and
 // links neither, so it finds the module the way the application does.
-#include "importfixtures.h"
+#include "composer/importfixtures.h"
 
 #include "platform/mediasupport.h"
 #include "shell/app.h"

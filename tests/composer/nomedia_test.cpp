@@ -1,6 +1,6 @@
 // Without its media module beside the executable (this test is built where there is none), the
 // application still starts and reads plain pictures; what needs a movie says why it cannot.
-#include "importfixtures.h"
+#include "composer/importfixtures.h"
 
 #include "composer/windowqt.h"
 #include "platform/mediasupport.h"

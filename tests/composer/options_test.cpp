@@ -1,8 +1,8 @@
-#include "composerfixture.h"
+#include "composer/composerfixture.h"
 
 #include "composer/windowqt.h"
 #include "composer/windowquelmmessage.h"
-#include "platform/textnumber.h"
+#include "platform/base/textnumber.h"
 #include "platform/window.h"
 #include "shell/app.h"
 #include "shell/norveasyprefs.h"

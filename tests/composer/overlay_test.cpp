@@ -1,4 +1,4 @@
-#include "composerfixture.h"
+#include "composer/composerfixture.h"
 
 #include "composer/overlay.h"
 #include "platform/picture.h"

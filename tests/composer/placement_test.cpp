@@ -1,4 +1,4 @@
-#include "composerfixture.h"
+#include "composer/composerfixture.h"
 #include "support/testmovies.h"
 
 #include "composer/windowqt.h"

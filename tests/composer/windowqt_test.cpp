@@ -1,4 +1,4 @@
-#include "importfixtures.h"
+#include "composer/importfixtures.h"
 
 #include "support/testmovies.h"
 #include "support/testscreen.h"

@@ -1,6 +1,6 @@
 #include "buildinfo.h"
 #include "composer/mainwin.h"
-#include "platform/folderitem.h"
+#include "platform/base/folderitem.h"
 #include "shell/app.h"
 #include "shell/crypt.h"
 #include "shell/norveasyprefs.h"

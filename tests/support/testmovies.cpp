@@ -1,4 +1,4 @@
-#include "testmovies.h"
+#include "support/testmovies.h"
 
 #include <QFile>
 #include <QImage>

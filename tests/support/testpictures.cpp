@@ -1,4 +1,4 @@
-#include "testpictures.h"
+#include "support/testpictures.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "testscreen.h"
+#include "support/testscreen.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

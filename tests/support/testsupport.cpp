@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "support/testsupport.h"
 
 #include "buildinfo.h"
 #include "platform/application.h"

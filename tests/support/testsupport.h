@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripteddialogs.h"
+#include "support/scripteddialogs.h"
 
 #include <QString>
 #include <QTemporaryDir>

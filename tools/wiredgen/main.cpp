@@ -1,5 +1,5 @@
 // wiredgen: writes the three sprite-track templates of the folder "Wired" into the given folder.
-#include "spritetemplate.h"
+#include "wiredgen/spritetemplate.h"
 
 #include <filesystem>
 #include <iostream>

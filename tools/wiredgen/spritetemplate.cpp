@@ -1,4 +1,4 @@
-#include "spritetemplate.h"
+#include "wiredgen/spritetemplate.h"
 
 #include "quicktime/qtatomcontainer.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/core/pagetext.h"
-#include "platform/folderitem.h"
+#include "platform/base/folderitem.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/core/exportinputs.h"
-#include "platform/folderitem.h"
+#include "platform/base/folderitem.h"
 
 #include <QString>
 

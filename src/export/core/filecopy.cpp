@@ -1,7 +1,7 @@
 #include "export/core/filecopy.h"
 
-#include "platform/atomicfile.h"
-#include "platform/bundle.h"
+#include "platform/atomicfile/atomicfile.h"
+#include "platform/base/bundle.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/folderitem.h"
+#include "platform/base/folderitem.h"
 
 // The folder "media" beside the page, which receives everything of an export but the page.
 namespace exporter {

@@ -1,6 +1,6 @@
 #include "export/core/textfilewriter.h"
 
-#include "platform/atomicfile.h"
+#include "platform/atomicfile/atomicfile.h"
 
 #include <QFile>
 

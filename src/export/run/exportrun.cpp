@@ -5,12 +5,12 @@
 #include "export/core/exportnames.h"
 #include "export/core/exportplan.h"
 #include "export/core/mediafolder.h"
-#include "export/run/runguard.h"
 #include "export/core/templatefolder.h"
+#include "export/run/runguard.h"
 #include "export/run/windowbusy.h"
 #include "platform/application.h"
+#include "platform/base/textnumber.h"
 #include "platform/dialogs.h"
-#include "platform/textnumber.h"
 #include "shell/aerevealinfinder.h"
 
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 #include "export/core/exportnames.h"
 #include "export/core/mediafolder.h"
 #include "export/core/moviecell.h"
-#include "export/run/runguard.h"
 #include "export/core/slicegeometry.h"
+#include "export/run/runguard.h"
 
 #include <stdexcept>
 

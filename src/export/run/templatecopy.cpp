@@ -3,8 +3,8 @@
 #include "export/core/exportnames.h"
 #include "export/core/filecopy.h"
 #include "export/core/mediafolder.h"
-#include "export/run/runguard.h"
 #include "export/core/templatefolder.h"
+#include "export/run/runguard.h"
 #include "platform/dialogs.h"
 
 void MainWin::CopyExternalJS() {

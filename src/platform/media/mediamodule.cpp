@@ -1,6 +1,6 @@
 // The media module's side of MediaSupport: what the application opens through it.
 
-#include "platform/mediasupport.h"
+#include "platform/media/mediamodule.h"
 
 #include "platform/media/framegrabber.h"
 #include "platform/media/movie.h"

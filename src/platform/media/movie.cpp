@@ -2,7 +2,7 @@
 
 #include "platform/media/avhandles.h"
 #include "platform/media/avimage.h"
-#include "platform/media/medialimits.h"
+#include "platform/picturedata/medialimits.h"
 
 extern "C" {
 #include <libavutil/display.h>

@@ -1,6 +1,6 @@
 #include "platform/media/movieplayer.h"
 
-#include "platform/controllerbar.h"
+#include "platform/media/controllerbar.h"
 #include "platform/media/movie.h"
 
 #include <QAudioDevice>

@@ -2,9 +2,9 @@
 
 #include "platform/media/avhandles.h"
 #include "platform/media/avimage.h"
-#include "platform/media/medialimits.h"
-#include "platform/media/pictheader.h"
-#include "platform/media/picturedata.h"
+#include "platform/picturedata/medialimits.h"
+#include "platform/picturedata/pictheader.h"
+#include "platform/picturedata/picturedata.h"
 
 #include <QBuffer>
 #include <QImageReader>

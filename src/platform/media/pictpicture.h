@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/media/pictheader.h"
-#include "platform/media/picturefile.h"
+#include "platform/picturedata/pictheader.h"
+#include "platform/picturedata/picturedata.h"
 
 #include <QByteArray>
 

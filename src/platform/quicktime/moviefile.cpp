@@ -4,7 +4,7 @@
 #include "quicktime/movieatoms.h"
 #include "quicktime/sampletables.h"
 
-#include "platform/atomicfile.h"
+#include "platform/atomicfile/atomicfile.h"
 
 namespace kelvory::quicktime {
 

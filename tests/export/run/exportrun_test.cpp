@@ -4,12 +4,12 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "export/core/exportnames.h"
-#include "export/run/windowbusy.h"
 #include "export/run/exportfixture.h"
+#include "export/run/windowbusy.h"
+#include "platform/base/textnumber.h"
+#include "shell/app.h"
 #include "support/headlesschromium.h"
 #include "support/pagemarkup.h"
-#include "platform/textnumber.h"
-#include "shell/app.h"
 #include "support/unwritablefolder.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "support/testmovies.h"
 
-#include "platform/controllerbar.h"
+#include "platform/media/controllerbar.h"
 #include "platform/media/framegrabber.h"
 #include "platform/media/movie.h"
 #include "platform/media/movieplayer.h"

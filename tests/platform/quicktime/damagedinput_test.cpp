@@ -1,6 +1,6 @@
 // Damaged or hostile movies are refused with an error: no crash, no huge allocation, no hang.
-#include "moviebytes.h"
-#include "tempfolder.h"
+#include "platform/quicktime/moviebytes.h"
+#include "platform/quicktime/tempfolder.h"
 
 #include "quicktime/movie.h"
 #include "quicktime/qtatomcontainer.h"

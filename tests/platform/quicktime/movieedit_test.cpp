@@ -1,6 +1,6 @@
 // Every edit the export relies on, checked on the written file by reading it again.
-#include "moviebytes.h"
-#include "tempfolder.h"
+#include "platform/quicktime/moviebytes.h"
+#include "platform/quicktime/tempfolder.h"
 
 #include "quicktime/editablemovie.h"
 #include "quicktime/movie.h"

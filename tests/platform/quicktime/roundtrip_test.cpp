@@ -1,5 +1,5 @@
 // Reading a movie and writing it back untouched gives the same bytes, whatever its layout.
-#include "moviebytes.h"
+#include "platform/quicktime/moviebytes.h"
 
 #include "quicktime/movie.h"
 #include "quicktime/sampletables.h"

@@ -1,4 +1,4 @@
-#include "platform/colorhexa.h"
+#include "platform/base/colorhexa.h"
 
 namespace platform {
 

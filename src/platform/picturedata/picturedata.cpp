@@ -1,4 +1,4 @@
-#include "platform/media/picturedata.h"
+#include "platform/picturedata/picturedata.h"
 
 #include <array>
 #include <csetjmp>

@@ -1,6 +1,6 @@
 // The network module's side of NetworkSupport: the update check's GET on Qt Network.
 
-#include "about/networksupport.h"
+#include "platform/network/networkmodule.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,8 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QString>
 
 namespace platform {
+
+// What reading a picture file gave: the picture, or why there is none.
+struct PictureFile {
+  QImage picture;
+  // Says, for the user, why the file gave no picture; empty when it did.
+  QString error;
+
+  bool ok() const { return !picture.isNull(); }
+};
 
 // Whether a picture's coded data runs out before the picture does. The JPEG and GIF decoders
 // fill the rows they found no data for (grey for JPEG, black for GIF) and say so in a warning

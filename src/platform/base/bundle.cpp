@@ -1,4 +1,4 @@
-#include "platform/bundle.h"
+#include "platform/base/bundle.h"
 
 #include "buildinfo.h"
 

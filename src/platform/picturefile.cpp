@@ -1,9 +1,9 @@
-#include "platform/media/picturefile.h"
+#include "platform/picturefile.h"
 
-#include "platform/media/medialimits.h"
-#include "platform/media/pictheader.h"
-#include "platform/media/picturedata.h"
 #include "platform/mediasupport.h"
+#include "platform/picturedata/medialimits.h"
+#include "platform/picturedata/pictheader.h"
+#include "platform/picturedata/picturedata.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/textnumber.h"
+#include "platform/base/textnumber.h"
 
 #include <limits>
 

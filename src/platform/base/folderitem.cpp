@@ -1,4 +1,4 @@
-#include "platform/folderitem.h"
+#include "platform/base/folderitem.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,20 +1,12 @@
 #pragma once
 
-#include <QImage>
+#include "platform/picturedata/picturedata.h"
+
 #include <QString>
 
 #include <filesystem>
 
 namespace platform {
-
-// What reading a picture file gave: the picture, or why there is none.
-struct PictureFile {
-  QImage picture;
-  // Says, for the user, why the file gave no picture; empty when it did.
-  QString error;
-
-  bool ok() const { return !picture.isNull(); }
-};
 
 // Reads a JPEG, PNG, GIF, TIFF or PICT file (the kind is found from the contents, not from
 // the name). A file that cannot be read, that is damaged, whose data ends before its picture

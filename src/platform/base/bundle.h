@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/folderitem.h"
+#include "platform/base/folderitem.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "platform/atomicfile.h"
+#include "platform/atomicfile/atomicfile.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "support/testmovies.h"
 #include "support/testpictures.h"
 
-#include "platform/media/medialimits.h"
-#include "platform/media/picturefile.h"
+#include "platform/picturedata/medialimits.h"
+#include "platform/picturefile.h"
 
 #include <QBuffer>
 #include <QFile>
