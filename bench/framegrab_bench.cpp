@@ -1,14 +1,14 @@
 // Takes one frame in the middle of a 1080p H.264 movie three ways, in turns: with our grab
-// (platform::Movie), with a small decode loop right here on FFmpeg's libraries (the limit: what any
-// program using them pays for that frame), and with the ffmpeg command line. Reports the medians
-// and the ratios against the limit (the goal) and against the command line.
+// (platform::MovieDecoder), with a small decode loop right here on FFmpeg's libraries (the limit:
+// what any program using them pays for that frame), and with the ffmpeg command line. Reports the
+// medians and the ratios against the limit (the goal) and against the command line.
 //
 // All three do the same work: open the file, seek to the key frame before the middle, decode
 // forward to the frame and convert it to 32-bit RGB. The command line also pays for starting a
 // process and writing the frame out, as any caller of it would; against it, the comparison mostly
 // measures that start.
 
-#include "platform/media/movie.h"
+#include "platform/media/moviedecoder.h"
 #include "support/benchsupport.h"
 
 extern "C" {
@@ -41,7 +41,7 @@ bool runFfmpeg(const QStringList &arguments) {
 }
 
 QImage ourGrab(const QString &movie) {
-  const std::unique_ptr<platform::Movie> opened = platform::Movie::open(movie);
+  const std::unique_ptr<platform::MovieDecoder> opened = platform::MovieDecoder::open(movie);
   return opened ? opened->frameAt(kMiddle) : QImage();
 }
 
@@ -207,7 +207,7 @@ int main(int argc, char **argv) {
   std::printf("frame %dx%d at %.1f s, %d rounds, largest channel difference from the libraries' "
               "%d, from the command line's %d\n",
               ourFrame.width(), ourFrame.height(), kMiddle, rounds, fromLibrary, fromCommand);
-  std::printf("Movie::frameAt        median %8.1f ms\n", a);
+  std::printf("MovieDecoder::frameAt median %8.1f ms\n", a);
   std::printf("FFmpeg's libraries    median %8.1f ms   ratio %.2f (goal: at most 1.10)\n", l,
               a / l);
   std::printf("ffmpeg command line   median %8.1f ms   ratio %.2f\n", c, a / c);

@@ -7,7 +7,7 @@
 #include "composer/windowqt.h"
 #include "platform/dialogs.h"
 #include "platform/media/controllerbar.h"
-#include "platform/media/movie.h"
+#include "platform/media/moviedecoder.h"
 #include "platform/mediasupport.h"
 #include "shell/app.h"
 #include "shell/filetypes.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-bool fitsBackground(const platform::Movie &movie, int allowance,
+bool fitsBackground(const platform::MovieDecoder &movie, int allowance,
                     const platform::Picture &background, MovieSizeTest test) {
   const int width = movie.movieWidth();
   const int height = movie.movieHeight();
@@ -43,7 +43,7 @@ void importMovieFile(const platform::FolderItem &file, int controllerAllowance,
   MainWin &composer = mainWin();
   WindowInfo &inspector = windowInfo();
   composer.MovieSource = file;
-  const std::unique_ptr<platform::Movie> movie = media->openMovie(file.path());
+  const std::unique_ptr<platform::MovieDecoder> movie = media->openMovie(file.path());
 
   if (inspector.CheckBoxImgFromMovie->isChecked()) {
     windowQT().Show();

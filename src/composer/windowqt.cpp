@@ -6,7 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/media/controllerbar.h"
 #include "platform/media/framegrabber.h"
-#include "platform/media/movie.h"
+#include "platform/media/moviedecoder.h"
 #include "platform/media/movieplayer.h"
 #include "platform/mediasupport.h"
 
@@ -96,7 +96,8 @@ void WindowQT::Event_Open() {
     return;
   }
   // A file that yields no movie leaves the player empty, at its current size.
-  const std::unique_ptr<platform::Movie> movie = media->openMovie(composer.MovieSource.path());
+  const std::unique_ptr<platform::MovieDecoder> movie =
+      media->openMovie(composer.MovieSource.path());
   if (movie && !movie->hasVideo()) {
     platform::MsgBox(
         QStringLiteral("No picture can be taken from the movie \"%1\": it has no video track.")
@@ -115,7 +116,7 @@ void WindowQT::Event_Open() {
   update();
 }
 
-void WindowQT::fitPlayerToScreen(const platform::Movie &movie) {
+void WindowQT::fitPlayerToScreen(const platform::MovieDecoder &movie) {
   const QSize room = availableContentSize() - QSize(0, kButtonRowHeight);
   if (MoviePlayer1->width() <= room.width() && MoviePlayer1->height() <= room.height())
     return;

@@ -5,7 +5,7 @@
 class QPushButton;
 
 namespace platform {
-class Movie;
+class MovieDecoder;
 class MoviePlayer;
 } // namespace platform
 
@@ -34,7 +34,7 @@ private:
   void _CreateControls0();
   // A movie larger than the screen is shown smaller, so that its controller and the button row
   // stay in view.
-  void fitPlayerToScreen(const platform::Movie &movie);
+  void fitPlayerToScreen(const platform::MovieDecoder &movie);
 };
 
 WindowQT &windowQT();

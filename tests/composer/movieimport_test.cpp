@@ -3,7 +3,7 @@
 #include "support/testmovies.h"
 
 #include "composer/windowqt.h"
-#include "platform/media/movie.h"
+#include "platform/media/moviedecoder.h"
 #include "shell/app.h"
 
 #include <QApplication>
@@ -151,7 +151,7 @@ protected:
     out.write(c.damage(in.readAll()));
     out.close();
     // Opening alone does not show the damage: the refusal must come from decoding.
-    const std::unique_ptr<platform::Movie> movie = platform::Movie::open(path);
+    const std::unique_ptr<platform::MovieDecoder> movie = platform::MovieDecoder::open(path);
     EXPECT_TRUE(movie && movie->movieWidth() == 320) << c.name;
     return path;
   }

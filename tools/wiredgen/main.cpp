@@ -19,7 +19,7 @@ int main(int argc, char **argv) {
   }
   for (auto mode :
        {wg::EmbedMode::InternalList, wg::EmbedMode::ExternalList, wg::EmbedMode::ChainedMovies}) {
-    kelvory::quicktime::Movie movie = wg::makeSpriteTemplate(mode);
+    kelvory::quicktime::AtomMovie movie = wg::makeSpriteTemplate(mode);
     const std::filesystem::path file = folder / (wg::templateName(mode) + ".mov");
     if (auto saved = movie.save(file); !saved) {
       std::cerr << "wiredgen: " << saved.error().message << "\n";

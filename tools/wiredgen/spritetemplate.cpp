@@ -195,8 +195,8 @@ std::string templateName(EmbedMode mode) {
   return {};
 }
 
-quicktime::Movie makeSpriteTemplate(EmbedMode mode) {
-  quicktime::Movie movie = quicktime::Movie::create(kTimeScale);
+quicktime::AtomMovie makeSpriteTemplate(EmbedMode mode) {
+  quicktime::AtomMovie movie = quicktime::AtomMovie::create(kTimeScale);
   quicktime::NewTrack track;
   track.handler = fourcc("sprt");
   track.handlerName = "Sprite Media Handler";

@@ -33,7 +33,7 @@ namespace {
 }
 
 std::optional<std::uint32_t> timeScaleOf(const std::filesystem::path &file) {
-  const auto movie = qt::Movie::open(file);
+  const auto movie = qt::AtomMovie::open(file);
   if (!movie || movie->timeScale() == 0)
     return std::nullopt;
   return movie->timeScale();

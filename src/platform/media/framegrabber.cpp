@@ -9,7 +9,7 @@ std::unique_ptr<FrameGrabber> FrameGrabber::open(const QString &path) {
 }
 
 std::unique_ptr<FrameGrabber> FrameGrabber::open(const std::filesystem::path &path) {
-  std::unique_ptr<Movie> movie = Movie::open(path);
+  std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(path);
   if (!movie)
     return nullptr;
   return std::unique_ptr<FrameGrabber>(new FrameGrabber(std::move(movie)));

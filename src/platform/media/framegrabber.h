@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/movie.h"
+#include "platform/media/moviedecoder.h"
 
 #include <QImage>
 #include <QString>
@@ -30,8 +30,8 @@ public:
   QImage picture() { return movie_->frameAt(position_); }
 
 private:
-  explicit FrameGrabber(std::unique_ptr<Movie> movie) : movie_(std::move(movie)) {}
-  std::unique_ptr<Movie> movie_;
+  explicit FrameGrabber(std::unique_ptr<MovieDecoder> movie) : movie_(std::move(movie)) {}
+  std::unique_ptr<MovieDecoder> movie_;
   double position_ = 0;
 };
 

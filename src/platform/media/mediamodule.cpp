@@ -3,7 +3,7 @@
 #include "platform/media/mediamodule.h"
 
 #include "platform/media/framegrabber.h"
-#include "platform/media/movie.h"
+#include "platform/media/moviedecoder.h"
 #include "platform/media/movieplayer.h"
 #include "platform/media/pictpicture.h"
 
@@ -11,8 +11,8 @@ namespace {
 
 class ModuleMediaSupport final : public platform::MediaSupport {
 public:
-  std::unique_ptr<platform::Movie> openMovie(const std::filesystem::path &path) override {
-    return platform::Movie::open(path);
+  std::unique_ptr<platform::MovieDecoder> openMovie(const std::filesystem::path &path) override {
+    return platform::MovieDecoder::open(path);
   }
   std::unique_ptr<platform::FrameGrabber>
   openFrameGrabber(const std::filesystem::path &path) override {

@@ -9,7 +9,7 @@ class QWidget;
 namespace platform {
 
 class FrameGrabber;
-class Movie;
+class MovieDecoder;
 class MoviePlayer;
 struct PictureFile;
 
@@ -23,8 +23,8 @@ class MediaSupport {
 public:
   virtual ~MediaSupport() = default;
 
-  // Nothing when the file cannot be opened as a movie (see Movie::open).
-  virtual std::unique_ptr<Movie> openMovie(const std::filesystem::path &path) = 0;
+  // Nothing when the file cannot be opened as a movie (see MovieDecoder::open).
+  virtual std::unique_ptr<MovieDecoder> openMovie(const std::filesystem::path &path) = 0;
   virtual std::unique_ptr<FrameGrabber> openFrameGrabber(const std::filesystem::path &path) = 0;
   // A player without a movie, owned by `parent`.
   virtual MoviePlayer *newMoviePlayer(QWidget *parent) = 0;

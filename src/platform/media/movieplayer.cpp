@@ -1,7 +1,7 @@
 #include "platform/media/movieplayer.h"
 
 #include "platform/media/controllerbar.h"
-#include "platform/media/movie.h"
+#include "platform/media/moviedecoder.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -130,7 +130,7 @@ void MoviePlayer::buildController() {
   connect(stepForwardButton_, &QToolButton::clicked, this, &MoviePlayer::stepForward);
 }
 
-void MoviePlayer::setMovie(const Movie *movie) {
+void MoviePlayer::setMovie(const MovieDecoder *movie) {
   player_->stop();
   positionMs_ = 0;
   hasMovie_ = movie != nullptr;
@@ -150,7 +150,7 @@ void MoviePlayer::setMovie(const Movie *movie) {
   showPosition();
 }
 
-void MoviePlayer::setSource(const Movie &movie) {
+void MoviePlayer::setSource(const MovieDecoder &movie) {
   QFile *previous = sourceFile_;
   sourceFile_ = nullptr;
   const QByteArray bytes = QByteArray::fromStdString(movie.file().native());

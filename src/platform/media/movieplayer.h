@@ -11,7 +11,7 @@ class QVideoWidget;
 
 namespace platform {
 
-class Movie;
+class MovieDecoder;
 
 // The movie player control: the movie's picture with a controller bar below it to play, pause,
 // scrub and step one frame at a time, and a speaker button where the machine can play sound.
@@ -29,7 +29,7 @@ public:
   // Gives the player a movie (nullptr takes it away). Like a player with AutoResize on, the
   // control then takes the movie's size plus the controller bar. Virtual, as the application
   // calls it without linking the media module (MediaSupport).
-  virtual void setMovie(const Movie *movie);
+  virtual void setMovie(const MovieDecoder *movie);
   bool hasMovie() const { return hasMovie_; }
 
   double position() const { return positionMs_ / 1000.0; }
@@ -54,7 +54,7 @@ private:
   qint64 frameStartMs(qint64 frame) const;
   qint64 frameIndexAt(qint64 milliseconds) const;
   void togglePlay();
-  void setSource(const Movie &movie);
+  void setSource(const MovieDecoder &movie);
 
   QMediaPlayer *player_ = nullptr;
   QVideoWidget *video_ = nullptr;

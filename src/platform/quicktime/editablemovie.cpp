@@ -7,7 +7,7 @@
 
 namespace kelvory::quicktime {
 
-EditableMovie::EditableMovie(Movie movie, std::filesystem::path file)
+EditableMovie::EditableMovie(AtomMovie movie, std::filesystem::path file)
     : movie_(std::move(movie)), file_(std::move(file)) {}
 
 EditableMovie::EditableMovie(EditableMovie &&other) noexcept
@@ -53,7 +53,7 @@ Result<EditableMovie> EditableMovie::openStillImage(const std::filesystem::path 
 }
 
 Result<EditableMovie> EditableMovie::create(const std::filesystem::path &file) {
-  Movie movie = Movie::create();
+  AtomMovie movie = AtomMovie::create();
   // An empty movie written over an existing file would take its place before the new movie is
   // complete, and a full disk at the save would then lose both: that file stays until the save.
   std::error_code error;

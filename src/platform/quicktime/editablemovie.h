@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quicktime/movie.h"
+#include "quicktime/atommovie.h"
 #include "quicktime/result.h"
 
 #include <filesystem>
@@ -41,13 +41,13 @@ public:
   // Writes now when SaveOnClose is set; afterwards the object holds no movie and writes nothing.
   Status close();
 
-  const Movie &movie() const { return *movie_; }
+  const AtomMovie &movie() const { return *movie_; }
   const std::optional<Error> &lastError() const { return lastError_; }
 
 private:
-  EditableMovie(Movie movie, std::filesystem::path file);
+  EditableMovie(AtomMovie movie, std::filesystem::path file);
 
-  std::optional<Movie> movie_;
+  std::optional<AtomMovie> movie_;
   std::filesystem::path file_;
   bool saveOnClose_ = false;
   ProgressCallback progress_;

@@ -67,11 +67,12 @@ Bytes makeImageDescription(FourCC codec, int width, int height, int depth, std::
   return b;
 }
 
-Result<Movie> movieFromJpeg(ByteView jpeg, std::uint32_t frameDuration, std::uint32_t timeScale) {
+Result<AtomMovie> movieFromJpeg(ByteView jpeg, std::uint32_t frameDuration,
+                                std::uint32_t timeScale) {
   auto size = readJpegSize(jpeg);
   if (!size)
     return size.error();
-  Movie movie = Movie::create(timeScale);
+  AtomMovie movie = AtomMovie::create(timeScale);
   NewTrack track;
   track.handler = fourcc("vide");
   track.handlerName = "Video Media Handler";

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "quicktime/atommovie.h"
 #include "quicktime/bytes.h"
 #include "quicktime/fourcc.h"
-#include "quicktime/movie.h"
 #include "quicktime/result.h"
 
 #include <string>
@@ -21,7 +21,7 @@ Bytes makeImageDescription(FourCC codec, int width, int height, int depth, std::
                            const std::string &compressorName, std::uint16_t dataReferenceIndex);
 
 // A movie of one video track whose only sample is the JPEG file's bytes.
-Result<Movie> movieFromJpeg(ByteView jpeg, std::uint32_t frameDuration = 600,
-                            std::uint32_t timeScale = 600);
+Result<AtomMovie> movieFromJpeg(ByteView jpeg, std::uint32_t frameDuration = 600,
+                                std::uint32_t timeScale = 600);
 
 } // namespace kelvory::quicktime

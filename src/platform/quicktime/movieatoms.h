@@ -1,6 +1,6 @@
 #pragma once
 
-// Where a movie keeps what the Movie's own files look for. Not for use outside the library.
+// Where a movie keeps what AtomMovie's own files look for. Not for use outside the library.
 #include "quicktime/atom.h"
 #include "quicktime/fourcc.h"
 #include "quicktime/result.h"

@@ -23,11 +23,11 @@
 //
 // The Vantel calls never throw: a failure leaves things as they were and sits in lastError(); a
 // track number the movie lacks gives an invalid track on which every call does nothing. Everything
-// below them (Movie, Atom, the typed header and table views) returns Result<T>/Status.
+// below them (AtomMovie, Atom, the typed header and table views) returns Result<T>/Status.
 
+#include "quicktime/atommovie.h"
 #include "quicktime/editablemovie.h"
 #include "quicktime/jpegmovie.h"
-#include "quicktime/movie.h"
 #include "quicktime/qtatomcontainer.h"
 #include "quicktime/vantelcontainer.h"
 #include "quicktime/vantelgraphicscontext.h"

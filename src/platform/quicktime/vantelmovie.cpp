@@ -8,7 +8,7 @@ VantelMovie::VantelMovie(const std::filesystem::path &f, bool create)
     : state_(std::make_shared<detail::VantelState>()) {
   state_->file = f;
   if (create) {
-    Movie movie = Movie::create();
+    AtomMovie movie = AtomMovie::create();
     if (auto saved = movie.save(f); !saved) {
       state_->record(saved.error());
       return;
@@ -16,7 +16,7 @@ VantelMovie::VantelMovie(const std::filesystem::path &f, bool create)
     state_->movie = std::move(movie);
     return;
   }
-  auto opened = Movie::open(f);
+  auto opened = AtomMovie::open(f);
   if (!opened) {
     state_->record(opened.error());
     return;
@@ -64,7 +64,7 @@ void VantelMovie::qtInsertTrack(const VantelTrack &t, const std::optional<Vantel
     return;
   }
   // Copy from a snapshot: the source may be this very movie, which the insertion changes.
-  const Movie source = *t.state_->movie;
+  const AtomMovie source = *t.state_->movie;
   if (auto inserted = state_->movie->insertTrackCopy(source, t.index()); !inserted)
     state_->record(inserted.error());
 }

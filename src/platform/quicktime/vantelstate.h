@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quicktime/movie.h"
+#include "quicktime/atommovie.h"
 #include "quicktime/result.h"
 
 #include <filesystem>
@@ -10,7 +10,7 @@ namespace kelvory::quicktime::detail {
 
 // What a VantelMovie and the tracks taken from it share: the movie and the last failure.
 struct VantelState {
-  std::optional<Movie> movie;
+  std::optional<AtomMovie> movie;
   std::filesystem::path file;
   std::optional<Error> lastError;
 

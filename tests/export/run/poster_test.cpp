@@ -3,7 +3,7 @@
 #include "export/core/templatefolder.h"
 #include "export/run/exportfixture.h"
 
-#include "quicktime/movie.h"
+#include "quicktime/atommovie.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,8 +41,8 @@ std::filesystem::path fsPath(const QString &path) {
   return std::filesystem::path(path.toStdString());
 }
 
-qt::Movie openMovie(const QString &path) {
-  auto movie = qt::Movie::open(fsPath(path));
+qt::AtomMovie openMovie(const QString &path) {
+  auto movie = qt::AtomMovie::open(fsPath(path));
   if (!movie)
     throw std::runtime_error(movie.error().message);
   return std::move(*movie);
@@ -93,8 +93,8 @@ protected:
   QString resizedTemplate(double width, double height, std::uint32_t timeScale,
                           std::uint64_t duration) {
     const QString name = QStringLiteral("resized");
-    const qt::Movie real = openMovie(wiredFolder() + "/url_int.mov");
-    qt::Movie copy = qt::Movie::create(timeScale);
+    const qt::AtomMovie real = openMovie(wiredFolder() + "/url_int.mov");
+    qt::AtomMovie copy = qt::AtomMovie::create(timeScale);
     if (!copy.insertTrackCopy(real, 0))
       throw std::runtime_error("the template's track cannot be copied");
     qt::TrackHeader header = copy.trackHeader(0);
@@ -132,8 +132,8 @@ TEST_P(PosterEachMode, PictureTrackAndTheTemplatesSpriteTrackScaledToTheCell) {
   ASSERT_EQ(composer().MyImgPos(5, 4), kCellHeight);
   EXPECT_TRUE(QFile::exists(media() + "/AC_QuickTime.js")) << "the run goes on after the poster";
 
-  const qt::Movie movie = openMovie(poster());
-  const qt::Movie sprite = openMovie(templatePath);
+  const qt::AtomMovie movie = openMovie(poster());
+  const qt::AtomMovie sprite = openMovie(templatePath);
   ASSERT_EQ(movie.trackCount(), 2);
 
   // The picture: one frame, the movie cell's JPEG as it lies in "media".
@@ -211,7 +211,7 @@ TEST_P(PosterForeignTemplate, ScaledToTheCellAndLastingAsLong) {
   composer().WiredCopyQTtrack(name);
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 
-  const qt::Movie movie = openMovie(poster());
+  const qt::AtomMovie movie = openMovie(poster());
   ASSERT_EQ(movie.trackCount(), 2);
   EXPECT_EQ(movie.trackBounds(1), (qt::Rect{0, 0, kCellWidth, kCellHeight}));
   EXPECT_EQ(movie.timeScale(), 600u);
@@ -236,7 +236,7 @@ TEST_F(PosterExport, TrackAlreadyNamedLikeTheTemplateIsReportedAndNoTrackAdded) 
   composer().WiredCopyQTtrack("url_start");
   EXPECT_EQ(dialogs.messages, QStringList{"already a SpriteTrack named : url_start"});
 
-  const qt::Movie movie = openMovie(poster());
+  const qt::AtomMovie movie = openMovie(poster());
   ASSERT_EQ(movie.trackCount(), 2);
   EXPECT_EQ(movie.trackName(1), "url_start");
   EXPECT_TRUE(movie.trackHeader(1).flags & qt::TrackHeader::kEnabled);
@@ -246,13 +246,13 @@ TEST_F(PosterExport, PictureTrackNamedLikeTheTemplateGetsTheTemplateTracksNameAn
   exportPage(0, 0);
   composer().ExportMovie();
   {
-    qt::Movie plain = openMovie(poster());
+    qt::AtomMovie plain = openMovie(poster());
     ASSERT_TRUE(plain.setTrackName(0, "url_int"));
     ASSERT_TRUE(plain.save(fsPath(poster())));
   }
   composer().WiredCopyQTtrack("url_int");
   EXPECT_EQ(dialogs.messages, QStringList{"already a SpriteTrack named : url_int"});
-  const qt::Movie movie = openMovie(poster());
+  const qt::AtomMovie movie = openMovie(poster());
   ASSERT_EQ(movie.trackCount(), 1);
   EXPECT_EQ(movie.handlerType(0), qt::fourcc("vide"));
   EXPECT_EQ(movie.trackName(0), "url_int");

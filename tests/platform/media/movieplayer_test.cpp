@@ -2,7 +2,7 @@
 
 #include "platform/media/controllerbar.h"
 #include "platform/media/framegrabber.h"
-#include "platform/media/movie.h"
+#include "platform/media/moviedecoder.h"
 #include "platform/media/movieplayer.h"
 
 #include <QAudioDevice>
@@ -19,7 +19,7 @@
 #include <string>
 
 using platform::FrameGrabber;
-using platform::Movie;
+using platform::MovieDecoder;
 using platform::MoviePlayer;
 
 namespace {
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(MoviePlayerTest, TakesTheMovieSizePlusTheController) {
   const QString path = testmovies::makeMovie(dir.filePath("qvga.mov"), 320, 240);
-  const std::unique_ptr<Movie> movie = Movie::open(path);
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(path);
   MoviePlayer player;
   player.setMovie(movie.get());
   EXPECT_TRUE(player.hasMovie());
@@ -82,7 +82,7 @@ class MoviePlayerStepTest : public MoviePlayerTest,
 TEST_P(MoviePlayerStepTest, StepsLandOnTheFrame) {
   const StepCase c = GetParam();
   const QString path = numbered(c.rate);
-  const std::unique_ptr<Movie> movie = Movie::open(path);
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(path);
   MoviePlayer player;
   player.setMovie(movie.get());
   QToolButton *forward = player.findChild<QToolButton *>("stepForwardButton");
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, MoviePlayerStepTest,
 
 TEST_F(MoviePlayerTest, ScrubbingMovesThePosition) {
   const QString path = numbered(10);
-  const std::unique_ptr<Movie> movie = Movie::open(path);
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(path);
   MoviePlayer player;
   QSignalSpy moved(&player, &MoviePlayer::positionChanged);
   player.setMovie(movie.get());
@@ -123,7 +123,7 @@ TEST_F(MoviePlayerTest, ScrubbingMovesThePosition) {
 
 TEST_F(MoviePlayerTest, PlayingAndPausingKeepsAFramePosition) {
   const QString path = numbered(10);
-  const std::unique_ptr<Movie> movie = Movie::open(path);
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(path);
   MoviePlayer player;
   player.setMovie(movie.get());
   player.show();
@@ -146,7 +146,7 @@ TEST_F(MoviePlayerTest, WithoutAMovieTheControllerDoesNothing) {
   player.setPosition(2.0);
   EXPECT_FALSE(player.hasMovie());
   EXPECT_EQ(player.position(), 0.0);
-  const std::unique_ptr<Movie> movie = Movie::open(numbered(10));
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(numbered(10));
   player.setMovie(movie.get());
   player.setMovie(nullptr);
   EXPECT_FALSE(player.hasMovie());
@@ -157,7 +157,7 @@ TEST_F(MoviePlayerTest, DamagedMovieDoesNotBringThePlayerDown) {
                                               {"-movflags", "+faststart"});
   const QString cut =
       testmovies::truncatedCopy(whole, dir.filePath("cut.mp4"), QFile(whole).size() / 3);
-  const std::unique_ptr<Movie> movie = Movie::open(cut);
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(cut);
   ASSERT_TRUE(movie);
   MoviePlayer player;
   player.setMovie(movie.get());

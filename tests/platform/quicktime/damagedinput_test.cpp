@@ -2,7 +2,7 @@
 #include "platform/quicktime/moviebytes.h"
 #include "platform/quicktime/tempfolder.h"
 
-#include "quicktime/movie.h"
+#include "quicktime/atommovie.h"
 #include "quicktime/qtatomcontainer.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ void PrintTo(const DamageCase &c, std::ostream *os) { *os << c.name; }
 class QuickTimeDamagedInput : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(QuickTimeDamagedInput, IsAnError) {
-  auto movie = Movie::fromBytes(GetParam().bytes);
+  auto movie = AtomMovie::fromBytes(GetParam().bytes);
   ASSERT_FALSE(movie);
   EXPECT_EQ(movie.error().kind, GetParam().kind) << movie.error().message;
   EXPECT_NE(movie.error().message.find(GetParam().names), std::string::npos)
@@ -129,11 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QuickTimeDamagedInput, FileThatIsMissingOrDamagedIsNamed) {
   TempFolder folder;
-  auto missing = Movie::open(folder / "missing.mov");
+  auto missing = AtomMovie::open(folder / "missing.mov");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind, ErrorKind::Io) << missing.error().message;
   writeFile(folder / "damaged.mov", nested(40));
-  auto damaged = Movie::open(folder / "damaged.mov");
+  auto damaged = AtomMovie::open(folder / "damaged.mov");
   ASSERT_FALSE(damaged);
   EXPECT_EQ(damaged.error().kind, ErrorKind::TooDeep) << damaged.error().message;
   EXPECT_EQ(damaged.error().message.rfind((folder / "damaged.mov").string() + ": ", 0), 0u)
@@ -145,7 +145,7 @@ TEST(QuickTimeDamagedInput, FileThatIsMissingOrDamagedIsNamed) {
 TEST(QuickTimeDamagedInput, UserDataThatIsNoAtomsIsKeptWhole) {
   const Bytes items = join({be32(100), text("name"), text("abc")});
   const Bytes bytes = withAtomPayload("udta", items);
-  auto movie = Movie::fromBytes(bytes);
+  auto movie = AtomMovie::fromBytes(bytes);
   ASSERT_TRUE(movie) << movie.error().message;
   const Atom *udta = movie->atoms()[1].descendant({fourcc("trak"), fourcc("udta")});
   ASSERT_NE(udta, nullptr);
@@ -163,7 +163,7 @@ TEST(QuickTimeDamagedInput, UserDataNestedTooDeepIsRefused) {
   Bytes inner = atom("name", text("x"));
   for (int i = 0; i < kMaxAtomDepth; ++i)
     inner = atom("udta", inner);
-  auto movie = Movie::fromBytes(withAtomPayload("udta", inner));
+  auto movie = AtomMovie::fromBytes(withAtomPayload("udta", inner));
   ASSERT_FALSE(movie);
   EXPECT_EQ(movie.error().kind, ErrorKind::TooDeep) << movie.error().message;
 }
@@ -171,7 +171,7 @@ TEST(QuickTimeDamagedInput, UserDataNestedTooDeepIsRefused) {
 TEST(QuickTimeDamagedInput, EveryTruncationIsRefusedOrReadable) {
   const Bytes whole = sampleMovie({.moovFirst = false});
   for (std::size_t length = 0; length < whole.size(); ++length) {
-    auto movie = Movie::fromBytes(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
+    auto movie = AtomMovie::fromBytes(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
     // A cut after the movie atom can still leave a movie whose media lies past the end.
     if (movie)
       EXPECT_FALSE(movie->trackSamples(0)) << "cut at " << length;
@@ -184,9 +184,9 @@ TEST(QuickTimeDamagedInput, ChunksOutsideTheMediaAreRefusedOnCopy) {
   const Bytes stco = text("stco");
   auto at = std::search(bytes.begin(), bytes.end(), stco.begin(), stco.end());
   writeU32(bytes.data() + (at - bytes.begin()) + 12, 0x7FFFFFF0);
-  auto damaged = Movie::fromBytes(bytes);
+  auto damaged = AtomMovie::fromBytes(bytes);
   ASSERT_TRUE(damaged);
-  auto destination = Movie::fromBytes(sampleMovie());
+  auto destination = AtomMovie::fromBytes(sampleMovie());
   auto inserted = destination->insertTrackCopy(*damaged, 0);
   ASSERT_FALSE(inserted);
   EXPECT_EQ(inserted.error().kind, ErrorKind::Malformed) << inserted.error().message;
@@ -199,7 +199,7 @@ TEST(QuickTimeDamagedInput, ChunksOutsideTheMediaAreRefusedOnCopy) {
 TEST(QuickTimeDamagedInput, ChunksClaimingMoreSamplesThanTheTrackHas) {
   Bytes bytes =
       withAtomPayload("stsc", join({be32(0), be32(1), be32(1), be32(0xFFFFFFFF), be32(1)}));
-  auto movie = Movie::fromBytes(bytes);
+  auto movie = AtomMovie::fromBytes(bytes);
   ASSERT_TRUE(movie);
   EXPECT_FALSE(movie->trackSamples(0));
 }
@@ -235,22 +235,22 @@ TEST(QuickTimeDamagedInput, FormerFuzzerFindings) {
   for (const auto &entry : std::filesystem::directory_iterator(folder)) {
     ++files;
     SCOPED_TRACE(entry.path().filename().string());
-    auto movie = Movie::fromBytes(testing::readFile(entry.path()));
+    auto movie = AtomMovie::fromBytes(testing::readFile(entry.path()));
     if (!movie)
       continue;
     auto same = movie->toBytes();
     ASSERT_TRUE(same);
-    auto reread = Movie::fromBytes(*same);
+    auto reread = AtomMovie::fromBytes(*same);
     ASSERT_TRUE(reread) << reread.error().message;
     EXPECT_EQ(*reread->toBytes(), *same);
-    Movie destination = Movie::create();
+    AtomMovie destination = AtomMovie::create();
     for (int i = 0; i < movie->trackCount(); ++i) {
       (void)movie->trackSamples(i);
       (void)destination.insertTrackCopy(*movie, i);
     }
     auto written = destination.toBytes();
     ASSERT_TRUE(written);
-    EXPECT_TRUE(Movie::fromBytes(*written));
+    EXPECT_TRUE(AtomMovie::fromBytes(*written));
   }
   EXPECT_GT(files, 0);
 }

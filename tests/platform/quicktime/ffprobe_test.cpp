@@ -1,8 +1,8 @@
 // FFmpeg, a reader that shares no code with ours, agrees on what we write.
 #include "platform/quicktime/tempfolder.h"
 
+#include "quicktime/atommovie.h"
 #include "quicktime/editablemovie.h"
-#include "quicktime/movie.h"
 #include "quicktime/vantelmovie.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ class QuickTimeFfprobeTemplate : public ::testing::TestWithParam<const char *> {
 
 TEST_P(QuickTimeFfprobeTemplate, IsOneStreamOfTheSpriteTracksDuration) {
   const auto file = wiredTemplate(GetParam());
-  auto movie = Movie::open(file);
+  auto movie = AtomMovie::open(file);
   ASSERT_TRUE(movie) << movie.error().message;
   const auto streams = probe(file);
   ASSERT_EQ(streams.size(), 1u);
@@ -122,7 +122,7 @@ TEST(QuickTimeFfprobe, PosterWithInsertedSpriteTrack) {
   EXPECT_EQ(streams[0].at("codec_name"), "mjpeg");
   EXPECT_EQ(streams[1].at("codec_tag_string"), "sprt");
   EXPECT_EQ(streamBytes(file, 0), readFile(stillImage()));
-  auto original = Movie::open(wiredTemplate("url_ext"));
+  auto original = AtomMovie::open(wiredTemplate("url_ext"));
   ASSERT_TRUE(original);
   EXPECT_EQ(streamBytes(file, 1), original->trackSamples(0)->at(0));
 }

@@ -2,8 +2,8 @@
 #include "platform/quicktime/moviebytes.h"
 #include "platform/quicktime/tempfolder.h"
 
+#include "quicktime/atommovie.h"
 #include "quicktime/editablemovie.h"
-#include "quicktime/movie.h"
 #include "quicktime/qtatomcontainer.h"
 #include "quicktime/sampletables.h"
 #include "quicktime/vantelmovie.h"
@@ -16,17 +16,17 @@ namespace {
 
 using namespace testing;
 
-Movie reread(Movie &movie, const std::filesystem::path &file) {
+AtomMovie reread(AtomMovie &movie, const std::filesystem::path &file) {
   auto saved = movie.save(file);
   EXPECT_TRUE(saved) << (saved ? "" : saved.error().message);
-  auto again = Movie::open(file);
+  auto again = AtomMovie::open(file);
   EXPECT_TRUE(again) << (again ? "" : again.error().message);
   return std::move(*again);
 }
 
 TEST(QuickTimeEdit, DurationNameLayerAndEnabledReachTheFile) {
   TempFolder folder;
-  auto movie = Movie::fromBytes(sampleMovie());
+  auto movie = AtomMovie::fromBytes(sampleMovie());
   ASSERT_TRUE(movie);
   movie->setDuration(4321);
   ASSERT_TRUE(movie->setTrackName(0, "caf\xC3\xA9 \x01raw"));
@@ -35,7 +35,7 @@ TEST(QuickTimeEdit, DurationNameLayerAndEnabledReachTheFile) {
   header.flags &= ~TrackHeader::kEnabled;
   movie->setTrackHeader(0, header);
 
-  Movie again = reread(*movie, folder / "edited.mov");
+  AtomMovie again = reread(*movie, folder / "edited.mov");
   EXPECT_EQ(again.duration(), 4321u);
   EXPECT_EQ(again.trackName(0), "caf\xC3\xA9 \x01raw");
   EXPECT_EQ(again.trackHeader(0).layer, -100);
@@ -55,7 +55,7 @@ TEST(QuickTimeEdit, NameGivenToATrackWithoutUserData) {
   TempFolder folder;
   auto still = EditableMovie::openStillImage(stillImage());
   ASSERT_TRUE(still) << still.error().message;
-  Movie movie = still->movie();
+  AtomMovie movie = still->movie();
   EXPECT_EQ(movie.trackName(0), "");
   ASSERT_TRUE(movie.setTrackName(0, "url_int"));
   EXPECT_EQ(reread(movie, folder / "named.mov").trackName(0), "url_int");
@@ -63,10 +63,10 @@ TEST(QuickTimeEdit, NameGivenToATrackWithoutUserData) {
 
 TEST(QuickTimeEdit, DisplayMappingScalesTheBounds) {
   TempFolder folder;
-  auto movie = Movie::fromBytes(sampleMovie());
+  auto movie = AtomMovie::fromBytes(sampleMovie());
   ASSERT_TRUE(movie);
   ASSERT_TRUE(movie->mapTrack(0, movie->trackBounds(0), Rect{0, 0, 400, 90}));
-  Movie again = reread(*movie, folder / "mapped.mov");
+  AtomMovie again = reread(*movie, folder / "mapped.mov");
   EXPECT_EQ(again.trackBounds(0), (Rect{0, 0, 400, 90}));
   const Matrix m = again.trackHeader(0).matrix;
   EXPECT_EQ(m.values[0], 0x28000); // 2.5
@@ -81,16 +81,16 @@ TEST(QuickTimeEdit, DisplayMappingScalesTheBounds) {
 TEST(QuickTimeEdit, InsertedTrackIsACompleteCopy) {
   TempFolder folder;
   // Destination keeps time in thousandths, the source in 600ths: track durations must be rescaled.
-  auto destination =
-      Movie::fromBytes(sampleMovie({.movieScale = 1000, .trackDuration = 3000, .name = "Picture"}));
-  auto source =
-      Movie::fromBytes(sampleMovie({.moovFirst = false, .trackDuration = 1200, .name = "Sprites"}));
+  auto destination = AtomMovie::fromBytes(
+      sampleMovie({.movieScale = 1000, .trackDuration = 3000, .name = "Picture"}));
+  auto source = AtomMovie::fromBytes(
+      sampleMovie({.moovFirst = false, .trackDuration = 1200, .name = "Sprites"}));
   ASSERT_TRUE(destination && source);
   auto added = destination->insertTrackCopy(*source, 0);
   ASSERT_TRUE(added) << added.error().message;
   EXPECT_EQ(*added, 1);
 
-  Movie again = reread(*destination, folder / "inserted.mov");
+  AtomMovie again = reread(*destination, folder / "inserted.mov");
   ASSERT_EQ(again.trackCount(), 2);
   EXPECT_EQ(again.trackName(1), "Sprites");
   EXPECT_EQ(again.trackHeader(0).trackId, 1u);
@@ -117,11 +117,11 @@ TEST(QuickTimeEdit, InsertedTrackIsACompleteCopy) {
 
 TEST(QuickTimeEdit, WideChunkOffsetsAreMovedToo) {
   TempFolder folder;
-  auto destination = Movie::fromBytes(sampleMovie({.wideOffsets = true}));
-  auto source = Movie::fromBytes(sampleMovie());
+  auto destination = AtomMovie::fromBytes(sampleMovie({.wideOffsets = true}));
+  auto source = AtomMovie::fromBytes(sampleMovie());
   ASSERT_TRUE(destination && source);
   ASSERT_TRUE(destination->insertTrackCopy(*source, 0));
-  Movie again = reread(*destination, folder / "wide.mov");
+  AtomMovie again = reread(*destination, folder / "wide.mov");
   EXPECT_NE(again.atoms()[1].descendant(
                 {fourcc("trak"), fourcc("mdia"), fourcc("minf"), fourcc("stbl"), fourcc("co64")}),
             nullptr);
@@ -133,7 +133,7 @@ TEST(QuickTimeEdit, SaveReplacesTheFileAndLeavesNothingBeside) {
   TempFolder folder;
   const auto file = folder / "movie.mov";
   writeFile(file, text("an older file of the same name"));
-  auto movie = Movie::fromBytes(sampleMovie());
+  auto movie = AtomMovie::fromBytes(sampleMovie());
   ASSERT_TRUE(movie);
   ASSERT_TRUE(movie->save(file));
   EXPECT_EQ(readFile(file), sampleMovie());
@@ -190,7 +190,7 @@ TEST(QuickTimeEditableMovie, CreatedWhereNoFileIsIsAnEmptyMovieAtOnce) {
   TempFolder folder;
   auto created = EditableMovie::create(folder / "new.mov");
   ASSERT_TRUE(created) << created.error().message;
-  auto onDisk = Movie::open(folder / "new.mov");
+  auto onDisk = AtomMovie::open(folder / "new.mov");
   ASSERT_TRUE(onDisk) << onDisk.error().message;
   EXPECT_EQ(onDisk->trackCount(), 0);
   EXPECT_FALSE(EditableMovie::create(folder / "no such folder" / "new.mov"));
@@ -199,7 +199,7 @@ TEST(QuickTimeEditableMovie, CreatedWhereNoFileIsIsAnEmptyMovieAtOnce) {
 TEST(QuickTimeEditableMovie, StillImageIsOneJpegFrame) {
   auto still = EditableMovie::openStillImage(stillImage());
   ASSERT_TRUE(still) << still.error().message;
-  const Movie &movie = still->movie();
+  const AtomMovie &movie = still->movie();
   ASSERT_EQ(movie.trackCount(), 1);
   EXPECT_EQ(movie.handlerType(0), fourcc("vide"));
   EXPECT_EQ(movie.trackHeader(0).width, 64);
@@ -245,9 +245,9 @@ TEST(QuickTimeEditableMovie, PosterIsWrittenWhenReleased) {
     EXPECT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), 1.0);
     // Until the poster is released, the file is the empty movie made at creation.
-    EXPECT_EQ(Movie::open(posterFile)->trackCount(), 0);
+    EXPECT_EQ(AtomMovie::open(posterFile)->trackCount(), 0);
   }
-  auto poster = Movie::open(posterFile);
+  auto poster = AtomMovie::open(posterFile);
   ASSERT_TRUE(poster) << poster.error().message;
   ASSERT_EQ(poster->trackCount(), 1);
   EXPECT_EQ(poster->duration(), 600u);
@@ -270,7 +270,7 @@ TEST(QuickTimeEditableMovie, SecondSegmentStartsWhereTheFirstEnded) {
   EXPECT_EQ(edits->entries[1].trackDuration, 300u);
   // Without SaveOnClose nothing is written at release.
   ASSERT_TRUE(movie->close());
-  EXPECT_EQ(Movie::open(folder / "two.mov")->trackCount(), 0);
+  EXPECT_EQ(AtomMovie::open(folder / "two.mov")->trackCount(), 0);
 }
 
 // The sprite-track step of the export, call by call, on a real poster and a real template.
@@ -305,7 +305,7 @@ TEST(QuickTimeVantel, SpriteTrackStepOnAPoster) {
   movie.qtFlush();
   EXPECT_FALSE(movie.lastError().has_value()) << movie.lastError()->message;
 
-  auto written = Movie::open(posterFile);
+  auto written = AtomMovie::open(posterFile);
   ASSERT_TRUE(written) << written.error().message;
   ASSERT_EQ(written->trackCount(), 2);
   EXPECT_EQ(written->handlerType(1), fourcc("sprt"));
@@ -315,7 +315,7 @@ TEST(QuickTimeVantel, SpriteTrackStepOnAPoster) {
   EXPECT_EQ(written->trackBounds(1), (Rect{0, 0, 320, 256}));
   EXPECT_EQ(written->duration(), std::uint64_t(sprite.qtDuration()));
   // The template file itself is not written back.
-  auto original = Movie::open(wiredTemplate("url_int"));
+  auto original = AtomMovie::open(wiredTemplate("url_int"));
   EXPECT_EQ(original->trackBounds(0), (Rect{0, 0, 320, 240}));
   EXPECT_EQ(*written->trackSamples(1), *original->trackSamples(0));
   EXPECT_EQ((*written->trackSamples(0))[0], readFile(stillImage()));
@@ -352,7 +352,7 @@ TEST(QuickTimeVantel, InsertingFromTheSameMovie) {
   movie.qtInsertTrack(movie.qtTrack(0), std::nullopt, true);
   movie.qtFlush();
   EXPECT_FALSE(movie.lastError().has_value());
-  auto again = Movie::open(folder / "self.mov");
+  auto again = AtomMovie::open(folder / "self.mov");
   ASSERT_EQ(again->trackCount(), 2);
   EXPECT_EQ(*again->trackSamples(0), *again->trackSamples(1));
 }

@@ -1,7 +1,7 @@
 // Reading a movie and writing it back untouched gives the same bytes, whatever its layout.
 #include "platform/quicktime/moviebytes.h"
 
-#include "quicktime/movie.h"
+#include "quicktime/atommovie.h"
 #include "quicktime/sampletables.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace {
 using namespace testing;
 
 TEST(QuickTimeRead, FieldsOfAHandMadeMovie) {
-  auto movie = Movie::fromBytes(sampleMovie());
+  auto movie = AtomMovie::fromBytes(sampleMovie());
   ASSERT_TRUE(movie) << movie.error().message;
   EXPECT_EQ(movie->timeScale(), 600u);
   EXPECT_EQ(movie->duration(), 1200u);
@@ -45,7 +45,7 @@ class QuickTimeRoundTrip : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(QuickTimeRoundTrip, WritesTheSameBytes) {
   const Bytes original = sampleMovie(GetParam().options);
-  auto movie = Movie::fromBytes(original);
+  auto movie = AtomMovie::fromBytes(original);
   ASSERT_TRUE(movie) << movie.error().message;
   auto written = movie->toBytes();
   ASSERT_TRUE(written) << written.error().message;
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(QuickTimeRoundTrip, UnknownAtomsAndTerminatorsSurvive) {
-  auto movie = Movie::fromBytes(sampleMovie());
+  auto movie = AtomMovie::fromBytes(sampleMovie());
   ASSERT_TRUE(movie);
   const Atom *unknown = nullptr;
   for (const Atom &a : movie->atoms())

@@ -2,7 +2,7 @@
 #include "platform/quicktime/tempfolder.h"
 
 #include "quicktime/atomdump.h"
-#include "quicktime/movie.h"
+#include "quicktime/atommovie.h"
 #include "quicktime/qtatomcontainer.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +36,13 @@ std::int32_t actionCode(const QtAtom *action) {
 }
 
 struct Template {
-  Movie movie;
+  AtomMovie movie;
   QtAtom properties;
   QtAtom keyFrame;
 };
 
 Template load(const std::string &name) {
-  auto movie = Movie::open(wiredTemplate(name));
+  auto movie = AtomMovie::open(wiredTemplate(name));
   EXPECT_TRUE(movie) << (movie ? "" : movie.error().message);
   const Atom *code = movie->atoms()[1].descendant(
       {fourcc("trak"), fourcc("mdia"), fourcc("minf"), fourcc("code")});
@@ -59,7 +59,7 @@ class QuickTimeSpriteTemplate : public ::testing::TestWithParam<const char *> {}
 
 TEST_P(QuickTimeSpriteTemplate, IsOneWiredSpriteTrackCoveringTheTrack) {
   const Template t = load(GetParam());
-  const Movie &movie = t.movie;
+  const AtomMovie &movie = t.movie;
   ASSERT_EQ(movie.trackCount(), 1);
   EXPECT_EQ(movie.handlerType(0), fourcc("sprt"));
   EXPECT_EQ(movie.trackName(0), GetParam());

@@ -1,5 +1,5 @@
 // A movie from a file or from bytes, checked before anything else reads it, and saved in place.
-#include "quicktime/movie.h"
+#include "quicktime/atommovie.h"
 
 #include "quicktime/movieatoms.h"
 #include "quicktime/sampletables.h"
@@ -10,7 +10,7 @@ namespace kelvory::quicktime {
 
 using namespace detail;
 
-Result<Movie> Movie::open(const std::filesystem::path &path) {
+Result<AtomMovie> AtomMovie::open(const std::filesystem::path &path) {
   auto source = ByteSource::openFile(path);
   if (!source)
     return source.error();
@@ -21,15 +21,15 @@ Result<Movie> Movie::open(const std::filesystem::path &path) {
   return movie;
 }
 
-Result<Movie> Movie::fromBytes(Bytes bytes) {
+Result<AtomMovie> AtomMovie::fromBytes(Bytes bytes) {
   return load(ByteSource::fromBytes(std::move(bytes)));
 }
 
-Result<Movie> Movie::load(std::shared_ptr<const ByteSource> source) {
+Result<AtomMovie> AtomMovie::load(std::shared_ptr<const ByteSource> source) {
   auto atoms = readTopLevelAtoms(*source);
   if (!atoms)
     return atoms.error();
-  Movie movie;
+  AtomMovie movie;
   movie.atoms_ = std::move(*atoms);
   movie.source_ = std::move(source);
   movie.layoutEnd_ = movie.source_->size();
@@ -38,8 +38,8 @@ Result<Movie> Movie::load(std::shared_ptr<const ByteSource> source) {
   return movie;
 }
 
-Movie Movie::create(std::uint32_t timeScale) {
-  Movie movie;
+AtomMovie AtomMovie::create(std::uint32_t timeScale) {
+  AtomMovie movie;
   Bytes ftyp;
   appendU32(ftyp, fourcc("qt  "));
   appendU32(ftyp, 0x20050300);
@@ -51,7 +51,7 @@ Movie Movie::create(std::uint32_t timeScale) {
   return movie;
 }
 
-Status Movie::validate() const {
+Status AtomMovie::validate() const {
   const Atom *movieAtom = moov();
   if (!movieAtom)
     return fail(ErrorKind::Missing, "no movie atom ('moov')");
@@ -114,7 +114,7 @@ Status Movie::validate() const {
   return {};
 }
 
-Status Movie::save(const std::filesystem::path &path) {
+Status AtomMovie::save(const std::filesystem::path &path) {
   // Replaced only once the new movie is whole on disk; a movie keeps no permissions of an older
   // file of its name, as a newly made document would not.
   platform::AtomicFile file(path, platform::AtomicFile::ReadOnlyTarget::Replace);

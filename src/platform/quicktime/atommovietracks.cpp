@@ -1,6 +1,6 @@
 // Tracks added to a movie: copied from another movie, made from samples, or a stretch of another
 // movie appended after this one's end.
-#include "quicktime/movie.h"
+#include "quicktime/atommovie.h"
 
 #include "quicktime/movieatoms.h"
 #include "quicktime/sampletables.h"
@@ -24,7 +24,7 @@ std::uint64_t rescale(std::uint64_t value, std::uint32_t to, std::uint32_t from)
 
 } // namespace
 
-std::uint64_t Movie::appendMediaData(Bytes data) {
+std::uint64_t AtomMovie::appendMediaData(Bytes data) {
   Atom mdat = Atom::leaf(fourcc("mdat"), std::move(data));
   const std::uint64_t header = mdat.headerSize();
   mdat.origin = AtomOrigin{layoutEnd_, header, mdat.totalSize()};
@@ -33,7 +33,7 @@ std::uint64_t Movie::appendMediaData(Bytes data) {
   return atoms_.back().origin->offset + header;
 }
 
-std::uint32_t Movie::takeTrackId() {
+std::uint32_t AtomMovie::takeTrackId() {
   std::uint32_t highest = 0;
   for (const Atom *trak : tracks())
     highest = std::max(
@@ -47,7 +47,7 @@ std::uint32_t Movie::takeTrackId() {
   return id;
 }
 
-Result<int> Movie::insertTrackCopy(const Movie &from, int index) {
+Result<int> AtomMovie::insertTrackCopy(const AtomMovie &from, int index) {
   if (index < 0 || index >= from.trackCount())
     return fail(ErrorKind::BadRequest, "no track " + std::to_string(index) + " to copy");
   Atom copy = from.track(index);
@@ -132,7 +132,7 @@ Result<int> Movie::insertTrackCopy(const Movie &from, int index) {
   return trackCount() - 1;
 }
 
-int Movie::addTrack(const NewTrack &track) {
+int AtomMovie::addTrack(const NewTrack &track) {
   Bytes media;
   std::vector<std::uint32_t> sizes;
   TimeToSample stts;
@@ -252,8 +252,8 @@ int Movie::addTrack(const NewTrack &track) {
   return trackCount() - 1;
 }
 
-Status Movie::appendSegment(const Movie &from, double position, double length,
-                            const ProgressCallback &progress) {
+Status AtomMovie::appendSegment(const AtomMovie &from, double position, double length,
+                                const ProgressCallback &progress) {
   if (!(position >= 0) || !(length >= 0))
     return fail(ErrorKind::BadRequest,
                 "a segment needs a position and a length of zero or more seconds");

@@ -2,7 +2,7 @@
 #include "support/testpictures.h"
 
 #include "platform/media/framegrabber.h"
-#include "platform/media/movie.h"
+#include "platform/media/moviedecoder.h"
 
 #include <QFile>
 #include <QImage>
@@ -14,7 +14,7 @@
 #include <string>
 
 using platform::FrameGrabber;
-using platform::Movie;
+using platform::MovieDecoder;
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST_P(MovieSizeTest, ReportsTheSizeAsDisplayed) {
   const SizeCase &c = GetParam();
   const QString path =
       testmovies::makeMovie(file(QString::fromLatin1(c.name)), c.width, c.height, 1.0, 10, c.extra);
-  const std::unique_ptr<Movie> movie = Movie::open(path);
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(path);
   ASSERT_TRUE(movie);
   EXPECT_EQ(movie->movieWidth(), c.displayWidth);
   EXPECT_EQ(movie->movieHeight(), c.displayHeight);
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MovieTest, SoundOnlyFileIsAMovieWithoutHeight) {
   const QString path = file("sound.mov");
   testmovies::makeSoundOnly(path);
-  const std::unique_ptr<Movie> movie = Movie::open(path);
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(path);
   ASSERT_TRUE(movie);
   EXPECT_EQ(movie->movieHeight(), 0);
   EXPECT_FALSE(movie->hasVideo());
@@ -88,9 +88,9 @@ TEST_F(MovieTest, StillPicturesRenamedAsMoviesAreNotMovies) {
   ASSERT_TRUE(picture.save(file("jpeg.mov"), "JPEG"));
   // A movie container around one picture is a still as well.
   testmovies::runFfmpeg({"-i", file("png.mov"), "-frames:v", "1", "-c:v", "png", file("one.mov")});
-  EXPECT_FALSE(Movie::open(file("png.mov")));
-  EXPECT_FALSE(Movie::open(file("jpeg.mov")));
-  EXPECT_FALSE(Movie::open(file("one.mov")));
+  EXPECT_FALSE(MovieDecoder::open(file("png.mov")));
+  EXPECT_FALSE(MovieDecoder::open(file("jpeg.mov")));
+  EXPECT_FALSE(MovieDecoder::open(file("one.mov")));
 }
 
 TEST_F(MovieTest, FilesThatAreNoMoviesOpenAsNothing) {
@@ -103,11 +103,11 @@ TEST_F(MovieTest, FilesThatAreNoMoviesOpenAsNothing) {
   const QString whole = testmovies::makeMovie(file("whole.mp4"), 320, 240, 2.0);
   const QString half = testmovies::truncatedCopy(whole, file("half.mp4"), QFile(whole).size() / 2);
 
-  EXPECT_FALSE(Movie::open(file("notes.mov")));
-  EXPECT_FALSE(Movie::open(file("empty.mp4")));
-  EXPECT_FALSE(Movie::open(file("missing.mov")));
-  EXPECT_FALSE(Movie::open(half));
-  EXPECT_FALSE(Movie::open(QString()));
+  EXPECT_FALSE(MovieDecoder::open(file("notes.mov")));
+  EXPECT_FALSE(MovieDecoder::open(file("empty.mp4")));
+  EXPECT_FALSE(MovieDecoder::open(file("missing.mov")));
+  EXPECT_FALSE(MovieDecoder::open(half));
+  EXPECT_FALSE(MovieDecoder::open(QString()));
 }
 
 TEST_F(MovieTest, PlaylistUnderAMovieNameIsNotFollowed) {
@@ -121,13 +121,13 @@ TEST_F(MovieTest, PlaylistUnderAMovieNameIsNotFollowed) {
   ASSERT_TRUE(concat.open(QIODevice::WriteOnly));
   concat.write("ffconcat version 1.0\nfile '" + QFile::encodeName(target) + "'\n");
   concat.close();
-  EXPECT_FALSE(Movie::open(file("playlist.mov")));
-  EXPECT_FALSE(Movie::open(file("concat.mov")));
+  EXPECT_FALSE(MovieDecoder::open(file("playlist.mov")));
+  EXPECT_FALSE(MovieDecoder::open(file("concat.mov")));
 }
 
 TEST_F(MovieTest, NameWithAColonIsAFileName) {
   const QString path = testmovies::makeMovie(file("take:two.mov"), 320, 240);
-  const std::unique_ptr<Movie> movie = Movie::open(path);
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(path);
   ASSERT_TRUE(movie);
   EXPECT_EQ(movie->movieWidth(), 320);
 }
@@ -137,7 +137,7 @@ TEST_F(MovieTest, TruncatedMovieWithItsIndexFirstNeverCrashes) {
                                               {"-movflags", "+faststart", "-g", "10"});
   const QString cut =
       testmovies::truncatedCopy(whole, file("cut.mp4"), QFile(whole).size() * 2 / 3);
-  const std::unique_ptr<Movie> movie = Movie::open(cut);
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(cut);
   ASSERT_TRUE(movie); // the index is whole; the frames after the cut are missing
   EXPECT_EQ(movie->movieWidth(), 320);
   EXPECT_FALSE(movie->frameAt(0.0).isNull());
@@ -160,7 +160,7 @@ TEST_F(MovieTest, DamagedMovieNeverCrashes) {
   damaged.seek(0);
   damaged.write(bytes);
   damaged.close();
-  const std::unique_ptr<Movie> movie = Movie::open(whole);
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(whole);
   ASSERT_TRUE(movie);
   for (const double at : {0.0, 0.7, 1.9})
     movie->frameAt(at);
@@ -182,7 +182,7 @@ void PrintTo(const FrameCase &c, std::ostream *os) { *os << frameCaseName(c); }
 class FrameAtTest : public MovieTest, public ::testing::WithParamInterface<FrameCase> {};
 
 TEST_P(FrameAtTest, IsTheLastFrameStartingAtOrBeforeThePosition) {
-  const std::unique_ptr<Movie> movie = Movie::open(numbered());
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(numbered());
   ASSERT_TRUE(movie);
   EXPECT_EQ(testmovies::frameNumberOf(movie->frameAt(GetParam().seconds)), GetParam().frame);
 }
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return frameCaseName(info.param); });
 
 TEST_F(MovieTest, FramesInAnyOrderComeOutRight) {
-  const std::unique_ptr<Movie> movie = Movie::open(numbered());
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(numbered());
   ASSERT_TRUE(movie);
   for (const int frame : {27, 3, 14, 13, 29, 0, 10, 9})
     EXPECT_EQ(testmovies::frameNumberOf(movie->frameAt(frame / 10.0)), frame) << frame;

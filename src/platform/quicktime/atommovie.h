@@ -52,15 +52,15 @@ using ProgressCallback = std::function<void(double fraction)>;
 // atoms added since are given places past its end. Writing maps every offset to where its bytes
 // land.
 //
-// Defined in four files: moviefile.cpp opens, checks and saves; movie.cpp reads and edits headers,
-// names, bounds and samples; movietracks.cpp adds tracks; movielayout.cpp lays out the bytes
-// written, chunk offsets included.
-class Movie {
+// Defined in four files: atommoviefile.cpp opens, checks and saves; atommovie.cpp reads and edits
+// headers, names, bounds and samples; atommovietracks.cpp adds tracks; atommovielayout.cpp lays
+// out the bytes written, chunk offsets included.
+class AtomMovie {
 public:
-  static Result<Movie> open(const std::filesystem::path &path);
-  static Result<Movie> fromBytes(Bytes bytes);
+  static Result<AtomMovie> open(const std::filesystem::path &path);
+  static Result<AtomMovie> fromBytes(Bytes bytes);
   // An empty movie: a file type atom and a movie header, no tracks.
-  static Movie create(std::uint32_t timeScale = 600);
+  static AtomMovie create(std::uint32_t timeScale = 600);
 
   const std::filesystem::path &path() const { return path_; }
   const std::vector<Atom> &atoms() const { return atoms_; }
@@ -87,11 +87,11 @@ public:
 
   // Adds a copy of another movie's track as the last track, its sample data copied into this movie.
   // Returns the new track's index.
-  Result<int> insertTrackCopy(const Movie &from, int index);
+  Result<int> insertTrackCopy(const AtomMovie &from, int index);
   int addTrack(const NewTrack &track);
   // Appends [position, position + length) of every track of from, in seconds, after this movie's
   // end.
-  Status appendSegment(const Movie &from, double position, double length,
+  Status appendSegment(const AtomMovie &from, double position, double length,
                        const ProgressCallback &progress = {});
 
   // Writes the movie, replacing path atomically; the movie then refers to the written file.
@@ -99,8 +99,8 @@ public:
   Result<Bytes> toBytes() const;
 
 private:
-  Movie() = default;
-  static Result<Movie> load(std::shared_ptr<const ByteSource> source);
+  AtomMovie() = default;
+  static Result<AtomMovie> load(std::shared_ptr<const ByteSource> source);
   Status validate() const;
 
   Atom *moov();

@@ -1,5 +1,5 @@
 // The bytes of a movie as written: every atom where it lands, every chunk offset moved with it.
-#include "quicktime/movie.h"
+#include "quicktime/atommovie.h"
 
 #include "quicktime/movieatoms.h"
 #include "quicktime/sampletables.h"
@@ -10,7 +10,7 @@ namespace kelvory::quicktime {
 
 using namespace detail;
 
-Status Movie::write(const Sink &sink) const {
+Status AtomMovie::write(const Sink &sink) const {
   std::vector<Atom> top = atoms_;
   // A size-0 atom runs to the end of the file, so only the last one may keep that form.
   for (std::size_t i = 0; i + 1 < top.size(); ++i)
@@ -94,7 +94,7 @@ Status Movie::write(const Sink &sink) const {
   return {};
 }
 
-Result<Bytes> Movie::toBytes() const {
+Result<Bytes> AtomMovie::toBytes() const {
   Bytes out;
   auto written = write([&out](ByteView bytes) {
     appendBytes(out, bytes);

@@ -1,4 +1,4 @@
-#include "platform/media/movie.h"
+#include "platform/media/moviedecoder.h"
 
 #include "platform/media/avhandles.h"
 #include "platform/media/avimage.h"
@@ -49,7 +49,7 @@ int uprightRotation(const AVStream &stream) {
 
 } // namespace
 
-struct Movie::State {
+struct MovieDecoder::State {
   std::filesystem::path file;
   av::FormatHandle format;
   int videoIndex = -1;
@@ -69,7 +69,7 @@ struct Movie::State {
   av::FrameHandle decodeAt(int64_t target);
 };
 
-bool Movie::State::openDecoder() {
+bool MovieDecoder::State::openDecoder() {
   if (decoder)
     return true;
   if (decoderFailed)
@@ -94,7 +94,7 @@ bool Movie::State::openDecoder() {
 
 // Seeks to the key frame at or before `target` and decodes forward, keeping the last frame
 // that starts at or before it: the frame a player shows at that time.
-av::FrameHandle Movie::State::decodeAt(int64_t target) {
+av::FrameHandle MovieDecoder::State::decodeAt(int64_t target) {
   if (av_seek_frame(format.get(), videoIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
     av_seek_frame(format.get(), videoIndex, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
   avcodec_flush_buffers(decoder.get());
@@ -154,11 +154,11 @@ av::FrameHandle Movie::State::decodeAt(int64_t target) {
   return kept;
 }
 
-std::unique_ptr<Movie> Movie::open(const QString &path) {
+std::unique_ptr<MovieDecoder> MovieDecoder::open(const QString &path) {
   return open(std::filesystem::path(QFile::encodeName(path).toStdString()));
 }
 
-std::unique_ptr<Movie> Movie::open(const std::filesystem::path &path) {
+std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::filesystem::path &path) {
   if (path.empty())
     return nullptr;
   AVDictionary *options = nullptr;
@@ -223,26 +223,26 @@ std::unique_ptr<Movie> Movie::open(const std::filesystem::path &path) {
     if (state->duration <= 0 && video->duration != AV_NOPTS_VALUE && video->duration > 0)
       state->duration = video->duration * av_q2d(video->time_base);
   }
-  return std::unique_ptr<Movie>(new Movie(std::move(state)));
+  return std::unique_ptr<MovieDecoder>(new MovieDecoder(std::move(state)));
 }
 
-Movie::Movie(std::unique_ptr<State> state) : state_(std::move(state)) {}
-Movie::~Movie() = default;
+MovieDecoder::MovieDecoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
+MovieDecoder::~MovieDecoder() = default;
 
-const std::filesystem::path &Movie::file() const { return state_->file; }
+const std::filesystem::path &MovieDecoder::file() const { return state_->file; }
 
-int Movie::movieWidth() const {
+int MovieDecoder::movieWidth() const {
   return state_->rotation % 180 ? state_->frameHeight : state_->frameWidth;
 }
 
-int Movie::movieHeight() const {
+int MovieDecoder::movieHeight() const {
   return state_->rotation % 180 ? state_->frameWidth : state_->frameHeight;
 }
 
-double Movie::duration() const { return state_->duration; }
-double Movie::frameDuration() const { return state_->frameDuration; }
+double MovieDecoder::duration() const { return state_->duration; }
+double MovieDecoder::frameDuration() const { return state_->frameDuration; }
 
-QImage Movie::frameAt(double seconds) {
+QImage MovieDecoder::frameAt(double seconds) {
   if (state_->videoIndex < 0 || !state_->openDecoder())
     return {};
   const AVStream *video = state_->video();

@@ -16,17 +16,17 @@ namespace platform {
 //
 // Its functions are virtual so that the application, which loads the media module on first use
 // (MediaSupport), can call them without linking the module.
-class Movie {
+class MovieDecoder {
 public:
   // The file as a movie, or nothing when it cannot be opened as one. A still picture that
   // FFmpeg would open too (a PNG or JPEG renamed .mov) is not a movie.
-  static std::unique_ptr<Movie> open(const std::filesystem::path &path);
+  static std::unique_ptr<MovieDecoder> open(const std::filesystem::path &path);
   // The same for a name in Qt's own encoding of file names.
-  static std::unique_ptr<Movie> open(const QString &path);
+  static std::unique_ptr<MovieDecoder> open(const QString &path);
 
-  virtual ~Movie();
-  Movie(const Movie &) = delete;
-  Movie &operator=(const Movie &) = delete;
+  virtual ~MovieDecoder();
+  MovieDecoder(const MovieDecoder &) = delete;
+  MovieDecoder &operator=(const MovieDecoder &) = delete;
 
   // The file, named by its bytes.
   virtual const std::filesystem::path &file() const;
@@ -45,7 +45,7 @@ public:
 
 private:
   struct State;
-  explicit Movie(std::unique_ptr<State> state);
+  explicit MovieDecoder(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
 

@@ -1,5 +1,5 @@
 // A movie read and edited in place: its headers, track names, bounds and samples.
-#include "quicktime/movie.h"
+#include "quicktime/atommovie.h"
 
 #include "quicktime/movieatoms.h"
 #include "quicktime/sampletables.h"
@@ -11,62 +11,62 @@ namespace kelvory::quicktime {
 
 using namespace detail;
 
-Atom *Movie::moov() {
+Atom *AtomMovie::moov() {
   for (Atom &atom : atoms_)
     if (atom.type == kMoov && atom.container)
       return &atom;
   return nullptr;
 }
 
-const Atom *Movie::moov() const { return const_cast<Movie *>(this)->moov(); }
+const Atom *AtomMovie::moov() const { return const_cast<AtomMovie *>(this)->moov(); }
 
-std::vector<Atom *> Movie::tracks() { return moov()->childrenOfType(kTrak); }
+std::vector<Atom *> AtomMovie::tracks() { return moov()->childrenOfType(kTrak); }
 
-std::vector<const Atom *> Movie::tracks() const { return moov()->childrenOfType(kTrak); }
+std::vector<const Atom *> AtomMovie::tracks() const { return moov()->childrenOfType(kTrak); }
 
-Atom &Movie::track(int index) { return *tracks().at(std::size_t(index)); }
+Atom &AtomMovie::track(int index) { return *tracks().at(std::size_t(index)); }
 
-const Atom &Movie::track(int index) const { return *tracks().at(std::size_t(index)); }
+const Atom &AtomMovie::track(int index) const { return *tracks().at(std::size_t(index)); }
 
-MovieHeader Movie::movieHeader() const {
+MovieHeader AtomMovie::movieHeader() const {
   return parsedOrDie(MovieHeader::parse(moov()->child(fourcc("mvhd"))->payload));
 }
 
-void Movie::storeMovieHeader(const MovieHeader &header) {
+void AtomMovie::storeMovieHeader(const MovieHeader &header) {
   header.store(moov()->child(fourcc("mvhd"))->payload);
 }
 
-std::uint32_t Movie::timeScale() const { return movieHeader().timeScale; }
+std::uint32_t AtomMovie::timeScale() const { return movieHeader().timeScale; }
 
-std::uint64_t Movie::duration() const { return movieHeader().duration; }
+std::uint64_t AtomMovie::duration() const { return movieHeader().duration; }
 
-void Movie::setDuration(std::uint64_t duration) {
+void AtomMovie::setDuration(std::uint64_t duration) {
   MovieHeader header = movieHeader();
   header.duration = duration;
   storeMovieHeader(header);
 }
 
-int Movie::trackCount() const { return int(tracks().size()); }
+int AtomMovie::trackCount() const { return int(tracks().size()); }
 
-TrackHeader Movie::trackHeader(int index) const {
+TrackHeader AtomMovie::trackHeader(int index) const {
   return parsedOrDie(TrackHeader::parse(track(index).child(fourcc("tkhd"))->payload));
 }
 
-void Movie::setTrackHeader(int index, const TrackHeader &header) {
+void AtomMovie::setTrackHeader(int index, const TrackHeader &header) {
   header.store(track(index).child(fourcc("tkhd"))->payload);
 }
 
-MediaHeader Movie::mediaHeader(int index) const {
+MediaHeader AtomMovie::mediaHeader(int index) const {
   return parsedOrDie(MediaHeader::parse(track(index).descendant({kMdia, fourcc("mdhd")})->payload));
 }
 
-FourCC Movie::handlerType(int index) const {
+FourCC AtomMovie::handlerType(int index) const {
   return parsedOrDie(
              HandlerReference::parse(track(index).descendant({kMdia, fourcc("hdlr")})->payload))
       .subtype;
 }
 
-Rect Movie::trackBounds(int index) const {
+Rect AtomMovie::trackBounds(int index) const {
   const TrackHeader header = trackHeader(index);
   const double xs[] = {0, header.width};
   const double ys[] = {0, header.height};
@@ -93,14 +93,14 @@ Rect Movie::trackBounds(int index) const {
   return {left, top, std::round(right) - left, std::round(bottom) - top};
 }
 
-std::string Movie::trackName(int index) const {
+std::string AtomMovie::trackName(int index) const {
   const Atom *name = track(index).descendant({kUdta, kName});
   if (!name)
     return {};
   return std::string(name->payload.begin(), name->payload.end());
 }
 
-Status Movie::setTrackName(int index, const std::string &name) {
+Status AtomMovie::setTrackName(int index, const std::string &name) {
   Atom &trak = track(index);
   Atom *udta = trak.child(kUdta);
   if (!udta) {
@@ -117,7 +117,7 @@ Status Movie::setTrackName(int index, const std::string &name) {
   return {};
 }
 
-Status Movie::mapTrack(int index, const Rect &source, const Rect &destination) {
+Status AtomMovie::mapTrack(int index, const Rect &source, const Rect &destination) {
   if (!(source.width > 0) || !(source.height > 0))
     return fail(ErrorKind::BadRequest, "cannot map from an empty rectangle");
   TrackHeader header = trackHeader(index);
@@ -136,7 +136,7 @@ Status Movie::mapTrack(int index, const Rect &source, const Rect &destination) {
   return {};
 }
 
-Result<Bytes> Movie::readMedia(std::uint64_t offset, std::uint64_t length) const {
+Result<Bytes> AtomMovie::readMedia(std::uint64_t offset, std::uint64_t length) const {
   for (const Atom &atom : atoms_) {
     if (!atom.origin)
       continue;
@@ -162,7 +162,7 @@ Result<Bytes> Movie::readMedia(std::uint64_t offset, std::uint64_t length) const
                                         " lies outside the movie's media data");
 }
 
-Result<std::vector<Bytes>> Movie::trackSamples(int index) const {
+Result<std::vector<Bytes>> AtomMovie::trackSamples(int index) const {
   const Atom *stbl = sampleTable(track(index));
   std::vector<Bytes> samples;
   if (!stbl || !stbl->child(fourcc("stsc")) || !stbl->child(fourcc("stsz")) ||
