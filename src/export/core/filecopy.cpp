@@ -1,7 +1,6 @@
 #include "export/core/filecopy.h"
 
 #include "platform/atomicfile/atomicfile.h"
-#include "platform/base/bundle.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,15 +164,6 @@ bool copyFolder(const QString &source, const QString &destination, const YieldFu
 }
 
 } // namespace
-
-QString templateFolder(const QString &applicationDirPath) {
-  // The rule by which the application object finds its resources too, so that the two never
-  // disagree on an installed layout; in the build folder the templates lie beside the executable.
-  const QString base = platform::isBundleAt(applicationDirPath)
-                           ? platform::bundleResourceFolderAt(applicationDirPath).AbsolutePath()
-                           : applicationDirPath;
-  return QDir(base).filePath(QStringLiteral("Wired"));
-}
 
 bool copyFile(const QString &source, const QString &destination, const YieldFunction &yield,
               QString *reason) {

@@ -11,11 +11,6 @@ namespace exporter {
 // Called once per pass of a long copy, so that the windows stay responsive.
 using YieldFunction = std::function<void()>;
 
-// The template folder "Wired". In an installed layout (the executable in <prefix>/bin with
-// <prefix>/share/kelvory beside it) it lies in <prefix>/share/kelvory; otherwise, as in the
-// build folder, it lies beside the executable.
-QString templateFolder(const QString &applicationDirPath);
-
 // Copies a file to `destination`, or into it under its own name when `destination` is a folder,
 // replacing an existing file. The kernel copies the bytes (copy_file_range), so a movie of any
 // size passes without being read into memory; the copy is written beside the destination and

@@ -2,9 +2,11 @@
 
 #include <QColorSpace>
 #include <QFile>
+#include <QImageWriter>
 #include <QMap>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -154,6 +156,38 @@ bool writeRgb32Jpeg(const QImage &picture, const QString &path, int quality) {
   const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
   const bool closed = std::fclose(file) == 0;
   return encoded && flushed && closed;
+}
+
+bool saveJpeg(const QImage &picture, const QString &path, int quality) {
+  if (picture.format() == QImage::Format_RGB32)
+    return writeRgb32Jpeg(picture, path, quality);
+  QImageWriter writer(path, "jpeg");
+  writer.setQuality(quality);
+  return writer.write(picture);
+}
+
+JpegWriters::~JpegWriters() {
+  for (std::future<bool> &writing : writing_)
+    if (writing.valid())
+      writing.wait();
+}
+
+void JpegWriters::start(QImage picture, QString path, int quality) {
+  writing_.push_back(
+      std::async(std::launch::async, [picture = std::move(picture), path = std::move(path),
+                                      quality] { return saveJpeg(picture, path, quality); }));
+}
+
+bool JpegWriters::finish(const std::function<void()> &yield) {
+  bool written = true;
+  for (std::future<bool> &writing : writing_) {
+    while (writing.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+      if (yield)
+        yield();
+    written = writing.get() && written;
+  }
+  writing_.clear();
+  return written;
 }
 
 } // namespace exporter

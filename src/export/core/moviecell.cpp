@@ -1,12 +1,7 @@
 #include "export/core/moviecell.h"
 
-#include "export/core/jpegfile.h"
-
 #include <QColorSpace>
-#include <QImageWriter>
 #include <QPainter>
-
-#include <chrono>
 
 namespace exporter {
 
@@ -69,38 +64,6 @@ QImage fadedMovieCell(const QImage &slice, bool fade) {
     }
   }
   return cell;
-}
-
-bool saveJpeg(const QImage &picture, const QString &path, int quality) {
-  if (picture.format() == QImage::Format_RGB32)
-    return writeRgb32Jpeg(picture, path, quality);
-  QImageWriter writer(path, "jpeg");
-  writer.setQuality(quality);
-  return writer.write(picture);
-}
-
-JpegWriters::~JpegWriters() {
-  for (std::future<bool> &writing : writing_)
-    if (writing.valid())
-      writing.wait();
-}
-
-void JpegWriters::start(QImage picture, QString path, int quality) {
-  writing_.push_back(
-      std::async(std::launch::async, [picture = std::move(picture), path = std::move(path),
-                                      quality] { return saveJpeg(picture, path, quality); }));
-}
-
-bool JpegWriters::finish(const std::function<void()> &yield) {
-  bool written = true;
-  for (std::future<bool> &writing : writing_) {
-    while (writing.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
-      if (yield)
-        yield();
-    written = writing.get() && written;
-  }
-  writing_.clear();
-  return written;
 }
 
 } // namespace exporter

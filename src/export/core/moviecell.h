@@ -3,20 +3,9 @@
 #include "export/core/slicegeometry.h"
 
 #include <QImage>
-#include <QString>
 
-#include <functional>
-#include <future>
-#include <vector>
-
-// The pictures the slicers store: cells of the background, the movie cell's faded base, JPEG files.
+// The pictures the slicers store: cells of the background and the movie cell's faded base.
 namespace exporter {
-
-// The JPEG qualities of the stored images, on the 0-100 scale of libjpeg. The slices use the
-// platform's default (Qt's JPEG writer picks 75 when given none); the whole background of the
-// style-sheet layout uses QuickTime's "normal" quality 512 of its 0-1023 scale, mapped linearly.
-inline constexpr int kDefaultJpegQuality = 75;
-inline constexpr int kNormalJpegQuality = 50;
 
 // The grey that the fade puts under the movie cell: the slice is drawn over white at (255 - 50)/255
 // opacity, so black becomes grey 50 and white stays white.
@@ -31,27 +20,5 @@ QImage sliceOf(const QImage &background, const SliceRect &cell);
 // The base of the movie cell's image: the slice itself, or with `fade` the slice over white.
 // The frame and the message are drawn onto it afterwards, opaque.
 QImage fadedMovieCell(const QImage &slice, bool fade);
-
-// Writes a JPEG file; whether an existing file is replaced is the platform's, as for any save.
-bool saveJpeg(const QImage &picture, const QString &path, int quality);
-
-// JPEG files written on threads of their own while the caller goes on with other work. Each
-// writing holds its picture (and a slice, through it, the background), so nothing the caller
-// owns is read meanwhile; going away waits for the files still being written.
-class JpegWriters {
-public:
-  JpegWriters() = default;
-  JpegWriters(const JpegWriters &) = delete;
-  JpegWriters &operator=(const JpegWriters &) = delete;
-  ~JpegWriters();
-
-  void start(QImage picture, QString path, int quality);
-  // Waits until every file is written, calling `yield` now and then while some are not.
-  // Whether all were written.
-  bool finish(const std::function<void()> &yield);
-
-private:
-  std::vector<std::future<bool>> writing_;
-};
 
 } // namespace exporter

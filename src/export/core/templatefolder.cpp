@@ -1,8 +1,9 @@
 #include "export/core/templatefolder.h"
 
-#include "export/core/filecopy.h"
+#include "platform/base/bundle.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace exporter {
 
@@ -14,6 +15,15 @@ QString &folderOverride() {
 }
 
 } // namespace
+
+QString templateFolder(const QString &applicationDirPath) {
+  // The rule by which the application object finds its resources too, so that the two never
+  // disagree on an installed layout; in the build folder the templates lie beside the executable.
+  const QString base = platform::isBundleAt(applicationDirPath)
+                           ? platform::bundleResourceFolderAt(applicationDirPath).AbsolutePath()
+                           : applicationDirPath;
+  return QDir(base).filePath(QStringLiteral("Wired"));
+}
 
 QString currentTemplateFolder() {
   if (!folderOverride().isEmpty())

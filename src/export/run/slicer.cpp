@@ -3,6 +3,7 @@
 #include "composer/mainwin.h"
 #include "composer/overlay.h"
 #include "export/core/exportnames.h"
+#include "export/core/jpegfile.h"
 #include "export/core/mediafolder.h"
 #include "export/core/moviecell.h"
 #include "export/core/slicegeometry.h"

@@ -2,6 +2,7 @@
 // phone test must switch to the linked picture, and the slices must put the background together.
 #include "export/core/exportnames.h"
 #include "export/core/filecopy.h"
+#include "export/core/jpegfile.h"
 #include "export/core/moviecell.h"
 #include "export/core/pagetext.h"
 #include "export/core/textfilewriter.h"

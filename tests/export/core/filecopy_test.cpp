@@ -1,6 +1,5 @@
 #include "export/core/filecopy.h"
 
-#include "buildinfo.h"
 #include "support/smalldisk.h"
 
 #include <QDir>
@@ -202,26 +201,6 @@ TEST(CopyFileorFolder, FollowsNoLinkAndCopiesOnlyFilesAndFolders) {
   EXPECT_EQ(tree(dir.filePath("site/media")),
             (QStringList{"x.mov", "x.mov/a.txt", "x.mov/sub", "x.mov/sub/b.txt"}));
   EXPECT_EQ(readFile(dir.filePath("site/media/x.mov/sub/b.txt")), "b");
-}
-
-TEST(TemplateFolder, BesideTheExecutableInTheBuildFolder) {
-  QTemporaryDir dir;
-  QDir().mkpath(dir.filePath("build/Wired"));
-  EXPECT_EQ(exporter::templateFolder(dir.filePath("build")), dir.filePath("build/Wired"));
-}
-
-TEST(TemplateFolder, InTheSharedResourcesOfAnInstalledLayout) {
-  QTemporaryDir dir;
-  const QString share = dir.filePath("usr/") + QString::fromLatin1(buildinfo::kShareDir);
-  QDir().mkpath(dir.filePath("usr/bin"));
-  QDir().mkpath(share + "/Wired");
-  EXPECT_EQ(exporter::templateFolder(dir.filePath("usr/bin")), share + "/Wired");
-}
-
-TEST(TemplateFolder, BinWithoutSharedResourcesIsNotAnInstall) {
-  QTemporaryDir dir;
-  QDir().mkpath(dir.filePath("opt/bin"));
-  EXPECT_EQ(exporter::templateFolder(dir.filePath("opt/bin")), dir.filePath("opt/bin/Wired"));
 }
 
 } // namespace

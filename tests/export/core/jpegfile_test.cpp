@@ -6,6 +6,8 @@
 
 #include <QColorSpace>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -112,6 +114,20 @@ TEST(Rgb32JpegFile, AFileThatCannotBeMadeIsReported) {
   QTemporaryDir dir;
   EXPECT_FALSE(exporter::writeRgb32Jpeg(kGradient, dir.filePath(QStringLiteral("no/such.jpg")),
                                         exporter::kDefaultJpegQuality));
+}
+
+TEST(JpegFile, QualitiesDiffer) {
+  QTemporaryDir dir;
+  const QImage background = testpictures::gradient(64, 48, 100).scaled(640, 480);
+  ASSERT_TRUE(
+      exporter::saveJpeg(background, dir.filePath("default.jpg"), exporter::kDefaultJpegQuality));
+  ASSERT_TRUE(
+      exporter::saveJpeg(background, dir.filePath("normal.jpg"), exporter::kNormalJpegQuality));
+  QImageReader reader(dir.filePath("normal.jpg"));
+  EXPECT_EQ(reader.format(), "jpeg");
+  EXPECT_EQ(reader.read().size(), QSize(640, 480));
+  EXPECT_GT(QFileInfo(dir.filePath("default.jpg")).size(),
+            QFileInfo(dir.filePath("normal.jpg")).size());
 }
 
 } // namespace

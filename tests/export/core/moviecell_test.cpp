@@ -1,10 +1,9 @@
+#include "export/core/jpegfile.h"
 #include "export/core/moviecell.h"
 #include "support/testpictures.h"
 
 #include <QColorSpace>
 #include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -121,20 +120,6 @@ TEST(MovieCell, StoredSliceIsTheJpegOfACopyOfItsCell) {
     EXPECT_EQ(slice, copy);
     EXPECT_EQ(jpegOf(slice, dir.filePath("slice.jpg")), jpegOf(copy, dir.filePath("copy.jpg")));
   }
-}
-
-TEST(MovieCell, JpegQualitiesDiffer) {
-  QTemporaryDir dir;
-  const QImage background = backgroundPicture().scaled(640, 480);
-  ASSERT_TRUE(
-      exporter::saveJpeg(background, dir.filePath("default.jpg"), exporter::kDefaultJpegQuality));
-  ASSERT_TRUE(
-      exporter::saveJpeg(background, dir.filePath("normal.jpg"), exporter::kNormalJpegQuality));
-  QImageReader reader(dir.filePath("normal.jpg"));
-  EXPECT_EQ(reader.format(), "jpeg");
-  EXPECT_EQ(reader.read().size(), QSize(640, 480));
-  EXPECT_GT(QFileInfo(dir.filePath("default.jpg")).size(),
-            QFileInfo(dir.filePath("normal.jpg")).size());
 }
 
 } // namespace
