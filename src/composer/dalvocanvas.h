@@ -6,6 +6,12 @@
 
 // The composer's background canvas: it holds the composed background picture, accepts
 // dropped images and movies, and scrolls.
+//
+// Where it is defined:
+//   composer/dalvocanvas.cpp    construction, Event_Open, AcceptFileDrop and the drag and drop
+//                               events that take the files in
+//   composer/dropimport.cpp     Event_DropObject (a dropped image or movie), ReturnExtension
+//   composer/placement.cpp      Scrollmeto, Event_Paint
 class DalvoCanvas : public platform::Canvas {
 public:
   explicit DalvoCanvas(QWidget *parent = nullptr);

@@ -21,11 +21,6 @@ QString mediaSupportFailure(const QString &reason) {
   return QStringLiteral("The movie support cannot be loaded: %1.").arg(reason);
 }
 
-MediaSupport *loadMediaSupport(const QString &file, QString *reason) {
-  void *factory = loadModuleFactory(file, kMediaSupportFactory, reason);
-  return factory ? fromFactory(factory, reason) : nullptr;
-}
-
 MediaSupport *mediaSupport(QString *reason) {
   // Tried once: a module that could not be loaded stays so until the next start, and every
   // window that wants it tells the same reason.

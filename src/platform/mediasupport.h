@@ -11,9 +11,6 @@ namespace platform {
 // reason in `reason`. It is tried once per process.
 MediaSupport *mediaSupport(QString *reason = nullptr);
 
-// Loads the module from `file`, as mediaSupport() does from its own place.
-MediaSupport *loadMediaSupport(const QString &file, QString *reason = nullptr);
-
 // What the user is told when a movie cannot be opened for want of the module.
 QString mediaSupportFailure(const QString &reason);
 

@@ -202,7 +202,7 @@ void updateMenuItems() {
     runHandler(enableMenuItemsHandler());
 }
 
-void clearMenuHandlersForTesting() {
+void clearMenuHandlers() {
   menuHandlers().clear();
   enableMenuItemsHandler() = nullptr;
 }

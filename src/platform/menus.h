@@ -83,6 +83,8 @@ void setEnableMenuItemsHandler(std::function<void()> handler);
 // Brings every item's enabled state up to date: AutoEnable items on, the others off, then
 // the application's enabling handler. Runs before a menu opens and before a shortcut fires.
 void updateMenuItems();
-void clearMenuHandlersForTesting();
+// Forgets every menu handler and the enabling handler: the application's last steps, once its
+// windows are gone (and the tests' between cases).
+void clearMenuHandlers();
 
 } // namespace platform

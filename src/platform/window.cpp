@@ -208,7 +208,7 @@ void setApplicationCloseHandler(std::function<void()> handler) {
 
 bool isQuitting() { return quitting; }
 
-void destroyAllWindowsForTesting() {
+void destroyAllWindows() {
   // Deleting one window may take others with it, so hold the rest by guarded pointers.
   std::vector<QPointer<Window>> windows;
   for (QWidget *widget : QApplication::topLevelWidgets()) {

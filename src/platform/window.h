@@ -98,7 +98,8 @@ template <class W> W &windowInstance(bool show = true) {
 void Quit();
 void setApplicationCloseHandler(std::function<void()> handler);
 bool isQuitting();
-// Tests start each case with no window and no quit in progress.
-void destroyAllWindowsForTesting();
+// Deletes every window and ends the quit in progress, if any: the application's last step, after
+// its event loop has ended (and the tests' between cases).
+void destroyAllWindows();
 
 } // namespace platform

@@ -18,8 +18,6 @@ App &app() {
   return *registered;
 }
 
-bool hasApp() { return registered != nullptr; }
-
 void setApp(App *instance) { registered = instance; }
 
 App::App() = default;

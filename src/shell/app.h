@@ -68,5 +68,4 @@ private:
 
 // The registered application object.
 App &app();
-bool hasApp();
 void setApp(App *instance);

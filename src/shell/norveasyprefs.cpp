@@ -1,6 +1,7 @@
 #include "shell/norveasyprefs.h"
 
 #include "platform/atomicfile/atomicfile.h"
+#include "platform/base/folderitem.h"
 #include "platform/base/textnumber.h"
 #include "shell/crypt.h"
 
@@ -129,8 +130,6 @@ void SetPrefNumber(const QString &name, qint32 value) {
 void SetPrefBoolean(const QString &name, bool value) {
   SetPrefString(name, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
-
-platform::FolderItem prefFile() { return store().file; }
 
 QStringList names() { return store().names; }
 

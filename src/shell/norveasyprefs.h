@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/base/folderitem.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -28,8 +26,7 @@ void SetPrefString(const QString &name, const QString &value);
 void SetPrefNumber(const QString &name, qint32 value);
 void SetPrefBoolean(const QString &name, bool value);
 
-// The file that WritePrefsFile writes, and the entries in order (for the tests' eyes).
-platform::FolderItem prefFile();
+// The entries in order (for the tests' eyes).
 QStringList names();
 QStringList values();
 // Forgets every entry and the file reference, as at program start.

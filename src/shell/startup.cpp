@@ -81,10 +81,10 @@ int _Main() {
 }
 
 void finalizeApplication() {
-  platform::destroyAllWindowsForTesting();
+  platform::destroyAllWindows();
   releaseApplicationPictures();
   platform::FileTypeRegistry::clear();
-  platform::clearMenuHandlersForTesting();
+  platform::clearMenuHandlers();
   releaseMenu();
   NorvEasyPrefs::reset();
   setApp(nullptr);

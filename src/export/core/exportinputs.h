@@ -16,13 +16,13 @@ namespace exporter {
 enum class PageLayout { Table, StyleSheet };
 
 // Index 0 is the table; any other index, no selection (-1) included, is the style sheet.
-inline PageLayout PageLayoutOf(int popupIndex) {
+inline PageLayout pageLayoutOf(int popupIndex) {
   return popupIndex == 0 ? PageLayout::Table : PageLayout::StyleSheet;
 }
 
 // The embed pop-up's items are the modes in order. An index outside them (no selection) stays
 // outside: such a mode has no script in the page and no sprite template.
-inline EmbedMode EmbedModeOf(int popupIndex) { return static_cast<EmbedMode>(popupIndex); }
+inline EmbedMode embedModeOf(int popupIndex) { return static_cast<EmbedMode>(popupIndex); }
 
 struct ExportInputs {
   // The movie, whose name the export names derive from and which is copied into "media", and the

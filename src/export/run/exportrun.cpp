@@ -45,8 +45,8 @@ void MainWin::readExportInputs() {
   exporter::ExportInputs in;
   in.movie = MovieSource;
   in.pictureFile = ImageSource;
-  in.layout = exporter::PageLayoutOf(inspector.PopupMenuPageEncodage->currentIndex());
-  in.embedMode = exporter::EmbedModeOf(inspector.PopupMenuEmbedChoice->currentIndex());
+  in.layout = exporter::pageLayoutOf(inspector.PopupMenuPageEncodage->currentIndex());
+  in.embedMode = exporter::embedModeOf(inspector.PopupMenuEmbedChoice->currentIndex());
   // The inspector shows the frame's place as the composer last wrote it; a label that holds no
   // number yet (the frame never drawn) counts as 0.
   in.x = platform::Val(inspector.Posx->text());

@@ -48,8 +48,6 @@ public:
   // The first failure's errno (0 while all is well) and the system's sentence for it.
   int error() const { return error_; }
   std::string errorText() const;
-  // Where the content goes: the target with its symbolic links followed.
-  const std::filesystem::path &finalPath() const { return final_; }
 
 private:
   void discard();

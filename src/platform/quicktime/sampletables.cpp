@@ -84,13 +84,6 @@ Bytes TimeToSample::serialize() const {
   return b;
 }
 
-std::uint64_t TimeToSample::totalDuration() const {
-  std::uint64_t total = 0;
-  for (const Entry &e : entries)
-    total += std::uint64_t(e.count) * e.duration;
-  return total;
-}
-
 Result<SampleToChunk> SampleToChunk::parse(ByteView payload) {
   auto count = tableCount(payload, 8, 12, "sample-to-chunk");
   if (!count)

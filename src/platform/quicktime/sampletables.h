@@ -33,7 +33,6 @@ struct TimeToSample {
 
   static Result<TimeToSample> parse(ByteView payload);
   Bytes serialize() const;
-  std::uint64_t totalDuration() const;
 };
 
 struct SampleToChunk {
