@@ -90,8 +90,9 @@ void MainWin::AfficheImage(const platform::FolderItem &f) {
                     static_cast<int>((height - frameHeight) / 2.0));
   CanvasMovie->update();
 
-  ScrollBarHor->setMaximum(frameWidth < width ? width - CanvasImg->width() : 0);
-  ScrollBarVert->setMaximum(frameHeight < height ? height - CanvasImg->height() : frameHeight);
+  setScrollMaximum(ScrollBarHor, frameWidth < width ? width - CanvasImg->width() : 0);
+  setScrollMaximum(ScrollBarVert,
+                   frameHeight < height ? height - CanvasImg->height() : frameHeight);
   // Centred in window coordinates, the frame lies on the picture only while it is not scrolled.
   keepFrameOnPicture();
   resetwindow = true;

@@ -168,3 +168,7 @@ private:
 
 // The one composer window.
 MainWin &mainWin();
+
+// Sets the scroll range of a background of the composer; a maximum below 0 (a picture smaller
+// than the canvas) counts as 0.
+void setScrollMaximum(QScrollBar *bar, int maximum);

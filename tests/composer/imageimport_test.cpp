@@ -1,5 +1,7 @@
 #include "importfixtures.h"
 
+#include "platform/menus.h"
+#include "platform/textnumber.h"
 #include "shell/app.h"
 #include "support/testpictures.h"
 
@@ -126,6 +128,86 @@ TEST_F(ImageImport, PictureAsLargeAsTheFrameSetsTheScrollMaxima) {
   app()._FileImportImage_Action();
   EXPECT_EQ(composer().ScrollBarHor->maximum(), 800 - 480);
   EXPECT_EQ(composer().ScrollBarVert->maximum(), 600 - 340);
+}
+
+// The background as the canvas draws it, without the movie frame over it.
+QImage drawnBackground() {
+  DalvoCanvas *canvas = mainWin().CanvasImg;
+  QImage drawn(canvas->size(), QImage::Format_RGB32);
+  drawn.fill(Qt::black);
+  canvas->render(&drawn, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  return drawn;
+}
+
+QPoint labelPosition() {
+  return {platform::Val(windowInfo().Posx->text()), platform::Val(windowInfo().Posy->text())};
+}
+
+// The frame's corner on the picture, from the frame itself.
+QPoint frameOnPicture() {
+  const MainWin &composer = mainWin();
+  return composer.CanvasMovie->pos() + composer.CanvasImg->pos() -
+         QPoint(composer.jLeft, composer.jTop + composer.CanvasImg->y());
+}
+
+struct PictureSequence {
+  const char *name;
+  std::vector<QSize> pictures; // imported one after the other into a fresh composer
+};
+
+void PrintTo(const PictureSequence &c, std::ostream *os) { *os << c.name; }
+
+class ImageSequenceTest : public ImportTest,
+                          public ::testing::WithParamInterface<PictureSequence> {};
+
+// A picture smaller than the canvas (480 x 340 when the composer is made) scrolls nowhere: it is
+// drawn from the canvas's corner, the frame centred on it, and so is every picture after it.
+TEST_P(ImageSequenceTest, PictureIsDrawnFromTheCornerWithTheFrameCentred) {
+  for (const QSize size : GetParam().pictures) {
+    SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+    importImage(image(QStringLiteral("picture-%1x%2.png").arg(size.width()).arg(size.height()),
+                      size.width(), size.height()));
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    settle();
+    EXPECT_EQ(QPoint(composer().jLeft, composer().jTop), QPoint(0, 0));
+    for (const QScrollBar *bar : {composer().ScrollBarHor, composer().ScrollBarVert}) {
+      EXPECT_EQ(bar->minimum(), 0);
+      EXPECT_EQ(bar->value(), 0);
+    }
+    EXPECT_EQ(composer().ScrollBarHor->maximum(), size.width() - composer().CanvasImg->width());
+    EXPECT_EQ(composer().ScrollBarVert->maximum(), size.height() - composer().CanvasImg->height());
+    const QRect seen(QPoint(0, 0), composer().CanvasImg->size().boundedTo(size));
+    EXPECT_EQ(drawnBackground().copy(seen),
+              testpictures::checkered(size.width(), size.height()).copy(seen));
+    const QPoint centred((size.width() - 239) / 2, (size.height() - 196) / 2);
+    EXPECT_EQ(frameOnPicture(), centred);
+    EXPECT_EQ(labelPosition(), centred);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ImageSequenceTest,
+    ::testing::Values(PictureSequence{"smallestThenLarger", {{320, 240}, {1000, 800}}},
+                      PictureSequence{"smallerTwiceThenLarger",
+                                      {{400, 300}, {320, 240}, {1000, 800}}},
+                      PictureSequence{"largerThenSmaller", {{1000, 800}, {400, 300}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The movie's frame is pulled up onto a picture smaller than the canvas; the inspector and so the
+// page give the place where it lies on the picture.
+TEST_F(ImageImport, MovieOnAPictureSmallerThanTheCanvasShowsWhereItLies) {
+  setController(true);
+  importImage(image(QStringLiteral("small.png"), 400, 300));
+  settle();
+  dialogs.answerOpen(movie(QStringLiteral("clip.mov"), 320, 240));
+  composer().ImportMovie()->trigger();
+  settle();
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+  ASSERT_EQ(composer().CanvasMovie->size(), QSize(320, 256));
+  // Centred at 80, 52 for the 239 x 196 frame, then pulled up to the picture's bottom edge.
+  EXPECT_EQ(frameOnPicture(), QPoint(80, 44));
+  EXPECT_EQ(labelPosition(), QPoint(80, 44));
+  EXPECT_EQ(QPoint(composer().jLeft, composer().jTop), QPoint(0, 0));
 }
 
 // Whatever the file's kind of pixels, the background holds them as 32-bit colours, one to one.
