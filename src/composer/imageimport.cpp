@@ -85,15 +85,14 @@ void MainWin::AfficheImage(const platform::FolderItem &f) {
   inspector.heightimage->setText(QString::number(CanvasImg->pic.Height()));
   CanvasImg->update();
 
-  // Composer coordinates: the scroll offsets are deliberately not added here.
-  CanvasMovie->move(static_cast<int>((width - frameWidth) / 2.0),
-                    static_cast<int>((height - frameHeight) / 2.0));
+  // Centred on the picture also in a scrolled composer; the new scroll ranges may scroll back,
+  // which moves the frame with the picture.
+  placeFrameOnPicture({static_cast<int>((width - frameWidth) / 2.0),
+                       static_cast<int>((height - frameHeight) / 2.0)});
   CanvasMovie->update();
 
   setScrollMaximum(ScrollBarHor, frameWidth < width ? width - CanvasImg->width() : 0);
   setScrollMaximum(ScrollBarVert,
                    frameHeight < height ? height - CanvasImg->height() : frameHeight);
-  // Centred in window coordinates, the frame lies on the picture only while it is not scrolled.
-  keepFrameOnPicture();
   resetwindow = true;
 }

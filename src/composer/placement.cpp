@@ -145,6 +145,11 @@ void MainWin::keepFrameOnPicture() {
     moveFrame(*this, placed.x(), placed.y());
 }
 
+void MainWin::placeFrameOnPicture(QPoint onPicture) {
+  const QPoint corner = onPicture + pictureOrigin(*this);
+  moveFrame(*this, corner.x(), corner.y());
+}
+
 void setScrollMaximum(QScrollBar *bar, int maximum) {
   // Qt takes a maximum below the minimum as a new minimum and brings the value down to it: the
   // offsets would turn positive and the picture would be drawn away from the canvas's corner.
