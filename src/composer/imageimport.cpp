@@ -18,13 +18,32 @@ constexpr int kMinimumHeight = 240;
 
 void releaseLoaded(void *loaded) { delete static_cast<QImage *>(loaded); }
 
+// Puts a picture with transparency over white in place, as drawing it into a new white picture
+// would: premultiplied, a pixel of alpha a over white is its colour plus 255 - a in every
+// channel, and an opaque pixel keeps its colour.
+void composeOverWhite(QImage &picture) {
+  picture = std::move(picture).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < picture.height(); ++y) {
+    auto *pixels = reinterpret_cast<QRgb *>(picture.scanLine(y));
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb pixel = pixels[x];
+      const int white = 255 - qAlpha(pixel);
+      pixels[x] = qRgb(qRed(pixel) + white, qGreen(pixel) + white, qBlue(pixel) + white);
+    }
+  }
+  picture.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
 // The loaded pixels as the composer's 32-bit background, without copying them: a picture as big
 // as a photograph costs more to copy than to decode. Only the pixels are taken: the file's
 // resolution, texts and colour profile are not the document's, and the export would write them
 // into its JPEG files.
 QImage backgroundOf(QImage loaded) {
   auto *held = new QImage(std::move(loaded));
-  if (held->format() != QImage::Format_RGB32)
+  // The colour a file stores under a transparent pixel is not what the picture shows.
+  if (held->hasAlphaChannel())
+    composeOverWhite(*held);
+  else if (held->format() != QImage::Format_RGB32)
     *held = held->convertToFormat(QImage::Format_RGB32);
   uchar *pixels = held->bits();
   return QImage(pixels, held->width(), held->height(), held->bytesPerLine(), QImage::Format_RGB32,

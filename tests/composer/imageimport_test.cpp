@@ -3,6 +3,7 @@
 #include "platform/menus.h"
 #include "platform/textnumber.h"
 #include "shell/app.h"
+#include "support/testmovies.h"
 #include "support/testpictures.h"
 
 #include <QAccessible>
@@ -222,6 +223,9 @@ TEST_F(ImageImport, EveryKindOfPixelsBecomesA32BitBackground) {
       {"grey.jpg", pattern.convertToFormat(QImage::Format_Grayscale8), "JPEG"},
       {"palette.png", pattern.convertToFormat(QImage::Format_Indexed8), "PNG"},
       {"rgb.png", pattern.convertToFormat(QImage::Format_RGB888), "PNG"},
+      // Opaque, in files that could hold transparency.
+      {"opaque.png", pattern.convertToFormat(QImage::Format_ARGB32), "PNG"},
+      {"opaque16.png", pattern.convertToFormat(QImage::Format_RGBA64), "PNG"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,6 +237,38 @@ TEST_F(ImageImport, EveryKindOfPixelsBecomesA32BitBackground) {
     const QImage &pic = composer().CanvasImg->pic.image();
     EXPECT_EQ(pic.format(), QImage::Format_RGB32);
     EXPECT_EQ(pic, QImage(path).convertToFormat(QImage::Format_RGB32));
+  }
+}
+
+// The background is a new white picture with the file's picture drawn on it: what is transparent
+// shows white, what is half transparent is blended over white, on the canvas as in the document
+// that the export reads.
+TEST_F(ImageImport, TransparentPixelsShowWhiteAndHalfTransparentOnesBlendOverWhite) {
+  const QString png = dir.filePath(QStringLiteral("see-through.png"));
+  ASSERT_TRUE(testpictures::seeThrough(400, 300).save(png));
+  const QString gif = testmovies::makeTransparentGif(
+      dir.filePath(QStringLiteral("see-through.gif")), {400, 300}, QColor(40, 120, 200));
+  ASSERT_FALSE(gif.isEmpty());
+  const QImage checkered = testpictures::checkered(400, 300);
+  const struct {
+    const char *name;
+    QString path;
+    QPoint at;
+    QRgb expected;
+  } cases[] = {
+      {"transparent, storing green", png, {50, 150}, qRgb(255, 255, 255)},
+      {"half-transparent red", png, {150, 150}, qRgb(255, 127, 127)},
+      {"opaque beside them", png, {300, 150}, checkered.pixel(300, 150)},
+      {"transparent colour of a GIF, storing green", gif, {50, 150}, qRgb(255, 255, 255)},
+      {"opaque colour of a GIF", gif, {300, 150}, qRgb(40, 120, 200)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    importImage(c.path);
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    settle();
+    EXPECT_EQ(composer().CanvasImg->pic.image().pixel(c.at), c.expected);
+    EXPECT_EQ(drawnBackground().pixel(c.at), c.expected);
   }
 }
 
