@@ -1,3 +1,4 @@
+#include "composer/backgroundlimits.h"
 #include "composer/dalvocanvas.h"
 #include "composer/importrefusal.h"
 #include "composer/mainwin.h"
@@ -12,9 +13,6 @@
 #include <QScrollBar>
 
 namespace {
-
-constexpr int kMinimumWidth = 320;
-constexpr int kMinimumHeight = 240;
 
 void releaseLoaded(void *loaded) { delete static_cast<QImage *>(loaded); }
 
@@ -94,7 +92,7 @@ void MainWin::AfficheImage(const platform::FolderItem &f) {
         QString::number(frameWidth) + QStringLiteral(" x ") + QString::number(frameHeight));
     return;
   }
-  if (width < kMinimumWidth || height < kMinimumHeight) {
+  if (width < kMinimumBackgroundWidth || height < kMinimumBackgroundHeight) {
     platform::MsgBox(QStringLiteral("Choose a bigger image ! minimum size required : 320 x 240"));
     return;
   }

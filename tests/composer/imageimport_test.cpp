@@ -272,6 +272,27 @@ TEST_F(ImageImport, TransparentPixelsShowWhiteAndHalfTransparentOnesBlendOverWhi
   }
 }
 
+// The inspector shows the sizes of a picture longer than its number labels were drawn for, and
+// the frame's place on it, whole.
+TEST_F(ImageImport, SizesOfAVeryLongPictureShowWhole) {
+  for (const QSize size : {QSize(10000, 240), QSize(320, 10000)}) {
+    SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+    const QString path = dir.filePath(QStringLiteral("long.png"));
+    ASSERT_TRUE(testpictures::flat(size, QColor(40, 120, 200)).save(path));
+    importImage(path);
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    settle();
+    EXPECT_EQ(inspector().widthimage->text(), QString::number(size.width()));
+    EXPECT_EQ(inspector().heightimage->text(), QString::number(size.height()));
+    for (const QLabel *label :
+         {inspector().widthimage, inspector().heightimage, inspector().Posx, inspector().Posy}) {
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                label->contentsRect().width())
+          << label->objectName().toStdString() << " " << label->text().toStdString();
+    }
+  }
+}
+
 // The file's resolution, texts and colour profile are not the document's: the background is a
 // plain picture, as a new one is, and the export's JPEG files carry none of them.
 TEST_F(ImageImport, FileDescriptionStaysOutOfTheBackground) {
