@@ -40,6 +40,23 @@ QString makeSoundOnly(const QString &path) {
   return made ? path : QString();
 }
 
+QString makeTransparentGif(const QString &path, QSize size, const QColor &opaque) {
+  const auto band = [&](int value) { return QStringLiteral("'if(lt(X,100),%1,%2)'").arg(value); };
+  const QString source =
+      QStringLiteral("color=black:s=%1x%2:d=1:r=1,format=rgba,geq=r=%3:g=%4:b=%5:a=%6")
+          .arg(size.width())
+          .arg(size.height())
+          .arg(band(0).arg(opaque.red()), band(255).arg(opaque.green()), band(0).arg(opaque.blue()),
+               band(0).arg(255));
+  // The palette keeps its last colour for transparency; its stored colour is green.
+  const bool made =
+      runFfmpeg({"-f", "lavfi", "-i", source, "-frames:v", "1", "-filter_complex",
+                 "split[a][b];[a]palettegen=reserve_transparent=1:transparency_color=00ff00[p];"
+                 "[b][p]paletteuse=alpha_threshold=128",
+                 path});
+  return made ? path : QString();
+}
+
 QString makeNumberedMovie(const QString &path, int rate) {
   const QString source =
       QStringLiteral("color=black:s=64x48:r=%1,format=gray,geq=lum='16+N*7'").arg(rate);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +33,10 @@ QString makeSoundOnly(const QString &path);
 QString makeNumberedMovie(const QString &path, int rate = 10);
 // The number of the frame a picture of makeNumberedMovie shows.
 int frameNumberOf(const QImage &picture);
+
+// A GIF of that size in one opaque colour, whose left 100 columns are its transparent colour,
+// which stores green. Returns the path, or an empty text when ffmpeg failed.
+QString makeTransparentGif(const QString &path, QSize size, const QColor &opaque);
 
 // A copy of the first `keep` bytes of a file.
 QString truncatedCopy(const QString &source, const QString &target, qint64 keep);
