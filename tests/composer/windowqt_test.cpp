@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Controller, FramePickerController,
 
 TEST_F(FramePicker, TakesTheFrameThePlayerIsOn) {
   static QTemporaryDir shared;
-  const QString numbered = testmovies::makeNumberedMovie(shared.filePath("numbered.mp4"), 10);
+  const QString numbered = testmovies::makeNumberedMovie(shared.filePath("numbered.mp4"));
   WindowQT &picker = openPicker(numbered);
   auto *forward = picker.MoviePlayer1->findChild<QToolButton *>("stepForwardButton");
   for (int i = 0; i < 13; ++i)
