@@ -413,6 +413,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "The export would write the poster movie and the copy of the movie as the "
                       "same file \"%1/site/media/abcdefghij_KVR.mov\". Nothing was written. Give "
                       "the movie file another name and import it again."},
+        OverwriteCase{"MovieNamedLikeTheScript", "AC_QuickTime.js", "background.jpg", "", 0,
+                      "The export would write the embedding script and the copy of the movie as "
+                      "the same file \"%1/site/media/AC_QuickTime.js\". Nothing was written. "
+                      "Give the movie file another name and import it again."},
         OverwriteCase{"MovieAlreadyInTheMediaFolder", "site/media/holiday.mov", "background.jpg",
                       "", 0, ""},
         OverwriteCase{"PictureInTheMediaFolderUnderItsOwnName", "holiday.mov",
