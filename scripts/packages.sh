@@ -17,6 +17,9 @@ bench_packages=(
 )
 test_packages=(
   libgtest-dev dbus chromium xvfb x11-utils
+  # a FAT disk for the export onto a disk that folds the case of names: made with mkfs.vfat,
+  # mounted by the kernel or, where it has no FAT, through FUSE
+  dosfstools fusefat
   # the layout check and the fuzzer
   clang libclang-rt-14-dev clang-format
 )

@@ -417,6 +417,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "The export would write the embedding script and the copy of the movie as "
                       "the same file \"%1/site/media/AC_QuickTime.js\". Nothing was written. "
                       "Give the movie file another name and import it again."},
+        // A disk that tells capital from small letters keeps the two apart.
+        OverwriteCase{"MovieNamedLikeThePosterInOtherCase", "abcdefghij_kvr.mov", "background.jpg",
+                      "", 0, ""},
         OverwriteCase{"MovieAlreadyInTheMediaFolder", "site/media/holiday.mov", "background.jpg",
                       "", 0, ""},
         OverwriteCase{"PictureInTheMediaFolderUnderItsOwnName", "holiday.mov",
