@@ -1,5 +1,7 @@
 #include "export/jpegfile.h"
 
+#include "platform/atomicfile.h"
+
 #include <QColorSpace>
 #include <QFile>
 #include <QMap>
@@ -7,11 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
-#include <cstdio>
 #include <vector>
 
 extern "C" {
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 }
 
 namespace exporter {
@@ -96,10 +99,48 @@ void setProfile(JpegHeader &header, const QImage &picture) {
   }
 }
 
+// libjpeg's output, handed to the file a buffer at a time; a write that fails ends the encoding.
+struct FileDestination {
+  jpeg_destination_mgr manager; // first, so that libjpeg's pointer to it is a pointer to the whole
+  platform::AtomicFile *file;
+  JOCTET buffer[4096];
+};
+
+FileDestination &destinationOf(j_compress_ptr info) {
+  return *reinterpret_cast<FileDestination *>(info->dest);
+}
+
+void resetBuffer(j_compress_ptr info) {
+  FileDestination &destination = destinationOf(info);
+  destination.manager.next_output_byte = destination.buffer;
+  destination.manager.free_in_buffer = sizeof destination.buffer;
+}
+
+boolean writeFullBuffer(j_compress_ptr info) {
+  FileDestination &destination = destinationOf(info);
+  if (!destination.file->write(destination.buffer, sizeof destination.buffer))
+    ERREXIT(info, JERR_FILE_WRITE);
+  resetBuffer(info);
+  return TRUE;
+}
+
+void writeRest(j_compress_ptr info) {
+  FileDestination &destination = destinationOf(info);
+  const std::size_t used = sizeof destination.buffer - destination.manager.free_in_buffer;
+  if (used > 0 && !destination.file->write(destination.buffer, used))
+    ERREXIT(info, JERR_FILE_WRITE);
+}
+
 // Kept apart so that nothing with a destructor lives across the setjmp.
-bool encode(const QImage &picture, const JpegHeader &header, int quality, std::FILE *file) {
+bool encode(const QImage &picture, const JpegHeader &header, int quality,
+            platform::AtomicFile &file) {
   jpeg_compress_struct info;
   JpegErrors errors;
+  FileDestination destination;
+  destination.manager.init_destination = resetBuffer;
+  destination.manager.empty_output_buffer = writeFullBuffer;
+  destination.manager.term_destination = writeRest;
+  destination.file = &file;
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = jpegFailed;
   errors.manager.emit_message = jpegSilent;
@@ -108,7 +149,7 @@ bool encode(const QImage &picture, const JpegHeader &header, int quality, std::F
     return false;
   }
   jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
+  info.dest = &destination.manager;
   info.image_width = JDIMENSION(picture.width());
   info.image_height = JDIMENSION(picture.height());
   info.input_components = 3;
@@ -139,21 +180,22 @@ bool encode(const QImage &picture, const JpegHeader &header, int quality, std::F
 
 } // namespace
 
-bool writeRgb32Jpeg(const QImage &picture, const QString &path, int quality) {
+bool writeRgb32Jpeg(const QImage &picture, const QString &path, int quality, QString *reason) {
   if (picture.format() != QImage::Format_RGB32 || picture.isNull())
     return false;
   JpegHeader header;
   setDensity(header, picture);
   setComments(header, picture);
   setProfile(header, picture);
-  std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
-  if (!file)
-    return false;
-  const bool encoded =
-      encode(picture, header, quality < 0 ? kUnsetQuality : std::min(quality, 100), file);
-  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-  const bool closed = std::fclose(file) == 0;
-  return encoded && flushed && closed;
+  platform::AtomicFile file(QFile::encodeName(path).toStdString());
+  if (file.open() &&
+      encode(picture, header, quality < 0 ? kUnsetQuality : std::min(quality, 100), file) &&
+      file.commit())
+    return true;
+  if (reason)
+    *reason = file.error() != 0 ? QString::fromStdString(file.errorText())
+                                : QStringLiteral("the picture cannot be encoded");
+  return false;
 }
 
 } // namespace exporter

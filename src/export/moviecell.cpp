@@ -1,8 +1,11 @@
 #include "export/moviecell.h"
 
 #include "export/jpegfile.h"
+#include "platform/atomicfile.h"
 
+#include <QBuffer>
 #include <QColorSpace>
+#include <QFile>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -71,36 +74,57 @@ QImage fadedMovieCell(const QImage &slice, bool fade) {
   return cell;
 }
 
-bool saveJpeg(const QImage &picture, const QString &path, int quality) {
+bool saveJpeg(const QImage &picture, const QString &path, int quality, QString *reason) {
   if (picture.format() == QImage::Format_RGB32)
-    return writeRgb32Jpeg(picture, path, quality);
-  QImageWriter writer(path, "jpeg");
+    return writeRgb32Jpeg(picture, path, quality, reason);
+
+  // Other pictures are encoded by Qt's writer, in memory, and written as any other file is.
+  QBuffer encoded;
+  encoded.open(QIODevice::WriteOnly);
+  QImageWriter writer(&encoded, "jpeg");
   writer.setQuality(quality);
-  return writer.write(picture);
+  if (!writer.write(picture)) {
+    if (reason)
+      *reason = writer.errorString();
+    return false;
+  }
+  const QByteArray &bytes = encoded.data();
+  platform::AtomicFile file(QFile::encodeName(path).toStdString());
+  if (file.open() && file.write(bytes.constData(), std::size_t(bytes.size())) && file.commit())
+    return true;
+  if (reason)
+    *reason = QString::fromStdString(file.errorText());
+  return false;
 }
 
 JpegWriters::~JpegWriters() {
-  for (std::future<bool> &writing : writing_)
+  for (auto &writing : writing_)
     if (writing.valid())
       writing.wait();
 }
 
 void JpegWriters::start(QImage picture, QString path, int quality) {
-  writing_.push_back(
-      std::async(std::launch::async, [picture = std::move(picture), path = std::move(path),
-                                      quality] { return saveJpeg(picture, path, quality); }));
+  writing_.push_back(std::async(std::launch::async,
+                                [picture = std::move(picture), path = std::move(path),
+                                 quality]() -> std::optional<JpegFailure> {
+                                  QString reason;
+                                  if (saveJpeg(picture, path, quality, &reason))
+                                    return std::nullopt;
+                                  return JpegFailure{path, reason};
+                                }));
 }
 
-bool JpegWriters::finish(const std::function<void()> &yield) {
-  bool written = true;
-  for (std::future<bool> &writing : writing_) {
+std::vector<JpegFailure> JpegWriters::finish(const std::function<void()> &yield) {
+  std::vector<JpegFailure> failures;
+  for (auto &writing : writing_) {
     while (writing.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
       if (yield)
         yield();
-    written = writing.get() && written;
+    if (std::optional<JpegFailure> failure = writing.get())
+      failures.push_back(std::move(*failure));
   }
   writing_.clear();
-  return written;
+  return failures;
 }
 
 } // namespace exporter

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <future>
+#include <optional>
 #include <vector>
 
 // The pictures the slicers store: cells of the background, the movie cell's faded base, JPEG files.
@@ -32,8 +33,16 @@ QImage sliceOf(const QImage &background, const SliceRect &cell);
 // The frame and the message are drawn onto it afterwards, opaque.
 QImage fadedMovieCell(const QImage &slice, bool fade);
 
-// Writes a JPEG file; whether an existing file is replaced is the platform's, as for any save.
-bool saveJpeg(const QImage &picture, const QString &path, int quality);
+// Writes a JPEG file. An existing file is replaced only once the new one is whole on disk, so a
+// save that fails (a full disk) leaves an earlier export's picture as it was. Whether the file was
+// written, and when not, why in `reason` (if given).
+bool saveJpeg(const QImage &picture, const QString &path, int quality, QString *reason = nullptr);
+
+// A JPEG file that could not be written, and why.
+struct JpegFailure {
+  QString path;
+  QString reason;
+};
 
 // JPEG files written on threads of their own while the caller goes on with other work. Each
 // writing holds its picture (and a slice, through it, the background), so nothing the caller
@@ -47,11 +56,11 @@ public:
 
   void start(QImage picture, QString path, int quality);
   // Waits until every file is written, calling `yield` now and then while some are not.
-  // Whether all were written.
-  bool finish(const std::function<void()> &yield);
+  // The files that could not be written, in the order they were started.
+  std::vector<JpegFailure> finish(const std::function<void()> &yield);
 
 private:
-  std::vector<std::future<bool>> writing_;
+  std::vector<std::future<std::optional<JpegFailure>>> writing_;
 };
 
 } // namespace exporter

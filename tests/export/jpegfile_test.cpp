@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 89.9 dots per centimetre, nearer a whole number than 228.3 dots per inch.
         JpegCase{"dotsPerCentimetreRoundedUp", withResolution(kGradient, 8990, 8990)},
         JpegCase{"unevenResolution", withResolution(kGradient, 11811, 5906)},
+        // 127 dots per inch and 50 per centimetre: both whole, so the rule's tie decides the unit.
+        JpegCase{"wholeInBothUnits", withResolution(kGradient, 5000, 5000)},
         JpegCase{"noResolution", withResolution(kGradient, 0, 0)},
         JpegCase{"texts", withTexts(kGradient,
                                     {{QStringLiteral("Description"), QStringLiteral("holiday")},

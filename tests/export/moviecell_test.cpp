@@ -1,7 +1,9 @@
 #include "export/moviecell.h"
+#include "support/smalldisk.h"
 #include "support/testpictures.h"
 
 #include <QColorSpace>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -84,10 +86,14 @@ TEST(MovieCell, SliceOutlivesChangesToTheBackground) {
   EXPECT_EQ(slice, expected);
 }
 
-QByteArray jpegOf(const QImage &picture, const QString &path) {
-  EXPECT_TRUE(exporter::saveJpeg(picture, path, exporter::kDefaultJpegQuality));
+QByteArray contents(const QString &path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray jpegOf(const QImage &picture, const QString &path) {
+  EXPECT_TRUE(exporter::saveJpeg(picture, path, exporter::kDefaultJpegQuality));
+  return contents(path);
 }
 
 // The stored slice is byte for byte the JPEG of a copy of its cell: the same pixels, and the
@@ -120,6 +126,30 @@ TEST(MovieCell, StoredSliceIsTheJpegOfACopyOfItsCell) {
     const QImage copy = c.background.copy(area).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(slice, copy);
     EXPECT_EQ(jpegOf(slice, dir.filePath("slice.jpg")), jpegOf(copy, dir.filePath("copy.jpg")));
+  }
+}
+
+// Both ways a picture is encoded, from its 32-bit rows and through Qt's writer, end in a file
+// that replaces the old one only when whole.
+TEST(MovieCell, JpegThatDoesNotFitKeepsTheOldFileAndSaysWhy) {
+  SmallDisk disk(1 << 20);
+  KELVORY_REQUIRE_MOUNTED(disk);
+  const QString path = QString::fromStdString((disk / "clip_1.jpg").string());
+  const QImage background = backgroundPicture().scaled(320, 240);
+  ASSERT_TRUE(exporter::saveJpeg(background, path, exporter::kDefaultJpegQuality));
+  const QByteArray old = contents(path);
+  ASSERT_GT(old.size(), 1000);
+  ASSERT_NO_FATAL_FAILURE(disk.fill());
+  for (const QImage &picture :
+       {background.mirrored(true, false), background.convertToFormat(QImage::Format_Grayscale8)}) {
+    SCOPED_TRACE(picture.format());
+    QString reason;
+    EXPECT_FALSE(exporter::saveJpeg(picture, path, exporter::kDefaultJpegQuality, &reason));
+    EXPECT_EQ(reason, "No space left on device");
+    EXPECT_EQ(contents(path), old);
+    EXPECT_EQ(QDir(QString::fromStdString(disk.path().string()))
+                  .entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{SmallDisk::kFiller, "clip_1.jpg"}));
   }
 }
 
