@@ -19,6 +19,9 @@ test_packages=(
   libgtest-dev dbus chromium xvfb x11-utils
   # the Qt platform header through which the tests give the offscreen screen a size
   qt6-base-private-dev
+  # a FAT disk for the export onto a disk that folds the case of names: made with mkfs.vfat,
+  # mounted by the kernel or, where it has no FAT, through FUSE
+  dosfstools fusefat
   # the layout check and the fuzzer
   clang libclang-rt-14-dev clang-format
 )

@@ -63,6 +63,6 @@ void DalvoCanvas::Event_Open() {
     pic = *standard;
   update();
   MainWin &window = mainWin();
-  window.ScrollBarVert->setMaximum(pic.Height() - height());
-  window.ScrollBarHor->setMaximum(pic.Width() - width());
+  setScrollMaximum(window.ScrollBarVert, pic.Height() - height());
+  setScrollMaximum(window.ScrollBarHor, pic.Width() - width());
 }

@@ -1,3 +1,4 @@
+#include "composer/backgroundlimits.h"
 #include "composer/dalvocanvas.h"
 #include "composer/importrefusal.h"
 #include "composer/mainwin.h"
@@ -13,10 +14,23 @@
 
 namespace {
 
-constexpr int kMinimumWidth = 320;
-constexpr int kMinimumHeight = 240;
-
 void releaseLoaded(void *loaded) { delete static_cast<QImage *>(loaded); }
+
+// Puts a picture with transparency over white in place, as drawing it into a new white picture
+// would: premultiplied, a pixel of alpha a over white is its colour plus 255 - a in every
+// channel, and an opaque pixel keeps its colour.
+void composeOverWhite(QImage &picture) {
+  picture = std::move(picture).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < picture.height(); ++y) {
+    auto *pixels = reinterpret_cast<QRgb *>(picture.scanLine(y));
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb pixel = pixels[x];
+      const int white = 255 - qAlpha(pixel);
+      pixels[x] = qRgb(qRed(pixel) + white, qGreen(pixel) + white, qBlue(pixel) + white);
+    }
+  }
+  picture.reinterpretAsFormat(QImage::Format_RGB32);
+}
 
 // The loaded pixels as the composer's 32-bit background, without copying them: a picture as big
 // as a photograph costs more to copy than to decode. Only the pixels are taken: the file's
@@ -24,7 +38,10 @@ void releaseLoaded(void *loaded) { delete static_cast<QImage *>(loaded); }
 // into its JPEG files.
 QImage backgroundOf(QImage loaded) {
   auto *held = new QImage(std::move(loaded));
-  if (held->format() != QImage::Format_RGB32)
+  // The colour a file stores under a transparent pixel is not what the picture shows.
+  if (held->hasAlphaChannel())
+    composeOverWhite(*held);
+  else if (held->format() != QImage::Format_RGB32)
     *held = held->convertToFormat(QImage::Format_RGB32);
   uchar *pixels = held->bits();
   return QImage(pixels, held->width(), held->height(), held->bytesPerLine(), QImage::Format_RGB32,
@@ -75,7 +92,7 @@ void MainWin::AfficheImage(const platform::FolderItem &f) {
         QString::number(frameWidth) + QStringLiteral(" x ") + QString::number(frameHeight));
     return;
   }
-  if (width < kMinimumWidth || height < kMinimumHeight) {
+  if (width < kMinimumBackgroundWidth || height < kMinimumBackgroundHeight) {
     platform::MsgBox(QStringLiteral("Choose a bigger image ! minimum size required : 320 x 240"));
     return;
   }
@@ -85,14 +102,14 @@ void MainWin::AfficheImage(const platform::FolderItem &f) {
   inspector.heightimage->setText(QString::number(CanvasImg->pic.Height()));
   CanvasImg->update();
 
-  // Composer coordinates: the scroll offsets are deliberately not added here.
-  CanvasMovie->move(static_cast<int>((width - frameWidth) / 2.0),
-                    static_cast<int>((height - frameHeight) / 2.0));
+  // Centred on the picture also in a scrolled composer; the new scroll ranges may scroll back,
+  // which moves the frame with the picture.
+  placeFrameOnPicture({static_cast<int>((width - frameWidth) / 2.0),
+                       static_cast<int>((height - frameHeight) / 2.0)});
   CanvasMovie->update();
 
-  ScrollBarHor->setMaximum(frameWidth < width ? width - CanvasImg->width() : 0);
-  ScrollBarVert->setMaximum(frameHeight < height ? height - CanvasImg->height() : frameHeight);
-  // Centred in window coordinates, the frame lies on the picture only while it is not scrolled.
-  keepFrameOnPicture();
+  setScrollMaximum(ScrollBarHor, frameWidth < width ? width - CanvasImg->width() : 0);
+  setScrollMaximum(ScrollBarVert,
+                   frameHeight < height ? height - CanvasImg->height() : frameHeight);
   resetwindow = true;
 }

@@ -6,6 +6,7 @@
 #include "platform/window.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QString>
 
 #include <vector>
@@ -102,6 +103,9 @@ public:
   // Puts the frame back on the picture where a placement made in window coordinates has left
   // it off (a scrolled composer, a new picture, a frame larger than the visible canvas).
   void keepFrameOnPicture();
+  // Puts the frame's corner at that point of the picture, whatever part of it is scrolled into
+  // view.
+  void placeFrameOnPicture(QPoint onPicture);
   // Writes the frame's position on the picture into the inspector's Posx and Posy.
   void publishFramePosition();
 
@@ -168,3 +172,7 @@ private:
 
 // The one composer window.
 MainWin &mainWin();
+
+// Sets the scroll range of a background of the composer; a maximum below 0 (a picture smaller
+// than the canvas) counts as 0.
+void setScrollMaximum(QScrollBar *bar, int maximum);

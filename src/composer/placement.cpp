@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 // Room kept along the right and bottom edges for the scroll bars.
@@ -143,6 +145,17 @@ void MainWin::keepFrameOnPicture() {
     moveFrame(*this, placed.x(), placed.y());
 }
 
+void MainWin::placeFrameOnPicture(QPoint onPicture) {
+  const QPoint corner = onPicture + pictureOrigin(*this);
+  moveFrame(*this, corner.x(), corner.y());
+}
+
+void setScrollMaximum(QScrollBar *bar, int maximum) {
+  // Qt takes a maximum below the minimum as a new minimum and brings the value down to it: the
+  // offsets would turn positive and the picture would be drawn away from the canvas's corner.
+  bar->setMaximum(std::max(0, maximum));
+}
+
 void MainWin::publishFramePosition() {
   // A move while the application quits must not bring a closed inspector back.
   if (platform::isQuitting())
@@ -216,8 +229,8 @@ void MainWin::fitWindowWhenAsked() {
       ch = H - ct - kScrollBarRoom;
     }
     CanvasImg->resize(cw, ch);
-    ScrollBarVert->setMaximum(ph - ch);
-    ScrollBarHor->setMaximum(pw - cw);
+    setScrollMaximum(ScrollBarVert, ph - ch);
+    setScrollMaximum(ScrollBarHor, pw - cw);
   }
   resetwindow = false;
 }

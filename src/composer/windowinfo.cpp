@@ -1,16 +1,20 @@
 #include "composer/windowinfo.h"
 
 #include "buildinfo.h"
+#include "composer/backgroundlimits.h"
 #include "platform/textstyle.h"
 #include "shell/appresources.h"
 #include "shell/menu.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 WindowInfo &windowInfo() { return platform::windowInstance<WindowInfo>(); }
 
@@ -38,6 +42,26 @@ void fitCaption(QWidget *control) {
     font.setPixelSize(font.pixelSize() - 1);
     control->setFont(font);
   }
+}
+
+// The width of the widest number as long as the longest side of a background, in the label's font.
+int widestNumberWidth(const QLabel *label) {
+  const QFontMetrics metrics(label->font());
+  QChar widestDigit = u'0';
+  for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+    if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widestDigit))
+      widestDigit = QChar(digit);
+  }
+  const auto digits = QString::number(kLongestBackgroundSide).size();
+  return metrics.horizontalAdvance(QString(digits, widestDigit));
+}
+
+// A number label, drawn for four digits, shows every size and position of a picture the import
+// accepts whole: it is widened as far as the widest such number needs, but not past `roomRight`,
+// where the control beside it begins.
+void fitWidestNumber(QLabel *label, int roomRight) {
+  const int room = roomRight - label->x();
+  label->resize(std::clamp(widestNumberWidth(label), label->width(), room), label->height());
 }
 
 } // namespace
@@ -250,6 +274,13 @@ void WindowInfo::_CreateControls0() {
   FieldImageName = valueLabel("FieldImageName", QString(), 76, 213, 212, 20);
   widthimage = valueLabel("widthimage", QStringLiteral("x"), 76, 234, 32, 20);
   heightimage = valueLabel("heightimage", QStringLiteral("x"), 198, 234, 32, 20);
+
+  fitWidestNumber(FieldmovieWidth, sMovieHeight->x());
+  fitWidestNumber(FieldmovieHeight, CheckBoxController->x());
+  fitWidestNumber(Posx, StaticText4->x());
+  fitWidestNumber(Posy, CheckBoxProtect->x());
+  fitWidestNumber(widthimage, StaticText8->x());
+  fitWidestNumber(heightimage, FieldImageName->x() + FieldImageName->width());
 
   BevelButtonExport = button("BevelButtonExport", QStringLiteral("Export"), 10, 497, 322, 22);
   BevelButtonExport->setFont(controlFont(kTextSize, true));

@@ -92,14 +92,14 @@ public:
   void openUrl(const QString &url) override { QDesktopServices::openUrl(QUrl(url)); }
 };
 
-QtDialogs &qtDialogs() {
-  static QtDialogs instance;
-  return instance;
-}
-
 Dialogs *current = nullptr;
 
 } // namespace
+
+Dialogs &qtDialogs() {
+  static QtDialogs instance;
+  return instance;
+}
 
 Dialogs &dialogs() { return current ? *current : qtDialogs(); }
 

@@ -53,6 +53,9 @@ public:
 Dialogs &dialogs();
 // Installs another implementation (tests); passing nullptr restores the Qt dialogs.
 void setDialogs(Dialogs *replacement);
+// The Qt dialogs themselves, whatever is installed: a test's stand-in shows one of them when
+// the user is to answer it on the screen.
+Dialogs &qtDialogs();
 
 // The framework's MsgBox.
 inline void MsgBox(const QString &text) { dialogs().messageBox(text); }

@@ -14,6 +14,7 @@ namespace platform {
 namespace {
 
 MenuBar *appMenuBar = nullptr;
+bool applicationOpened = false;
 
 std::map<QString, std::function<bool()>> &menuHandlers() {
   static std::map<QString, std::function<bool()>> handlers;
@@ -194,7 +195,7 @@ void setEnableMenuItemsHandler(std::function<void()> handler) {
 }
 
 void updateMenuItems() {
-  if (!appMenuBar)
+  if (!appMenuBar || !applicationOpened)
     return;
   for (MenuItem *title : appMenuBar->titles())
     updateItem(title);
@@ -202,9 +203,15 @@ void updateMenuItems() {
     runHandler(enableMenuItemsHandler());
 }
 
+void raiseApplicationOpen(const std::function<void()> &handler) {
+  runHandler(handler);
+  applicationOpened = true;
+}
+
 void clearMenuHandlers() {
   menuHandlers().clear();
   enableMenuItemsHandler() = nullptr;
+  applicationOpened = false;
 }
 
 } // namespace platform

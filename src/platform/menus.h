@@ -81,10 +81,15 @@ void addMenuHandler(const QString &itemName, std::function<bool()> handler);
 // The application's enabling handler, run after the AutoEnable pass.
 void setEnableMenuItemsHandler(std::function<void()> handler);
 // Brings every item's enabled state up to date: AutoEnable items on, the others off, then
-// the application's enabling handler. Runs before a menu opens and before a shortcut fires.
+// the application's enabling handler. Runs before a menu opens and before a shortcut fires,
+// once the application has opened.
 void updateMenuItems();
-// Forgets every menu handler and the enabling handler: the application's last steps, once its
-// windows are gone (and the tests' between cases).
+// Runs the application's Open event. The menus are not brought up to date before it has run:
+// the enabling rule builds windows, and a key typed into a message box that the event shows
+// (which Qt offers to the shortcuts first) would build them ahead of the steps that come first.
+void raiseApplicationOpen(const std::function<void()> &handler);
+// Forgets every menu handler, the enabling handler and that the Open event has run: the
+// application's last steps, once its windows are gone (and the tests' between cases).
 void clearMenuHandlers();
 
 } // namespace platform

@@ -54,7 +54,7 @@ void _MakeDefaultView() {
   // the version into the inspector, which makes the window; a failure inside it is
   // reported and leaves the inspector to be made below.
   steps << QStringLiteral("Event_Open");
-  platform::runHandler([] { app().Event_Open(); });
+  platform::raiseApplicationOpen([] { app().Event_Open(); });
   steps << QStringLiteral("_MakeDefaultView");
   openDefaultWindow();
 }

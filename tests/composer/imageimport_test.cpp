@@ -1,6 +1,9 @@
 #include "composer/importfixtures.h"
 
+#include "platform/base/textnumber.h"
+#include "platform/menus.h"
 #include "shell/app.h"
+#include "support/testmovies.h"
 #include "support/testpictures.h"
 
 #include <QAccessible>
@@ -128,6 +131,86 @@ TEST_F(ImageImport, PictureAsLargeAsTheFrameSetsTheScrollMaxima) {
   EXPECT_EQ(composer().ScrollBarVert->maximum(), 600 - 340);
 }
 
+// The background as the canvas draws it, without the movie frame over it.
+QImage drawnBackground() {
+  DalvoCanvas *canvas = mainWin().CanvasImg;
+  QImage drawn(canvas->size(), QImage::Format_RGB32);
+  drawn.fill(Qt::black);
+  canvas->render(&drawn, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  return drawn;
+}
+
+QPoint labelPosition() {
+  return {platform::Val(windowInfo().Posx->text()), platform::Val(windowInfo().Posy->text())};
+}
+
+// The frame's corner on the picture, from the frame itself.
+QPoint frameOnPicture() {
+  const MainWin &composer = mainWin();
+  return composer.CanvasMovie->pos() + composer.CanvasImg->pos() -
+         QPoint(composer.jLeft, composer.jTop + composer.CanvasImg->y());
+}
+
+struct PictureSequence {
+  const char *name;
+  std::vector<QSize> pictures; // imported one after the other into a fresh composer
+};
+
+void PrintTo(const PictureSequence &c, std::ostream *os) { *os << c.name; }
+
+class ImageSequenceTest : public ImportTest,
+                          public ::testing::WithParamInterface<PictureSequence> {};
+
+// A picture smaller than the canvas (480 x 340 when the composer is made) scrolls nowhere: it is
+// drawn from the canvas's corner, the frame centred on it, and so is every picture after it.
+TEST_P(ImageSequenceTest, PictureIsDrawnFromTheCornerWithTheFrameCentred) {
+  for (const QSize size : GetParam().pictures) {
+    SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+    importImage(image(QStringLiteral("picture-%1x%2.png").arg(size.width()).arg(size.height()),
+                      size.width(), size.height()));
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    settle();
+    EXPECT_EQ(QPoint(composer().jLeft, composer().jTop), QPoint(0, 0));
+    for (const QScrollBar *bar : {composer().ScrollBarHor, composer().ScrollBarVert}) {
+      EXPECT_EQ(bar->minimum(), 0);
+      EXPECT_EQ(bar->value(), 0);
+    }
+    EXPECT_EQ(composer().ScrollBarHor->maximum(), size.width() - composer().CanvasImg->width());
+    EXPECT_EQ(composer().ScrollBarVert->maximum(), size.height() - composer().CanvasImg->height());
+    const QRect seen(QPoint(0, 0), composer().CanvasImg->size().boundedTo(size));
+    EXPECT_EQ(drawnBackground().copy(seen),
+              testpictures::checkered(size.width(), size.height()).copy(seen));
+    const QPoint centred((size.width() - 239) / 2, (size.height() - 196) / 2);
+    EXPECT_EQ(frameOnPicture(), centred);
+    EXPECT_EQ(labelPosition(), centred);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ImageSequenceTest,
+    ::testing::Values(PictureSequence{"smallestThenLarger", {{320, 240}, {1000, 800}}},
+                      PictureSequence{"smallerTwiceThenLarger",
+                                      {{400, 300}, {320, 240}, {1000, 800}}},
+                      PictureSequence{"largerThenSmaller", {{1000, 800}, {400, 300}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The movie's frame is pulled up onto a picture smaller than the canvas; the inspector and so the
+// page give the place where it lies on the picture.
+TEST_F(ImageImport, MovieOnAPictureSmallerThanTheCanvasShowsWhereItLies) {
+  setController(true);
+  importImage(image(QStringLiteral("small.png"), 400, 300));
+  settle();
+  dialogs.answerOpen(movie(QStringLiteral("clip.mov"), 320, 240));
+  composer().ImportMovie()->trigger();
+  settle();
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+  ASSERT_EQ(composer().CanvasMovie->size(), QSize(320, 256));
+  // Centred at 80, 52 for the 239 x 196 frame, then pulled up to the picture's bottom edge.
+  EXPECT_EQ(frameOnPicture(), QPoint(80, 44));
+  EXPECT_EQ(labelPosition(), QPoint(80, 44));
+  EXPECT_EQ(QPoint(composer().jLeft, composer().jTop), QPoint(0, 0));
+}
+
 // Whatever the file's kind of pixels, the background holds them as 32-bit colours, one to one.
 TEST_F(ImageImport, EveryKindOfPixelsBecomesA32BitBackground) {
   const QImage pattern = testpictures::checkered(400, 300);
@@ -140,6 +223,9 @@ TEST_F(ImageImport, EveryKindOfPixelsBecomesA32BitBackground) {
       {"grey.jpg", pattern.convertToFormat(QImage::Format_Grayscale8), "JPEG"},
       {"palette.png", pattern.convertToFormat(QImage::Format_Indexed8), "PNG"},
       {"rgb.png", pattern.convertToFormat(QImage::Format_RGB888), "PNG"},
+      // Opaque, in files that could hold transparency.
+      {"opaque.png", pattern.convertToFormat(QImage::Format_ARGB32), "PNG"},
+      {"opaque16.png", pattern.convertToFormat(QImage::Format_RGBA64), "PNG"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,6 +237,59 @@ TEST_F(ImageImport, EveryKindOfPixelsBecomesA32BitBackground) {
     const QImage &pic = composer().CanvasImg->pic.image();
     EXPECT_EQ(pic.format(), QImage::Format_RGB32);
     EXPECT_EQ(pic, QImage(path).convertToFormat(QImage::Format_RGB32));
+  }
+}
+
+// The background is a new white picture with the file's picture drawn on it: what is transparent
+// shows white, what is half transparent is blended over white, on the canvas as in the document
+// that the export reads.
+TEST_F(ImageImport, TransparentPixelsShowWhiteAndHalfTransparentOnesBlendOverWhite) {
+  const QString png = dir.filePath(QStringLiteral("see-through.png"));
+  ASSERT_TRUE(testpictures::seeThrough(400, 300).save(png));
+  const QString gif = testmovies::makeTransparentGif(
+      dir.filePath(QStringLiteral("see-through.gif")), {400, 300}, QColor(40, 120, 200));
+  ASSERT_FALSE(gif.isEmpty());
+  const QImage checkered = testpictures::checkered(400, 300);
+  const struct {
+    const char *name;
+    QString path;
+    QPoint at;
+    QRgb expected;
+  } cases[] = {
+      {"transparent, storing green", png, {50, 150}, qRgb(255, 255, 255)},
+      {"half-transparent red", png, {150, 150}, qRgb(255, 127, 127)},
+      {"opaque beside them", png, {300, 150}, checkered.pixel(300, 150)},
+      {"transparent colour of a GIF, storing green", gif, {50, 150}, qRgb(255, 255, 255)},
+      {"opaque colour of a GIF", gif, {300, 150}, qRgb(40, 120, 200)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    importImage(c.path);
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    settle();
+    EXPECT_EQ(composer().CanvasImg->pic.image().pixel(c.at), c.expected);
+    EXPECT_EQ(drawnBackground().pixel(c.at), c.expected);
+  }
+}
+
+// The inspector shows the sizes of a picture longer than its number labels were drawn for, and
+// the frame's place on it, whole.
+TEST_F(ImageImport, SizesOfAVeryLongPictureShowWhole) {
+  for (const QSize size : {QSize(10000, 240), QSize(320, 10000)}) {
+    SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+    const QString path = dir.filePath(QStringLiteral("long.png"));
+    ASSERT_TRUE(testpictures::flat(size, QColor(40, 120, 200)).save(path));
+    importImage(path);
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    settle();
+    EXPECT_EQ(inspector().widthimage->text(), QString::number(size.width()));
+    EXPECT_EQ(inspector().heightimage->text(), QString::number(size.height()));
+    for (const QLabel *label :
+         {inspector().widthimage, inspector().heightimage, inspector().Posx, inspector().Posy}) {
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                label->contentsRect().width())
+          << label->objectName().toStdString() << " " << label->text().toStdString();
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "composer/importfixtures.h"
 
+#include "platform/menus.h"
 #include "support/testmovies.h"
 #include "support/testpictures.h"
 
@@ -44,6 +45,11 @@ platform::FolderItem ImportTest::copyNamed(const QString &source, const char *na
   std::filesystem::copy_file(QFile::encodeName(source).toStdString(), target, error);
   EXPECT_FALSE(error) << error.message();
   return platform::FolderItem(target);
+}
+
+void ImportTest::importImage(const QString &path) {
+  dialogs.answerOpen(path);
+  composer().FileImportImage()->trigger();
 }
 
 void ImportTest::setBackground(int width, int height) {

@@ -50,6 +50,8 @@ protected:
   // A copy of a file in the test's folder under a name given as bytes, which need not be
   // UTF-8: "\xE9t\xE9.mov" is how "été.mov" is named on a disk written in Latin-1.
   platform::FolderItem copyNamed(const QString &source, const char *nameBytes);
+  // Chooses the file in the open dialog of File > Import Image, through the menu item.
+  void importImage(const QString &path);
 
   // Gives the document a background picture of that size, as an earlier import would.
   static void setBackground(int width, int height);

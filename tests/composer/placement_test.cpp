@@ -392,33 +392,40 @@ struct NewPictureCase {
   Road road;
   QSize size; // the picture imported, or the movie the frame is taken from
   bool controller;
+  QSize frame; // before the new picture
   QPoint expected;
 };
 
 TEST_F(Placement, ANewPictureInAScrolledComposerGetsTheFrameOnIt) {
   const std::vector<NewPictureCase> cases = {
-      // Centred in the window, 200, 142, which is 500, 342 on the picture: pulled back
-      // against the right and bottom edges.
-      {"imported 640 x 480", Road::ImportImage, {640, 480}, false, {401, 284}},
+      // An imported picture gets the frame centred on it, wherever the composer was scrolled.
+      {"imported 640 x 480", Road::ImportImage, {640, 480}, false, {239, 196}, {200, 142}},
+      {"imported 640 x 480, frame of a movie with its controller bar",
+       Road::ImportImage,
+       {640, 480},
+       false,
+       {320, 256},
+       {160, 112}},
+      {"imported 2000 x 1500", Road::ImportImage, {2000, 1500}, false, {239, 196}, {880, 652}},
       // Put at the window's corner, 300, 200 on the picture: wholly off it.
       {"taken from a 320 x 240 movie, controller bar on",
        Road::GetPicture,
        {320, 240},
        true,
+       {239, 196},
        {0, 0}},
       {"taken from a 320 x 240 movie, controller bar off",
        Road::GetPicture,
        {320, 240},
        false,
+       {239, 196},
        {0, 16}},
-      // Where the placement in window coordinates lands on the picture, it stays.
-      {"imported 2000 x 1500", Road::ImportImage, {2000, 1500}, false, {1180, 852}},
   };
   MainWin &composer = mainWin();
   for (const NewPictureCase &c : cases) {
     SCOPED_TRACE(c.what);
     windowInfo().CheckBoxController->setChecked(c.controller);
-    composer.CanvasMovie->resize(239, 196);
+    composer.CanvasMovie->resize(c.frame);
     importPicture({1000, 800});
     settle();
     composer.ScrollBarHor->setValue(300);

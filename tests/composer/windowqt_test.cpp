@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Controller, FramePickerController,
 
 TEST_F(FramePicker, TakesTheFrameThePlayerIsOn) {
   static QTemporaryDir shared;
-  const QString numbered = testmovies::makeNumberedMovie(shared.filePath("numbered.mp4"), 10);
+  const QString numbered = testmovies::makeNumberedMovie(shared.filePath("numbered.mp4"));
   WindowQT &picker = openPicker(numbered);
   auto *forward = picker.MoviePlayer1->findChild<QToolButton *>("stepForwardButton");
   for (int i = 0; i < 13; ++i)
@@ -233,9 +233,10 @@ TEST_F(FramePicker, MovieWhoseNameIsNotUtf8PlaysAndGivesItsFrame) {
   app()._ImportMovie_Action();
   WindowQT &picker = windowQT();
   ASSERT_TRUE(picker.isVisible());
-  QSignalSpy shown(picker.MoviePlayer1, &platform::MoviePlayer::frameShown);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000))
-      << "the player never showed a picture";
+  // Playing reads the file through Qt Multimedia, whose frames move the position.
+  QTest::mouseClick(picker.MoviePlayer1->findChild<QToolButton *>("playButton"), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return picker.MoviePlayer1->position() > 0.0; }, 10000))
+      << "the player never played";
   getPicture(picker);
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
   EXPECT_EQ(composer().CanvasImg->pic.image().size(), QSize(320, 256));

@@ -1,9 +1,11 @@
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
+#include "platform/picturedata/medialimits.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -69,6 +71,15 @@ const std::vector<ControlRow> kControls = {
     {"BevelButtonExport", "QPushButton", "Export", {10, 497, 322, 22}},
 };
 
+bool widened(const char *name) {
+  for (const char *label : {"version", "FieldmovieWidth", "FieldmovieHeight", "Posx", "Posy",
+                            "widthimage", "heightimage"}) {
+    if (QByteArray(name) == label)
+      return true;
+  }
+  return false;
+}
+
 QString textOf(QWidget *control) {
   if (auto *label = qobject_cast<QLabel *>(control))
     return label->text();
@@ -97,8 +108,8 @@ TEST_F(Windows, TheInspectorHoldsEveryControlInItsPlaceAndOrder) {
     auto *control = w.content()->findChild<QWidget *>(QString::fromLatin1(row.name),
                                                       Qt::FindDirectChildrenOnly);
     ASSERT_NE(control, nullptr);
-    if (QByteArray(row.name) == "version") {
-      // Widened to hold the long version text; placed as designed.
+    if (widened(row.name)) {
+      // Widened to hold the long version text or the longest numbers; placed as designed.
       EXPECT_EQ(control->pos(), row.geometry.topLeft());
       EXPECT_GE(control->width(), row.geometry.width());
     } else {
@@ -139,6 +150,30 @@ TEST_F(Windows, TheInspectorsTextIsAPixelSmallerThanTheSystemsButNotInItsPopupMe
   EXPECT_EQ(w.FieldMovieName->font().pixelSize(), 11);
   EXPECT_EQ(w.PopupMenuPageEncodage->font().pixelSize(), 14);
   EXPECT_EQ(w.PopupMenuEmbedChoice->font().pixelSize(), 14);
+}
+
+// A picture the import accepts may be 416666 pixels wide (the pixel limit at 240 rows): its sizes
+// and the frame's position on it, six digits of any kind, show whole, beside the controls drawn
+// for four digits.
+TEST_F(Windows, NumberLabelsShowTheLongestNumbersWholeAndCoverNoOtherControl) {
+  WindowInfo &w = windowInfo();
+  const auto digits = QString::number(platform::kMaxPicturePixels / 240).size();
+  ASSERT_EQ(digits, 6);
+  for (QLabel *label :
+       {w.FieldmovieWidth, w.FieldmovieHeight, w.Posx, w.Posy, w.widthimage, w.heightimage}) {
+    SCOPED_TRACE(label->objectName().toStdString());
+    const QFontMetrics metrics(label->font());
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+      const QString number(digits, QChar(digit));
+      EXPECT_LE(metrics.horizontalAdvance(number), label->contentsRect().width())
+          << number.toStdString();
+    }
+    for (QWidget *other : w.content()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+      if (other != label && !qobject_cast<QGroupBox *>(other))
+        EXPECT_FALSE(other->geometry().intersects(label->geometry()))
+            << other->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(Windows, TheInspectorCannotBeResized) {

@@ -236,6 +236,53 @@ QByteArray withHalfItsLzwData(const QByteArray &gif) {
   return cut + QByteArray("\x00\x3B", 2);
 }
 
+// The four colours of codedGif's table, indexed by the pixel's (x + y) % 4.
+const QRgb kGifColours[] = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+
+// A GIF written code by code, whose LZW data codes only the first `coded` pixels of the picture
+// and is otherwise whole: every block closed and the trailer in place. Each pixel's code follows
+// a clear code, so that the table never grows and every code is 3 bits wide.
+QByteArray codedGif(quint16 width, quint16 height, int coded) {
+  QByteArray gif("GIF89a");
+  const auto u16 = [&](quint16 v) { gif.append(char(v & 0xFF)).append(char(v >> 8)); };
+  u16(width);
+  u16(height);
+  gif.append(char(0x81)).append('\0').append('\0'); // a global table of 4 colours
+  for (const QRgb colour : kGifColours)
+    gif.append(char(qRed(colour))).append(char(qGreen(colour))).append(char(qBlue(colour)));
+  gif.append(',');
+  u16(0);
+  u16(0);
+  u16(width);
+  u16(height);
+  gif.append('\0');
+  constexpr int kMinimumCodeSize = 2;
+  constexpr int kClear = 4;
+  constexpr int kEnd = 5;
+  gif.append(char(kMinimumCodeSize));
+
+  QByteArray data;
+  quint32 bits = 0;
+  int held = 0;
+  const auto put = [&](int code) {
+    bits |= quint32(code) << held;
+    for (held += 3; held >= 8; held -= 8, bits >>= 8)
+      data.append(char(bits & 0xFF));
+  };
+  for (int i = 0; i < coded; ++i) {
+    put(kClear);
+    put((i % width + i / width) % 4);
+  }
+  put(kEnd);
+  if (held > 0)
+    data.append(char(bits & 0xFF));
+  for (qsizetype at = 0; at < data.size(); at += 255) {
+    const QByteArray block = data.mid(at, 255);
+    gif.append(char(block.size())).append(block);
+  }
+  return gif.append('\0').append(';');
+}
+
 // An uncompressed RGB TIFF with its directory ahead of the pixels, as many writers lay it out:
 // cutting the file keeps the directory and loses rows.
 QByteArray directoryFirstTiff(const QImage &image) {
@@ -345,6 +392,7 @@ TEST_F(PictureDataTest, DataEndingBeforeThePictureIsRefused) {
       {"half.gif", wholeGif.left(wholeGif.size() / 2), gifEnds},
       {"just-the-screen.gif", wholeGif.left(13), gifEnds},
       {"half-the-lzw-data.gif", withHalfItsLzwData(wholeGif), gifEnds},
+      {"one-pixel-short.gif", codedGif(40, 30, 40 * 30 - 1), gifEnds},
       {"half-the-rows.png", halfPng, {}},
       {"half-the-rows.tif", tiff.left(tiff.size() / 2), {}},
       {"jpeg-promises-more.pict", pictJpeg,
@@ -417,6 +465,15 @@ TEST_F(PictureDataTest, WholePicturesAreStillRead) {
   const PictureFile tiff = readPictureFile(
       damaged("pattern.tif", directoryFirstTiff(testpictures::checkered(320, 240))));
   EXPECT_EQ(largestDifference(tiff.picture, testpictures::checkered(320, 240)), 0);
+  // The whole form of the one-pixel-short GIF above, so that only the missing pixel tells them
+  // apart.
+  const PictureFile everyPixel =
+      readPictureFile(damaged("every-pixel.gif", codedGif(40, 30, 1200)));
+  ASSERT_TRUE(everyPixel.ok()) << everyPixel.error.toStdString();
+  ASSERT_EQ(everyPixel.picture.size(), QSize(40, 30));
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      ASSERT_EQ(everyPixel.picture.pixel(x, y), kGifColours[(x + y) % 4]) << x << ", " << y;
 }
 
 // A header that promises more pixels than the limit is refused before anything is allocated.

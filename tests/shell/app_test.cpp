@@ -5,15 +5,18 @@
 #include "platform/menus.h"
 #include "shell/app.h"
 #include "shell/crypt.h"
+#include "shell/menu.h"
 #include "shell/startup.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -123,6 +126,42 @@ TEST_F(Startup, SameVersionShowsNoMessage) {
   EXPECT_FALSE(app().MyImgfromMovie);
   EXPECT_GT(QFileInfo(preferencesPath()).size(), 0);
 }
+
+// An upgrade whose user dismisses "Preferences updated" with a key. The key reaches the menus,
+// as every key does; neither the composer nor the inspector may be built inside the box, ahead of
+// the mode being loaded: the mode shown and used is the one on disk.
+class PreferencesUpdatedByKey : public Startup, public ::testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(PreferencesUpdatedByKey, LeavesTheStoredGetImageFromMovieModeShownAndUsed) {
+  writePrefs({"PrefVersion", App::versionDigits(0, 9, 0), "imgfromMovie", "true"});
+  dialogs.answerMessageWithKey(GetParam());
+  QStringList builtInsideTheBox;
+  dialogs.onMessageBoxDismissed = [&](const QString &) {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+      if (dynamic_cast<MainWin *>(widget))
+        builtInsideTheBox << QStringLiteral("composer");
+      if (dynamic_cast<WindowInfo *>(widget))
+        builtInsideTheBox << QStringLiteral("inspector");
+    }
+  };
+  RunningApp running;
+  ASSERT_EQ(dialogs.messages, QStringList{"Preferences updated"});
+  EXPECT_EQ(builtInsideTheBox.join(u' ').toStdString(), "");
+  EXPECT_TRUE(app().MyImgfromMovie);
+  EXPECT_TRUE(windowInfo().CheckBoxImgFromMovie->isChecked());
+
+  // In this mode the background comes from a movie frame: File > Import Image refuses.
+  menu().findItem(QStringLiteral("FileImportImage"))->trigger();
+  EXPECT_EQ(dialogs.messages.last().toStdString(),
+            "Disable 'Get image from movie' to be able to import image");
+  EXPECT_TRUE(dialogs.openFilters.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PreferencesUpdatedByKey,
+                         ::testing::Values(Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space),
+                         [](const ::testing::TestParamInfo<Qt::Key> &key) {
+                           return QKeySequence(key.param).toString().toStdString();
+                         });
 
 TEST(VersionDigits, RunTheNumbersTogether) {
   EXPECT_EQ(App::versionDigits(1, 2, 3), QStringLiteral("123"));

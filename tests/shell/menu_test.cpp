@@ -3,9 +3,11 @@
 #include "platform/menus.h"
 #include "shell/app.h"
 #include "shell/menu.h"
+#include "shell/norveasyprefs.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -151,6 +153,32 @@ TEST_F(MenuBarTest, UpdatingTheMenusWhileQuittingBuildsNoNewComposer) {
     EXPECT_EQ(dynamic_cast<MainWin *>(widget), nullptr) << "a composer was built after the quit";
   EXPECT_FALSE(menu().findItem(QStringLiteral("Export"))->isEnabled());
   EXPECT_TRUE(menu().findItem(QStringLiteral("aboutbox"))->isEnabled());
+}
+
+// A failure inside the application's Open event ends it early; from then on the menus still
+// follow the enabling rule.
+TEST(MenusAfterAFailedOpen, FollowTheEnablingRule) {
+  ScriptedDialogs dialogs;
+  {
+    // Larger than any preferences file the store reads.
+    QFile prefs(preferencesPath());
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(prefs.resize(NorvEasyPrefs::kLargestPrefsFile + 1));
+  }
+  {
+    RunningApp running;
+    ASSERT_EQ(dialogs.messages,
+              QStringList{"An unexpected error occurred: The preferences file cannot be read."});
+    MainWin &w = mainWin();
+    w.MovieSource = platform::FolderItem::fromPath(QStringLiteral("/tmp/clip.mov"));
+    platform::updateMenuItems();
+    EXPECT_FALSE(menu().findItem(QStringLiteral("Export"))->isEnabled());
+    EXPECT_FALSE(menu().findItem(QStringLiteral("EditCopy"))->isEnabled());
+    w.ImageSource = platform::FolderItem::fromPath(QStringLiteral("/tmp/back.jpg"));
+    platform::updateMenuItems();
+    EXPECT_TRUE(menu().findItem(QStringLiteral("Export"))->isEnabled());
+  }
+  QFile::remove(preferencesPath());
 }
 
 TEST_F(MenuBarTest, MenuCommandsReturnFalse) {

@@ -18,6 +18,10 @@
 
 #include <algorithm>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 // An X server of the test's own, on the first free display.
@@ -25,8 +29,12 @@ class XServer {
 public:
   XServer() {
     // -displayfd writes the display number it chose to the given descriptor once it is ready.
-    process_.start(QStringLiteral("Xvfb"),
-                   {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+    // -noreset: an X server resets when its last client leaves, and closes the connections it
+    // has accepted but not yet set up; the titles are read by short-lived clients, and one of
+    // them leaving while the application's connection is still being set up (as on a busy
+    // machine) would turn the application away.
+    process_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-noreset",
+                                            "-screen", "0", "1280x1024x24"});
     if (!process_.waitForStarted(30000))
       return;
     QByteArray out;
@@ -75,6 +83,36 @@ QStringList shownTitles(const QString &display) {
   }
   std::sort(titles.begin(), titles.end());
   return titles;
+}
+
+// The X server's own test: a client that has connected but not yet set its connection up (the
+// application, slow to start on a busy machine) is still served after another client, the last
+// one set up, leaves. The server accepts connections in the order they came, so the first one
+// is accepted by the time the second has been served and gone.
+TEST(PrivateXServer, KeepsAConnectionBeingSetUpWhenTheLastClientLeaves) {
+  const XServer server;
+  ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+  const int connection = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(connection, 0);
+  // The server's socket in the abstract namespace, as the X libraries reach it first.
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray name = "/tmp/.X11-unix/X" + server.display().mid(1).toLatin1();
+  std::copy(name.begin(), name.end(), address.sun_path + 1);
+  ASSERT_EQ(::connect(connection, reinterpret_cast<const sockaddr *>(&address),
+                      socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())),
+            0);
+
+  runOn(server.display(), QStringLiteral("xwininfo"), {"-root"});
+
+  // The connection setup: little-endian, protocol 11.0, no authorisation.
+  const char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const ssize_t sent = ::send(connection, setup, sizeof setup, MSG_NOSIGNAL);
+  char status = 0;
+  const ssize_t answered = sent == sizeof setup ? ::recv(connection, &status, 1, 0) : -1;
+  ::close(connection);
+  ASSERT_EQ(answered, 1) << "the server closed the connection";
+  EXPECT_EQ(status, 1) << "the server refused the connection";
 }
 
 // The application started with the preferences of this version, so that the start shows no

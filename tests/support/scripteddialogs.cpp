@@ -1,5 +1,11 @@
 #include "support/scripteddialogs.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
 namespace {
 
 template <class T> T takeOr(std::deque<T> &queue, T fallback) {
@@ -18,8 +24,36 @@ ScriptedDialogs::~ScriptedDialogs() { platform::setDialogs(nullptr); }
 
 void ScriptedDialogs::messageBox(const QString &text) {
   messages << text;
-  if (onMessageBox)
-    onMessageBox(text);
+  if (messageKeys_.empty()) {
+    if (onMessageBox)
+      onMessageBox(text);
+  } else {
+    const Qt::Key key = messageKeys_.front();
+    messageKeys_.pop_front();
+    bool dismissed = false;
+    // Runs in the box's own event loop, once it is up.
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+          if (!box)
+            return;
+          if (onMessageBox)
+            onMessageBox(text);
+          box->activateWindow();
+          if (QTest::qWaitForWindowActive(box))
+            QTest::keyClick(box->windowHandle(), key);
+          dismissed = !box->isVisible();
+          if (!dismissed)
+            box->reject(); // the test fails rather than wait for a user forever
+        },
+        Qt::QueuedConnection);
+    platform::qtDialogs().messageBox(text);
+    EXPECT_TRUE(dismissed) << "the key did not dismiss the message box \"" << text.toStdString()
+                           << "\"";
+  }
+  if (onMessageBoxDismissed)
+    onMessageBoxDismissed(text);
 }
 
 std::optional<platform::FolderItem> ScriptedDialogs::openFile(const QString &fileTypes) {

@@ -28,8 +28,13 @@ public:
   void answerSave(std::optional<QString> path) { saveAnswers_.push_back(std::move(path)); }
   void answerColor(std::optional<QColor> colour) { colorAnswers_.push_back(std::move(colour)); }
   void answerDialog(platform::DialogButton button) { dialogAnswers_.push_back(button); }
+  // The next message box is Qt's own, on the screen, and the user dismisses it with this key
+  // (Return, Escape, Space): the key travels the way a typed one does, shortcuts and all.
+  void answerMessageWithKey(Qt::Key key) { messageKeys_.push_back(key); }
   // Runs while a message box is up, before it is dismissed (to look at the screen then).
   std::function<void(const QString &)> onMessageBox;
+  // Runs once a message box has been dismissed, before the code that showed it goes on.
+  std::function<void(const QString &)> onMessageBoxDismissed;
 
   // What was shown.
   QStringList messages;
@@ -51,4 +56,5 @@ private:
   std::deque<std::optional<QString>> saveAnswers_;
   std::deque<std::optional<QColor>> colorAnswers_;
   std::deque<platform::DialogButton> dialogAnswers_;
+  std::deque<Qt::Key> messageKeys_;
 };

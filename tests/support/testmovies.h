@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -26,11 +28,18 @@ QString makeMovie(const QString &path, int width, int height, double seconds = 1
 // when ffmpeg failed.
 QString makeSoundOnly(const QString &path);
 
-// A movie whose frame number n is a flat grey of luma 16 + 7n, so a frame can be told by its
-// colour; key frames every 10 frames and B-frames; 30 frames at `rate` frames/second.
-QString makeNumberedMovie(const QString &path, int rate = 10);
-// The number of the frame a picture of makeNumberedMovie shows.
+// A movie whose frame number n shows n in two flat greys of luma 16 + 7k: k is n modulo 30 in
+// the left half and n / 30 in the right half, so a frame can be told by its colours; key frames
+// every 10 frames and B-frames; `frames` frames of `size` at `rate` frames/second (a number or a
+// fraction such as "30000/1001").
+QString makeNumberedMovie(const QString &path, const QString &rate = QStringLiteral("10"),
+                          int frames = 30, QSize size = QSize(64, 48));
+// The number of the frame a picture of makeNumberedMovie shows (-1 for a null picture).
 int frameNumberOf(const QImage &picture);
+
+// A GIF of that size in one opaque colour, whose left 100 columns are its transparent colour,
+// which stores green. Returns the path, or an empty text when ffmpeg failed.
+QString makeTransparentGif(const QString &path, QSize size, const QColor &opaque);
 
 // A copy of the first `keep` bytes of a file.
 QString truncatedCopy(const QString &source, const QString &target, qint64 keep);

@@ -1,5 +1,6 @@
 #include "support/testpictures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace testpictures {
@@ -33,6 +34,14 @@ QImage greyWaves(int width, int height) {
       picture.setPixel(x, y, qRgb(v, v, v));
     }
   }
+  return picture;
+}
+
+QImage seeThrough(int width, int height) {
+  QImage picture = checkered(width, height).convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < std::min(200, width); ++x)
+      picture.setPixel(x, y, x < 100 ? qRgba(0, 255, 0, 0) : qRgba(255, 0, 0, 128));
   return picture;
 }
 

@@ -20,6 +20,10 @@ QImage checkered(int width, int height);
 // out of place by a pixel or two shows.
 QImage greyWaves(int width, int height);
 
+// The checkered gradient behind two bands: fully transparent pixels that store green (x below
+// 100) and half-transparent red (alpha 128, x from 100 to 199). A 32-bit picture with alpha.
+QImage seeThrough(int width, int height);
+
 // One colour all over.
 QImage flat(QSize size, const QColor &colour);
 

@@ -22,7 +22,16 @@ RunningApp::RunningApp() {
 }
 
 RunningApp::~RunningApp() {
+  // A quit asks the running event loop to end; the tests run none, and Qt keeps the request for
+  // the next loop: every later modal box would return at once, unanswered. The application's
+  // own loop, run once to its end, takes the request as the program would.
+  const bool quit = platform::isQuitting();
   finalizeApplication();
+  if (quit) {
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QCoreApplication::exec();
+  }
   settle();
 }
 

@@ -7,7 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cctype>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace exporter {
 
@@ -22,6 +28,37 @@ std::optional<std::pair<dev_t, ino_t>> fileIdentity(const QString &path) {
 }
 
 QString quoted(const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
+
+// Whether the disk of `folder` takes names that differ only in the case of their letters for one
+// name, as FAT and exFAT memory sticks do. The disk itself is asked: a new hidden file is made
+// there and looked up under its name with every letter in the other case. A folder not made yet
+// lies on the disk of the nearest folder above it; a folder that takes no new file cannot be asked,
+// and the run will not write there anyway.
+bool foldsCase(QString folder) {
+  while (!QFileInfo(folder).isDir()) {
+    const QString parent = QFileInfo(folder).path();
+    if (parent == folder)
+      return false;
+    folder = parent;
+  }
+  std::string probe = (QFile::encodeName(folder) + "/.kelvory-case-XXXXXX").toStdString();
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  ::close(fd);
+  std::string otherCase = probe;
+  for (auto letter = otherCase.begin() + otherCase.rfind('/') + 1; letter != otherCase.end();
+       ++letter) {
+    if (std::isalpha(static_cast<unsigned char>(*letter)))
+      *letter = std::isupper(static_cast<unsigned char>(*letter))
+                    ? char(std::tolower(static_cast<unsigned char>(*letter)))
+                    : char(std::toupper(static_cast<unsigned char>(*letter)));
+  }
+  struct stat info {};
+  const bool folds = ::lstat(otherCase.c_str(), &info) == 0;
+  ::unlink(probe.c_str());
+  return folds;
+}
 
 } // namespace
 
@@ -75,17 +112,35 @@ std::vector<PlannedFile> plannedFiles(const ExportInputs &in,
 std::optional<QString> overwriteConflict(const std::vector<PlannedFile> &planned,
                                          const QString &movieCopyPath,
                                          const std::vector<ImportedFile> &imported) {
+  // Only the movie's own name is free; every other name is made by the export.
+  const auto renameHint = [&](const PlannedFile &a, const PlannedFile &b) {
+    return a.path == movieCopyPath || b.path == movieCopyPath
+               ? QStringLiteral(" Give the movie file another name and import it again.")
+               : QString();
+  };
+  std::map<QString, bool> foldingFolders;
+  const auto folding = [&](const QString &folder) {
+    auto known = foldingFolders.find(folder);
+    if (known == foldingFolders.end())
+      known = foldingFolders.emplace(folder, foldsCase(folder)).first;
+    return known->second;
+  };
   for (size_t i = 0; i < planned.size(); ++i) {
     for (size_t j = i + 1; j < planned.size(); ++j) {
-      if (planned[i].path != planned[j].path)
-        continue;
-      // Only the movie's own name is free; every other name is made by the export.
-      const bool movieCopy = planned[i].path == movieCopyPath;
-      return QStringLiteral("The export would write %1 and %2 as the same file %3. Nothing was "
-                            "written.%4")
-          .arg(planned[i].what, planned[j].what, quoted(planned[i].path),
-               movieCopy ? QStringLiteral(" Give the movie file another name and import it again.")
-                         : QString());
+      const PlannedFile &a = planned[i];
+      const PlannedFile &b = planned[j];
+      if (a.path == b.path)
+        return QStringLiteral("The export would write %1 and %2 as the same file %3. Nothing was "
+                              "written.%4")
+            .arg(a.what, b.what, quoted(a.path), renameHint(a, b));
+      const QFileInfo first(a.path);
+      const QFileInfo second(b.path);
+      if (first.path() == second.path() &&
+          first.fileName().compare(second.fileName(), Qt::CaseInsensitive) == 0 &&
+          folding(first.path()))
+        return QStringLiteral("The export would write %1 %2 and %3 %4 as one file, since the disk "
+                              "does not tell capital from small letters. Nothing was written.%5")
+            .arg(a.what, quoted(a.path), b.what, quoted(b.path), renameHint(a, b));
     }
   }
 

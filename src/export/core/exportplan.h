@@ -33,7 +33,8 @@ struct ImportedFile {
   bool movie = false; // the movie, else the picture
 };
 
-// The message to show when two planned files share a path, or when a planned file that already
+// The message to show when two planned files share a path (or names that their folder's disk
+// takes for one, differing only in the case of letters), or when a planned file that already
 // exists is one of the imported files (through whatever name, link or hard link). The copy of the
 // movie may be the movie itself: a movie imported from the folder it is exported to is left in
 // place.

@@ -1,5 +1,8 @@
 #include "export/core/jpegfile.h"
 
+#include "platform/atomicfile/atomicfile.h"
+
+#include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QImageWriter>
@@ -9,11 +12,13 @@
 #include <chrono>
 #include <cmath>
 #include <csetjmp>
-#include <cstdio>
+#include <optional>
 #include <vector>
 
 extern "C" {
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 }
 
 namespace exporter {
@@ -98,10 +103,48 @@ void setProfile(JpegHeader &header, const QImage &picture) {
   }
 }
 
+// libjpeg's output, handed to the file a buffer at a time; a write that fails ends the encoding.
+struct FileDestination {
+  jpeg_destination_mgr manager; // first, so that libjpeg's pointer to it is a pointer to the whole
+  platform::AtomicFile *file;
+  JOCTET buffer[4096];
+};
+
+FileDestination &destinationOf(j_compress_ptr info) {
+  return *reinterpret_cast<FileDestination *>(info->dest);
+}
+
+void resetBuffer(j_compress_ptr info) {
+  FileDestination &destination = destinationOf(info);
+  destination.manager.next_output_byte = destination.buffer;
+  destination.manager.free_in_buffer = sizeof destination.buffer;
+}
+
+boolean writeFullBuffer(j_compress_ptr info) {
+  FileDestination &destination = destinationOf(info);
+  if (!destination.file->write(destination.buffer, sizeof destination.buffer))
+    ERREXIT(info, JERR_FILE_WRITE);
+  resetBuffer(info);
+  return TRUE;
+}
+
+void writeRest(j_compress_ptr info) {
+  FileDestination &destination = destinationOf(info);
+  const std::size_t used = sizeof destination.buffer - destination.manager.free_in_buffer;
+  if (used > 0 && !destination.file->write(destination.buffer, used))
+    ERREXIT(info, JERR_FILE_WRITE);
+}
+
 // Kept apart so that nothing with a destructor lives across the setjmp.
-bool encode(const QImage &picture, const JpegHeader &header, int quality, std::FILE *file) {
+bool encode(const QImage &picture, const JpegHeader &header, int quality,
+            platform::AtomicFile &file) {
   jpeg_compress_struct info;
   JpegErrors errors;
+  FileDestination destination;
+  destination.manager.init_destination = resetBuffer;
+  destination.manager.empty_output_buffer = writeFullBuffer;
+  destination.manager.term_destination = writeRest;
+  destination.file = &file;
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = jpegFailed;
   errors.manager.emit_message = jpegSilent;
@@ -110,7 +153,7 @@ bool encode(const QImage &picture, const JpegHeader &header, int quality, std::F
     return false;
   }
   jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
+  info.dest = &destination.manager;
   info.image_width = JDIMENSION(picture.width());
   info.image_height = JDIMENSION(picture.height());
   info.input_components = 3;
@@ -141,53 +184,75 @@ bool encode(const QImage &picture, const JpegHeader &header, int quality, std::F
 
 } // namespace
 
-bool writeRgb32Jpeg(const QImage &picture, const QString &path, int quality) {
+bool writeRgb32Jpeg(const QImage &picture, const QString &path, int quality, QString *reason) {
   if (picture.format() != QImage::Format_RGB32 || picture.isNull())
     return false;
   JpegHeader header;
   setDensity(header, picture);
   setComments(header, picture);
   setProfile(header, picture);
-  std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
-  if (!file)
-    return false;
-  const bool encoded =
-      encode(picture, header, quality < 0 ? kUnsetQuality : std::min(quality, 100), file);
-  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-  const bool closed = std::fclose(file) == 0;
-  return encoded && flushed && closed;
+  platform::AtomicFile file(QFile::encodeName(path).toStdString());
+  if (file.open() &&
+      encode(picture, header, quality < 0 ? kUnsetQuality : std::min(quality, 100), file) &&
+      file.commit())
+    return true;
+  if (reason)
+    *reason = file.error() != 0 ? QString::fromStdString(file.errorText())
+                                : QStringLiteral("the picture cannot be encoded");
+  return false;
 }
 
-bool saveJpeg(const QImage &picture, const QString &path, int quality) {
+bool saveJpeg(const QImage &picture, const QString &path, int quality, QString *reason) {
   if (picture.format() == QImage::Format_RGB32)
-    return writeRgb32Jpeg(picture, path, quality);
-  QImageWriter writer(path, "jpeg");
+    return writeRgb32Jpeg(picture, path, quality, reason);
+
+  // Other pictures are encoded by Qt's writer, in memory, and written as any other file is.
+  QBuffer encoded;
+  encoded.open(QIODevice::WriteOnly);
+  QImageWriter writer(&encoded, "jpeg");
   writer.setQuality(quality);
-  return writer.write(picture);
+  if (!writer.write(picture)) {
+    if (reason)
+      *reason = writer.errorString();
+    return false;
+  }
+  const QByteArray &bytes = encoded.data();
+  platform::AtomicFile file(QFile::encodeName(path).toStdString());
+  if (file.open() && file.write(bytes.constData(), std::size_t(bytes.size())) && file.commit())
+    return true;
+  if (reason)
+    *reason = QString::fromStdString(file.errorText());
+  return false;
 }
 
 JpegWriters::~JpegWriters() {
-  for (std::future<bool> &writing : writing_)
+  for (auto &writing : writing_)
     if (writing.valid())
       writing.wait();
 }
 
 void JpegWriters::start(QImage picture, QString path, int quality) {
-  writing_.push_back(
-      std::async(std::launch::async, [picture = std::move(picture), path = std::move(path),
-                                      quality] { return saveJpeg(picture, path, quality); }));
+  writing_.push_back(std::async(std::launch::async,
+                                [picture = std::move(picture), path = std::move(path),
+                                 quality]() -> std::optional<JpegFailure> {
+                                  QString reason;
+                                  if (saveJpeg(picture, path, quality, &reason))
+                                    return std::nullopt;
+                                  return JpegFailure{path, reason};
+                                }));
 }
 
-bool JpegWriters::finish(const std::function<void()> &yield) {
-  bool written = true;
-  for (std::future<bool> &writing : writing_) {
+std::vector<JpegFailure> JpegWriters::finish(const std::function<void()> &yield) {
+  std::vector<JpegFailure> failures;
+  for (auto &writing : writing_) {
     while (writing.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
       if (yield)
         yield();
-    written = writing.get() && written;
+    if (std::optional<JpegFailure> failure = writing.get())
+      failures.push_back(std::move(*failure));
   }
   writing_.clear();
-  return written;
+  return failures;
 }
 
 } // namespace exporter

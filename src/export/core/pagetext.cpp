@@ -53,12 +53,20 @@ QString phoneFallback(const EmbedInputs &in) {
          CR + QStringLiteral("'kioskmode', 'true' ") + CR + QStringLiteral(");") + CR;
 }
 
+// A movie of the plug-in's chain, for its "<URL>T<target>E<options>" value. The plug-in reads the
+// URL up to the first ">", so a "<" or ">" of the name is encoded in the URL as well.
+QString chainTarget(const QString &fileName) {
+  QString url = encodeUrlName(fileName);
+  url.replace(QLatin1Char('<'), QLatin1String("%3C"))
+      .replace(QLatin1Char('>'), QLatin1String("%3E"));
+  return escapeScriptString(url);
+}
+
 // The line that tells the poster movie where the real movie is; mode 2's line carries the call's
 // closing parenthesis itself, so it has no line end of its own.
 QString modeLine(const EmbedInputs &in) {
-  // Names the plug-in loads by URL, as every name of the list does.
-  const QString movie = escapeScriptString(encodeUrlName(in.movieFileName));
-  const QString poster = escapeScriptString(encodeUrlName(in.quelmMovieName));
+  const QString movie = chainTarget(in.movieFileName);
+  const QString poster = chainTarget(in.quelmMovieName);
   switch (in.embedMode) {
   case InternalList:
     // The list is XML inside a script string: the name, a URL the sprite track loads, is escaped

@@ -8,8 +8,15 @@
 #include "export/core/moviecell.h"
 #include "export/core/slicegeometry.h"
 #include "export/run/runguard.h"
+#include "platform/dialogs.h"
 
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -49,6 +56,28 @@ QImage movieCellImage(MainWin &composer, const QImage &slice) {
   return cell.image();
 }
 
+// The pictures that could not be written, each with its reason, in one message. An earlier
+// export's picture of the same name stays as it was; the run goes on, as after the page writer's
+// report.
+void reportUnwritten(const platform::FolderItem &media,
+                     const std::vector<exporter::JpegFailure> &failures) {
+  if (failures.empty())
+    return;
+  const auto nameOf = [](const exporter::JpegFailure &failure) {
+    return QFileInfo(failure.path).fileName();
+  };
+  if (failures.size() == 1) {
+    platform::MsgBox(QStringLiteral("The picture %1 cannot be written to %2 (%3).")
+                         .arg(nameOf(failures[0]), media.AbsolutePath(), failures[0].reason));
+    return;
+  }
+  QStringList named;
+  for (const exporter::JpegFailure &failure : failures)
+    named << QStringLiteral("%1 (%2)").arg(nameOf(failure), failure.reason);
+  platform::MsgBox(QStringLiteral("These pictures cannot be written to %1: %2.")
+                       .arg(media.AbsolutePath(), named.join(QStringLiteral(", "))));
+}
+
 } // namespace
 
 void MainWin::ExportImages() {
@@ -73,12 +102,25 @@ void MainWin::ExportImages() {
       writers.start(exporter::sliceOf(background, cells[cell]), slicePath(cell),
                     exporter::kDefaultJpegQuality);
   }
+  std::optional<exporter::JpegFailure> movieCellFailure;
   if (!cells[exporter::kMovieCell].isEmpty()) {
     const QImage movieCell =
         movieCellImage(*this, exporter::sliceOf(background, cells[exporter::kMovieCell]));
-    exporter::saveJpeg(movieCell, slicePath(exporter::kMovieCell), exporter::kDefaultJpegQuality);
+    QString reason;
+    if (!exporter::saveJpeg(movieCell, slicePath(exporter::kMovieCell),
+                            exporter::kDefaultJpegQuality, &reason))
+      movieCellFailure = exporter::JpegFailure{slicePath(exporter::kMovieCell), reason};
   }
-  writers.finish(exporter::yieldDuringRun);
+  std::vector<exporter::JpegFailure> failures = writers.finish(exporter::yieldDuringRun);
+  if (movieCellFailure)
+    failures.push_back(*movieCellFailure);
+  // The names differ in the cell's digit alone: in the order of their paths, the cells are in
+  // theirs.
+  std::sort(failures.begin(), failures.end(),
+            [](const exporter::JpegFailure &a, const exporter::JpegFailure &b) {
+              return a.path < b.path;
+            });
+  reportUnwritten(media, failures);
 }
 
 void MainWin::ExportImagesCSS() {
@@ -96,10 +138,15 @@ void MainWin::ExportImagesCSS() {
 
   const QImage cell =
       movieCellImage(*this, exporter::sliceOf(background, cells[exporter::kMovieCell]));
-  exporter::saveJpeg(cell, media.Child(ImageMovieName + QStringLiteral("5.jpg")).AbsolutePath(),
-                     exporter::kDefaultJpegQuality);
-  writers.finish(exporter::yieldDuringRun);
+  const QString cellPath = media.Child(ImageMovieName + QStringLiteral("5.jpg")).AbsolutePath();
+  QString reason;
+  const bool cellWritten =
+      exporter::saveJpeg(cell, cellPath, exporter::kDefaultJpegQuality, &reason);
+  std::vector<exporter::JpegFailure> failures = writers.finish(exporter::yieldDuringRun);
+  if (!cellWritten)
+    failures.push_back({cellPath, reason});
   // The whole background goes out as a typed JPEG file, as a graphics exporter leaves it; the
   // slices and the movie cell are plain saves and carry no type.
   whole.setMacType(QStringLiteral("JPEG"));
+  reportUnwritten(media, failures);
 }

@@ -13,6 +13,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace platform {
 
@@ -47,6 +49,11 @@ int uprightRotation(const AVStream &stream) {
   return ((quarters % 4) + 4) % 4 * 90;
 }
 
+// When a frame starts, in the stream's time base; AV_NOPTS_VALUE when the file does not say.
+int64_t frameStart(const AVFrame &frame) {
+  return frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
+}
+
 } // namespace
 
 struct MovieDecoder::State {
@@ -62,11 +69,24 @@ struct MovieDecoder::State {
   bool decoderFailed = false;
   SwsContext *scaler = nullptr;
 
+  // Where the decoder stands: the frame the last request gave, and the frame after it when the
+  // decoder has given that one already. A later time is reached by decoding on from here, as a
+  // player playing forward does, rather than by going back to the key frame each time.
+  bool positioned = false;
+  bool draining = false; // the file is read to its end; the decoder gives what it still holds
+  bool ended = false;    // ... and has given everything
+  av::FrameHandle current;
+  int64_t currentStart = AV_NOPTS_VALUE;
+  av::FrameHandle next; // holds a frame when `nextStart` is known
+  int64_t nextStart = AV_NOPTS_VALUE;
+
   ~State() { sws_freeContext(scaler); }
 
   AVStream *video() const { return format->streams[videoIndex]; }
   bool openDecoder();
-  av::FrameHandle decodeAt(int64_t target);
+  bool canDecodeOnTo(int64_t target) const;
+  void seekBefore(int64_t target);
+  const AVFrame *decodeAt(int64_t target);
 };
 
 bool MovieDecoder::State::openDecoder() {
@@ -88,51 +108,95 @@ bool MovieDecoder::State::openDecoder() {
   if (avcodec_open2(context.get(), codec, nullptr) < 0)
     return false;
   decoder = std::move(context);
+  current.reset(av_frame_alloc());
+  next.reset(av_frame_alloc());
+  if (!current || !next) {
+    decoder.reset();
+    return false;
+  }
   decoderFailed = false;
   return true;
 }
 
-// Seeks to the key frame at or before `target` and decodes forward, keeping the last frame
-// that starts at or before it: the frame a player shows at that time.
-av::FrameHandle MovieDecoder::State::decodeAt(int64_t target) {
+bool MovieDecoder::State::canDecodeOnTo(int64_t target) const {
+  if (!positioned || currentStart == AV_NOPTS_VALUE || target < currentStart)
+    return false;
+  // A key frame past the current frame and at or before the target is the shorter way there.
+  const int key = av_index_search_timestamp(video(), target, AVSEEK_FLAG_BACKWARD);
+  const AVIndexEntry *entry = key >= 0 ? avformat_index_get_entry(video(), key) : nullptr;
+  return !entry || entry->timestamp <= currentStart;
+}
+
+void MovieDecoder::State::seekBefore(int64_t target) {
   if (av_seek_frame(format.get(), videoIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
     av_seek_frame(format.get(), videoIndex, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
   avcodec_flush_buffers(decoder.get());
+  av_frame_unref(current.get());
+  av_frame_unref(next.get());
+  currentStart = AV_NOPTS_VALUE;
+  nextStart = AV_NOPTS_VALUE;
+  positioned = true;
+  draining = false;
+  ended = false;
+}
 
-  av::FrameHandle kept(av_frame_alloc());
+// The last frame that starts at or before `target`: the frame a player shows at that time. It
+// is reached from the key frame at or before the target, or by decoding on from the frame of
+// the last request; both give the same frame.
+const AVFrame *MovieDecoder::State::decodeAt(int64_t target) {
+  if (!canDecodeOnTo(target))
+    seekBefore(target);
+  const auto haveCurrent = [this] { return current->buf[0] != nullptr; };
+
+  if (nextStart != AV_NOPTS_VALUE) {
+    if (nextStart > target)
+      return current.get();
+    av_frame_unref(current.get());
+    av_frame_move_ref(current.get(), next.get());
+    currentStart = std::exchange(nextStart, AV_NOPTS_VALUE);
+    if (currentStart >= target)
+      return current.get();
+  }
+
   av::FrameHandle frame(av_frame_alloc());
   av::PacketHandle packet(av_packet_alloc());
-  if (!kept || !frame || !packet)
-    return {};
-  bool haveKept = false;
-  bool draining = false;
+  if (!frame || !packet)
+    return nullptr;
   int failures = 0;
 
-  for (;;) {
+  while (!ended) {
     const int received = avcodec_receive_frame(decoder.get(), frame.get());
     if (received == 0) {
-      int64_t start = frame->best_effort_timestamp;
-      if (start == AV_NOPTS_VALUE)
-        start = frame->pts;
+      const int64_t start = frameStart(*frame);
       const bool known = start != AV_NOPTS_VALUE;
-      if (known && start > target && haveKept)
+      if (known && start > target && haveCurrent()) {
+        av_frame_move_ref(next.get(), frame.get());
+        nextStart = start;
         break;
-      av_frame_unref(kept.get());
-      av_frame_move_ref(kept.get(), frame.get());
-      haveKept = true;
+      }
+      av_frame_unref(current.get());
+      av_frame_move_ref(current.get(), frame.get());
+      currentStart = start;
       if (known && start >= target)
         break;
       continue;
     }
-    if (received == AVERROR_EOF)
+    if (received == AVERROR_EOF) {
+      ended = true;
       break;
+    }
     if (received != AVERROR(EAGAIN)) {
-      if (++failures > kMaxDecodeFailures)
+      if (++failures > kMaxDecodeFailures) {
+        // Given up for this request; the next one starts again from a key frame.
+        positioned = false;
         break;
+      }
       continue;
     }
-    if (draining)
+    if (draining) {
+      ended = true;
       break;
+    }
 
     const int read = av_read_frame(format.get(), packet.get());
     if (read < 0) {
@@ -144,14 +208,13 @@ av::FrameHandle MovieDecoder::State::decodeAt(int64_t target) {
       const int sent = avcodec_send_packet(decoder.get(), packet.get());
       if (sent < 0 && sent != AVERROR(EAGAIN) && ++failures > kMaxDecodeFailures) {
         av_packet_unref(packet.get());
+        positioned = false;
         break;
       }
     }
     av_packet_unref(packet.get());
   }
-  if (!haveKept)
-    return {};
-  return kept;
+  return haveCurrent() ? current.get() : nullptr;
 }
 
 std::unique_ptr<MovieDecoder> MovieDecoder::open(const QString &path) {
@@ -243,6 +306,12 @@ double MovieDecoder::duration() const { return state_->duration; }
 double MovieDecoder::frameDuration() const { return state_->frameDuration; }
 
 QImage MovieDecoder::frameAt(double seconds) {
+  double start = 0;
+  return frameAt(seconds, start);
+}
+
+QImage MovieDecoder::frameAt(double seconds, double &start) {
+  start = std::numeric_limits<double>::quiet_NaN();
   if (state_->videoIndex < 0 || !state_->openDecoder())
     return {};
   const AVStream *video = state_->video();
@@ -254,9 +323,11 @@ QImage MovieDecoder::frameAt(double seconds) {
   const int64_t origin = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
   const int64_t target = origin + static_cast<int64_t>(std::floor(clamped / unit + 1e-9));
 
-  const av::FrameHandle frame = state_->decodeAt(target);
+  const AVFrame *frame = state_->decodeAt(target);
   if (!frame)
     return {};
+  if (state_->currentStart != AV_NOPTS_VALUE)
+    start = static_cast<double>(state_->currentStart - origin) * unit;
   QImage picture =
       av::frameToImage(*frame, state_->frameWidth, state_->frameHeight, state_->scaler);
   if (picture.isNull() || state_->rotation == 0)

@@ -42,6 +42,9 @@ public:
   // or before that time (the first frame for a time before it, the last one for a time past
   // the end). A null picture when the movie has no video or the frame cannot be decoded.
   virtual QImage frameAt(double seconds);
+  // The same, with the time in seconds from the start at which that frame starts (NaN when the
+  // file does not say).
+  virtual QImage frameAt(double seconds, double &start);
 
 private:
   struct State;

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
 #include <QVideoSink>
 #include <QVideoWidget>
 
@@ -22,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace platform {
 
@@ -29,7 +33,9 @@ MoviePlayer::MoviePlayer(QWidget *parent) : QWidget(parent) {
   player_ = new QMediaPlayer(this);
   video_ = new QVideoWidget(this);
   video_->setObjectName(QStringLiteral("moviePicture"));
-  player_->setVideoOutput(video_);
+  // Qt Multimedia plays only with somewhere to put its frames.
+  clock_ = new QVideoSink(this);
+  player_->setVideoSink(clock_);
   // Without any audio device Qt Multimedia fails when it is given an output: such a machine
   // plays the movie silently.
   if (!QMediaDevices::audioOutputs().isEmpty()) {
@@ -44,16 +50,17 @@ MoviePlayer::MoviePlayer(QWidget *parent) : QWidget(parent) {
   layout->addWidget(video_, 1);
   layout->addWidget(controller_);
 
-  connect(player_, &QMediaPlayer::mediaStatusChanged, this,
-          [this](QMediaPlayer::MediaStatus status) {
-            // A loaded movie shows its first picture without playing.
-            if (status == QMediaPlayer::LoadedMedia &&
-                player_->playbackState() == QMediaPlayer::StoppedState)
-              player_->pause();
-          });
+  // The played frames are reported from the decoder's thread. The newest is noted there, so
+  // that here the frames queued behind it are passed over when showing one takes longer than
+  // playing it.
+  connect(
+      clock_, &QVideoSink::videoFrameChanged, clock_,
+      [this](const QVideoFrame &frame) { playedUs_ = frame.startTime(); }, Qt::DirectConnection);
+  connect(clock_, &QVideoSink::videoFrameChanged, this, &MoviePlayer::followPlayer);
   connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 milliseconds) {
-    // Only playing moves the position; a seek's echo would undo a step taken meanwhile.
-    if (player_->playbackState() != QMediaPlayer::PlayingState)
+    // A movie with pictures moves with its frames (followPlayer); one without, with its sound.
+    // Only playing moves the position: a seek's echo would undo a step taken meanwhile.
+    if (pictures_ || player_->playbackState() != QMediaPlayer::PlayingState)
       return;
     positionMs_ = std::clamp<qint64>(milliseconds, 0, std::max<qint64>(durationMs_, 0));
     showPosition();
@@ -65,15 +72,14 @@ MoviePlayer::MoviePlayer(QWidget *parent) : QWidget(parent) {
                 style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
             playButton_->setToolTip(playing ? tr("Pause") : tr("Play"));
           });
-  // The video sink reports from the decoder's thread; the context object brings it here.
   connect(video_->videoSink(), &QVideoSink::videoFrameChanged, this,
           [this] { Q_EMIT frameShown(); });
 }
 
 MoviePlayer::~MoviePlayer() {
-  // Stop the decoder before its outputs go away with the children.
+  // Stop the decoder before the sink it reports to, and what it reports into, go away.
   player_->stop();
-  player_->setVideoOutput(nullptr);
+  player_->setVideoSink(nullptr);
 }
 
 void MoviePlayer::buildController() {
@@ -133,20 +139,27 @@ void MoviePlayer::buildController() {
 void MoviePlayer::setMovie(const MovieDecoder *movie) {
   player_->stop();
   positionMs_ = 0;
+  shownStart_ = std::numeric_limits<double>::quiet_NaN();
+  pictures_.reset();
   hasMovie_ = movie != nullptr;
   if (!movie) {
     player_->setSource(QUrl());
     delete sourceFile_;
     sourceFile_ = nullptr;
     durationMs_ = 0;
+    display(QImage());
     showPosition();
     return;
   }
   durationMs_ = static_cast<qint64>(std::floor(movie->duration() * 1000));
   frameDuration_ = movie->frameDuration() > 0 ? movie->frameDuration() : 1.0 / 25;
   scrubBar_->setRange(0, static_cast<int>(std::min<qint64>(durationMs_, INT_MAX)));
+  if (movie->hasVideo())
+    pictures_ = MovieDecoder::open(movie->file());
   setSource(*movie);
   resize(movie->movieWidth(), movie->movieHeight() + kControllerBarHeight);
+  display(QImage());
+  showFrameAt(0);
   showPosition();
 }
 
@@ -180,16 +193,27 @@ bool MoviePlayer::isPlaying() const {
 }
 
 void MoviePlayer::play() {
-  if (hasMovie_)
-    player_->play();
+  if (!hasMovie_ || isPlaying())
+    return;
+  // From the last frame, playing starts again at the first.
+  if (frameStartMs(frameIndexAt(positionMs_) + 1) >= durationMs_)
+    seekTo(0);
+  // Qt Multimedia goes to the first frame that starts at or after the time it is given, and
+  // plays on from the one after it: from the start of the frame on the screen, the next frame
+  // comes next.
+  qint64 from = positionMs_;
+  if (std::isfinite(shownStart_))
+    from = std::clamp<qint64>(static_cast<qint64>(std::floor(shownStart_ * 1000 + 1e-6)), 0,
+                              positionMs_);
+  player_->setPosition(from);
+  player_->play();
 }
 
 void MoviePlayer::pause() {
   if (!isPlaying())
     return;
+  // The frame on the screen stays, and the position already names it (followPlayer).
   player_->pause();
-  // Show exactly the frame that the position names, wherever playback stopped within it.
-  seekTo(std::clamp<qint64>(player_->position(), 0, durationMs_));
 }
 
 void MoviePlayer::togglePlay() {
@@ -234,8 +258,56 @@ void MoviePlayer::stepBackward() {
 
 void MoviePlayer::seekTo(qint64 milliseconds) {
   positionMs_ = milliseconds;
-  player_->setPosition(milliseconds);
+  showFrameAt(milliseconds);
   showPosition();
+}
+
+void MoviePlayer::showFrameAt(qint64 milliseconds) {
+  if (!pictures_)
+    return;
+  double start = 0;
+  const QImage picture = pictures_->frameAt(milliseconds / 1000.0, start);
+  // A frame that cannot be decoded leaves the last one on the screen.
+  if (picture.isNull())
+    return;
+  shownStart_ = start;
+  display(picture);
+}
+
+void MoviePlayer::followPlayer(const QVideoFrame &frame) {
+  if (!pictures_ || !isPlaying() || frame.startTime() < 0 || frame.startTime() != playedUs_)
+    return;
+  // The frame's start to the microsecond, rounded either way: one more lies inside the frame.
+  double start = 0;
+  const QImage picture = pictures_->frameAt((frame.startTime() + 1) / 1.0e6, start);
+  if (picture.isNull())
+    return;
+  shownStart_ = start;
+  display(picture);
+  // The first whole millisecond of the frame shown, as a step gives (frameStartMs).
+  const double first = std::isfinite(start) ? start : frame.startTime() / 1.0e6;
+  positionMs_ = std::clamp<qint64>(static_cast<qint64>(std::ceil(first * 1000 - 1e-6)), 0,
+                                   std::max<qint64>(durationMs_, 0));
+  showPosition();
+}
+
+void MoviePlayer::display(const QImage &picture) {
+  QVideoSink *screen = video_->videoSink();
+  if (picture.isNull()) {
+    screen->setVideoFrame(QVideoFrame());
+    return;
+  }
+  const QImage rows = picture.convertToFormat(QImage::Format_RGB32);
+  QVideoFrame frame(QVideoFrameFormat(
+      rows.size(), QVideoFrameFormat::pixelFormatFromImageFormat(QImage::Format_RGB32)));
+  if (!frame.map(QVideoFrame::WriteOnly))
+    return;
+  const size_t rowBytes = static_cast<size_t>(rows.width()) * 4;
+  for (int y = 0; y < rows.height(); ++y)
+    std::memcpy(frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0), rows.constScanLine(y),
+                rowBytes);
+  frame.unmap();
+  screen->setVideoFrame(frame);
 }
 
 void MoviePlayer::showPosition() {

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -224,6 +225,39 @@ TEST(ExportedPage, HashInTheNameResolvesToTheRealFiles) {
   ASSERT_FALSE(phone.isEmpty());
   EXPECT_EQ(resolvedPath(page, paramOf(phone, "src")), dir.filePath("media/Take#1_5.jpg"));
   EXPECT_TRUE(resolvedPath(page, paramOf(phone, "href")).endsWith("/Take#1.mov"));
+}
+
+// The plug-in follows its chain by the URL in "<URL>T<myself>E<options>", which ends at the first
+// ">": each movie of the chain must still be found when its name holds angle brackets.
+TEST(ExportedPage, AngleBracketsInTheNameKeepTheChainOnItsMovies) {
+  const QRegularExpression chainItem(
+      "^<([^<>]*)>T<myself>E<controller=(true|false) autoplay=(true|false)>$");
+  QTemporaryDir dir;
+  Export e;
+  e.movieFile = "Trailer <v2>.mov";
+  const QString poster = dir.filePath("media/Trailer <v_KVR.mov");
+  const QString movie = dir.filePath("media/Trailer <v2>.mov");
+  // The poster's chain by mode: the values of qtnext1, qtnext2, and the files they must reach.
+  const struct {
+    int embedMode;
+    QStringList chain;
+  } modes[] = {{1, {poster}}, {2, {movie, poster}}};
+  for (const auto &mode : modes) {
+    SCOPED_TRACE(mode.embedMode);
+    e.embedMode = mode.embedMode;
+    const QString object = pagemarkup::objectElement(
+        QString::fromUtf8(HeadlessChromium::dumpDom(writeExport(dir.path(), Layout::Table, e))));
+    ASSERT_FALSE(object.isEmpty());
+    EXPECT_EQ(paramOf(object, "src"), "media/Trailer <v_KVR.mov");
+    for (int i = 0; i < mode.chain.size(); ++i) {
+      const QString value = paramOf(object, QStringLiteral("qtnext%1").arg(i + 1));
+      const QRegularExpressionMatch item = chainItem.match(value);
+      ASSERT_TRUE(item.hasMatch()) << value.toStdString();
+      // The chain's URLs are relative to the movie that plays them: the poster.
+      EXPECT_EQ(resolvedPath(poster, item.captured(1)), mode.chain[i]);
+    }
+    EXPECT_EQ(paramOf(object, QStringLiteral("qtnext%1").arg(mode.chain.size() + 1)), "goto1");
+  }
 }
 
 // Names that a page gets wrong by a single character still give a page that loads: the images are

@@ -2,9 +2,11 @@
 // byte for byte those Qt's JPEG writer makes of the same pictures.
 #include "export/core/jpegfile.h"
 #include "export/core/moviecell.h"
+#include "support/smalldisk.h"
 #include "support/testpictures.h"
 
 #include <QColorSpace>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -91,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 89.9 dots per centimetre, nearer a whole number than 228.3 dots per inch.
         JpegCase{"dotsPerCentimetreRoundedUp", withResolution(kGradient, 8990, 8990)},
         JpegCase{"unevenResolution", withResolution(kGradient, 11811, 5906)},
+        // 127 dots per inch and 50 per centimetre: both whole, so the rule's tie decides the unit.
+        JpegCase{"wholeInBothUnits", withResolution(kGradient, 5000, 5000)},
         JpegCase{"noResolution", withResolution(kGradient, 0, 0)},
         JpegCase{"texts", withTexts(kGradient,
                                     {{QStringLiteral("Description"), QStringLiteral("holiday")},
@@ -114,6 +118,30 @@ TEST(Rgb32JpegFile, AFileThatCannotBeMadeIsReported) {
   QTemporaryDir dir;
   EXPECT_FALSE(exporter::writeRgb32Jpeg(kGradient, dir.filePath(QStringLiteral("no/such.jpg")),
                                         exporter::kDefaultJpegQuality));
+}
+
+// Both ways a picture is encoded, from its 32-bit rows and through Qt's writer, end in a file
+// that replaces the old one only when whole.
+TEST(JpegFile, ThatDoesNotFitKeepsTheOldFileAndSaysWhy) {
+  SmallDisk disk(1 << 20);
+  KELVORY_REQUIRE_MOUNTED(disk);
+  const QString path = QString::fromStdString((disk / "clip_1.jpg").string());
+  const QImage background = testpictures::gradient(64, 48, 100).scaled(320, 240);
+  ASSERT_TRUE(exporter::saveJpeg(background, path, exporter::kDefaultJpegQuality));
+  const QByteArray old = contents(path);
+  ASSERT_GT(old.size(), 1000);
+  ASSERT_NO_FATAL_FAILURE(disk.fill());
+  for (const QImage &picture :
+       {background.mirrored(true, false), background.convertToFormat(QImage::Format_Grayscale8)}) {
+    SCOPED_TRACE(picture.format());
+    QString reason;
+    EXPECT_FALSE(exporter::saveJpeg(picture, path, exporter::kDefaultJpegQuality, &reason));
+    EXPECT_EQ(reason, "No space left on device");
+    EXPECT_EQ(contents(path), old);
+    EXPECT_EQ(QDir(QString::fromStdString(disk.path().string()))
+                  .entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{SmallDisk::kFiller, "clip_1.jpg"}));
+  }
 }
 
 TEST(JpegFile, QualitiesDiffer) {

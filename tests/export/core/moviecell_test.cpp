@@ -83,10 +83,14 @@ TEST(MovieCell, SliceOutlivesChangesToTheBackground) {
   EXPECT_EQ(slice, expected);
 }
 
-QByteArray jpegOf(const QImage &picture, const QString &path) {
-  EXPECT_TRUE(exporter::saveJpeg(picture, path, exporter::kDefaultJpegQuality));
+QByteArray contents(const QString &path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray jpegOf(const QImage &picture, const QString &path) {
+  EXPECT_TRUE(exporter::saveJpeg(picture, path, exporter::kDefaultJpegQuality));
+  return contents(path);
 }
 
 // The stored slice is byte for byte the JPEG of a copy of its cell: the same pixels, and the

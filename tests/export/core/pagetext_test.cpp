@@ -227,6 +227,23 @@ TEST(EmbedText, ChainedMoviesControllerOff) {
                   .contains("'<clip.mov>T<myself>E<controller=false autoplay=true>'"));
 }
 
+// The plug-in reads a chained movie's URL up to its first ">": angle brackets of a name are
+// encoded there, while the phone fallback's link keeps them as script escapes.
+TEST(EmbedText, AngleBracketsOfANameAreEncodedInTheChain) {
+  EmbedInputs in = embedInputs(1, false);
+  in.movieFileName = "Trailer <v2>.mov";
+  in.imageMovieName = "Trailer <v_";
+  in.quelmMovieName = "Trailer <v_KVR.mov";
+  EXPECT_TRUE(exporter::buildEmbedText(in).contains(
+      "'qtnext1','<Trailer %3Cv_KVR.mov>T<myself>E<controller=false autoplay=false>',"));
+  in.embedMode = exporter::ChainedMovies;
+  const QString chained = exporter::buildEmbedText(in);
+  EXPECT_TRUE(chained.contains(
+      "'qtnext1','<Trailer %3Cv2%3E.mov>T<myself>E<controller=false autoplay=true>','qtnext2',"
+      "'<Trailer %3Cv_KVR.mov>T<myself>E<controller=false autoplay=false>',"));
+  EXPECT_TRUE(chained.contains("'href','Trailer \\x3Cv2\\x3E.mov',"));
+}
+
 TEST(TablePage, TopRowEmptyLeavesTwoRows) {
   PageInputs in = tablePageInputs("S\r");
   in.cells = exporter::tableSlices(0, 0, 320, 256, 640, 480);

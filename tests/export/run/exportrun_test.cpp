@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
@@ -31,6 +32,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -201,6 +203,83 @@ TEST_F(ExportRun, StyleSheetLayoutStoresTheBackgroundAndTheMovieCell) {
           .arg(posX())
           .arg(posY())));
   EXPECT_TRUE(page.contains("url(media/clip_trailer.jpg)"));
+}
+
+// The quantization tables of a JPEG file by their number, each in the file's zigzag order.
+std::map<int, std::vector<int>> quantizationTables(const QByteArray &jpeg) {
+  std::map<int, std::vector<int>> tables;
+  const auto byte = [&jpeg](qsizetype at) { return at < jpeg.size() ? int(uchar(jpeg[at])) : 0; };
+  for (qsizetype at = 2; at + 4 <= jpeg.size() && byte(at) == 0xFF && byte(at + 1) != 0xDA;) {
+    const qsizetype end = at + 2 + (byte(at + 2) << 8 | byte(at + 3));
+    if (byte(at + 1) == 0xDB) {
+      for (qsizetype table = at + 4; table < end;) {
+        const bool wide = byte(table) >> 4;
+        std::vector<int> &values = tables[byte(table) & 0x0F];
+        values.clear();
+        for (int i = 0; i < 64; ++i)
+          values.push_back(wide ? byte(table + 1 + 2 * i) << 8 | byte(table + 2 + 2 * i)
+                                : byte(table + 1 + i));
+        table += 1 + (wide ? 128 : 64);
+      }
+    }
+    at = end;
+  }
+  return tables;
+}
+
+// The JPEG standard's example tables (its Annex K) for luminance and chrominance, which a quality
+// of 50 on libjpeg's scale leaves unscaled, in the zigzag order a file holds.
+std::map<int, std::vector<int>> standardTables() {
+  // clang-format off
+  constexpr int kLuminance[64] = {
+      16, 11, 10, 16,  24,  40,  51,  61,
+      12, 12, 14, 19,  26,  58,  60,  55,
+      14, 13, 16, 24,  40,  57,  69,  56,
+      14, 17, 22, 29,  51,  87,  80,  62,
+      18, 22, 37, 56,  68, 109, 103,  77,
+      24, 35, 55, 64,  81, 104, 113,  92,
+      49, 64, 78, 87, 103, 121, 120, 101,
+      72, 92, 95, 98, 112, 100, 103,  99};
+  constexpr int kChrominance[64] = {
+      17, 18, 24, 47, 99, 99, 99, 99,
+      18, 21, 26, 66, 99, 99, 99, 99,
+      24, 26, 56, 99, 99, 99, 99, 99,
+      47, 66, 99, 99, 99, 99, 99, 99,
+      99, 99, 99, 99, 99, 99, 99, 99,
+      99, 99, 99, 99, 99, 99, 99, 99,
+      99, 99, 99, 99, 99, 99, 99, 99,
+      99, 99, 99, 99, 99, 99, 99, 99};
+  // clang-format on
+  // Where each place of the zigzag order lies in the rows above.
+  constexpr int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                               12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                               35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                               58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+  std::map<int, std::vector<int>> tables;
+  for (int i = 0; i < 64; ++i) {
+    tables[0].push_back(kLuminance[kZigzag[i]]);
+    tables[1].push_back(kChrominance[kZigzag[i]]);
+  }
+  return tables;
+}
+
+// The slices and the movie cell are saved at the platform's default quality, the style-sheet
+// layout's whole background at QuickTime's normal quality (512 of 1023).
+TEST_F(ExportRun, PicturesAreStoredAtTheirQualities) {
+  const QString plain = dir.filePath("default.jpg");
+  ASSERT_TRUE(QImageWriter(plain, "jpeg").write(background()));
+  const std::map<int, std::vector<int>> platformDefault = quantizationTables(readFile(plain));
+  ASSERT_EQ(platformDefault.size(), 2u);
+  ASSERT_NE(platformDefault, standardTables());
+
+  importFiles();
+  exportPage(0, 0);
+  EXPECT_EQ(quantizationTables(readFile(media() + "/clip_1.jpg")), platformDefault);
+  EXPECT_EQ(quantizationTables(readFile(media() + "/clip_5.jpg")), platformDefault);
+  exportPage(1, 0);
+  EXPECT_EQ(quantizationTables(readFile(media() + "/clip_5.jpg")), platformDefault);
+  EXPECT_EQ(quantizationTables(readFile(media() + "/clip_trailer.jpg")), standardTables());
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }
 
 // The page's embedding script and the movie list as the inspector's embed pop-up and its two
@@ -413,6 +492,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "The export would write the poster movie and the copy of the movie as the "
                       "same file \"%1/site/media/abcdefghij_KVR.mov\". Nothing was written. Give "
                       "the movie file another name and import it again."},
+        OverwriteCase{"MovieNamedLikeTheScript", "AC_QuickTime.js", "background.jpg", "", 0,
+                      "The export would write the embedding script and the copy of the movie as "
+                      "the same file \"%1/site/media/AC_QuickTime.js\". Nothing was written. "
+                      "Give the movie file another name and import it again."},
+        // A disk that tells capital from small letters keeps the two apart.
+        OverwriteCase{"MovieNamedLikeThePosterInOtherCase", "abcdefghij_kvr.mov", "background.jpg",
+                      "", 0, ""},
         OverwriteCase{"MovieAlreadyInTheMediaFolder", "site/media/holiday.mov", "background.jpg",
                       "", 0, ""},
         OverwriteCase{"PictureInTheMediaFolderUnderItsOwnName", "holiday.mov",

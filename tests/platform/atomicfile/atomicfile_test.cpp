@@ -1,5 +1,6 @@
 #include "platform/atomicfile/atomicfile.h"
 #include "support/asnobody.h"
+#include "support/flushfailure.h"
 #include "support/smalldisk.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,37 @@ TEST_P(AtomicFileOnAFullDisk, FailsWithNoSpaceAndKeepsTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(Cases, AtomicFileOnAFullDisk,
                          ::testing::Values(FullDiskCase{"no block left", 0},
                                            FullDiskCase{"room for a part of it", 16 * 1024}));
+
+// A disk that takes the writes and reports their failure only at the flush or the close.
+struct FlushCase {
+  const char *description;
+  FlushFailure::Step step;
+};
+void PrintTo(const FlushCase &c, std::ostream *os) { *os << c.description; }
+
+class AtomicFileFailingAtTheEnd : public ::testing::TestWithParam<FlushCase> {};
+
+TEST_P(AtomicFileFailingAtTheEnd, FailsWithTheErrorAndKeepsTheOldFile) {
+  const FlushCase &c = GetParam();
+  Folder folder;
+  writeFile(folder / "clip_KVR.mov", "old");
+  AtomicFile file(folder / "clip_KVR.mov");
+  bool written = true;
+  {
+    const FlushFailure failing(c.step, ".clip_KVR.mov.");
+    written = writeWhole(file, "new");
+    EXPECT_EQ(failing.failures(), 1) << c.description;
+  }
+  EXPECT_FALSE(written) << c.description;
+  EXPECT_EQ(file.error(), EIO) << c.description;
+  EXPECT_EQ(file.errorText(), "Input/output error");
+  EXPECT_EQ(readFile(folder / "clip_KVR.mov"), "old") << c.description;
+  EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"clip_KVR.mov"}) << c.description;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AtomicFileFailingAtTheEnd,
+                         ::testing::Values(FlushCase{"flush", FlushFailure::Step::Flush},
+                                           FlushCase{"close", FlushFailure::Step::Close}));
 
 // A file the user may not write, in a folder that takes new files.
 struct ReadOnlyCase {

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 using platform::FrameGrabber;
 using platform::MovieDecoder;
@@ -201,6 +203,39 @@ TEST_F(MovieTest, FramesInAnyOrderComeOutRight) {
   ASSERT_TRUE(movie);
   for (const int frame : {27, 3, 14, 13, 29, 0, 10, 9})
     EXPECT_EQ(testmovies::frameNumberOf(movie->frameAt(frame / 10.0)), frame) << frame;
+}
+
+// A player asks for one time after another, mostly a little later than the last; the frames
+// decoded on from the last one are those a fresh seek gives, and each says when it starts.
+TEST_F(MovieTest, LaterTimesGiveTheSameFramesAsASeek) {
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(numbered());
+  ASSERT_TRUE(movie);
+  std::vector<double> times;
+  for (int step = 0; step <= 92; ++step)
+    times.push_back(step * 0.033); // played at about three requests a frame, past the end
+  for (const double at : {2.95, 0.05, 1.25, 1.26, 1.39, 2.0, 60.0, 2.9, 0.0})
+    times.push_back(at);
+  for (const double at : times) {
+    const int frame = std::min(static_cast<int>(std::floor(at * 10 + 1e-9)), 29);
+    double start = -1;
+    EXPECT_EQ(testmovies::frameNumberOf(movie->frameAt(at, start)), frame) << at;
+    EXPECT_NEAR(start, frame / 10.0, 1e-9) << at;
+  }
+}
+
+// Times and frame starts count from the first frame, also where the file's time stamps begin
+// later than 0.
+TEST_F(MovieTest, FrameStartsCountFromTheFirstFrame) {
+  const QString path = file("offset.mkv");
+  testmovies::runFfmpeg({"-i", numbered(), "-c", "copy", "-output_ts_offset", "1.5", path});
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(path);
+  ASSERT_TRUE(movie);
+  for (const double at : {0.0, 0.25, 1.0, 2.97}) {
+    const int frame = static_cast<int>(std::floor(at * 10 + 1e-9));
+    double start = -1;
+    EXPECT_EQ(testmovies::frameNumberOf(movie->frameAt(at, start)), frame) << at;
+    EXPECT_NEAR(start, frame / 10.0, 1e-9) << at;
+  }
 }
 
 TEST_F(MovieTest, FrameGrabberShowsTheFrameAtItsPosition) {

@@ -30,7 +30,7 @@ protected:
     static QTemporaryDir shared;
     const QString path = shared.filePath(QStringLiteral("numbered-%1.mp4").arg(rate));
     if (!QFile::exists(path))
-      testmovies::makeNumberedMovie(path, rate);
+      testmovies::makeNumberedMovie(path, QString::number(rate));
     return path;
   }
 

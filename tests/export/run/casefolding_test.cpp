@@ -1,0 +1,84 @@
+// Exports onto a disk that does not tell capital from small letters (a FAT memory stick): two files
+// whose names differ only in case would be one file there, and one of them would be lost.
+#include "export/run/exportfixture.h"
+#include "support/foldingdisk.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+
+namespace {
+
+using exporttest::readFile;
+
+QStringList entries(const QString &folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+struct FoldingCase {
+  const char *label;
+  const char *movie;   // the movie's file name
+  const char *refusal; // the message, with %1 for the media folder; "" when the run goes on
+};
+
+void PrintTo(const FoldingCase &c, std::ostream *os) { *os << c.label; }
+
+class ExportOntoAFoldingDisk : public exporttest::ExportFixture,
+                               public testing::WithParamInterface<FoldingCase> {
+protected:
+  ExportOntoAFoldingDisk() : ExportFixture(90) {}
+
+  // The export folder is the disk.
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ExportFixture::SetUp());
+    disk.emplace(exportFolder().toStdString());
+  }
+
+  std::optional<FoldingDisk> disk;
+};
+
+TEST_P(ExportOntoAFoldingDisk, RefusesNamesThatDifferOnlyInCase) {
+  const FoldingCase &c = GetParam();
+  KELVORY_REQUIRE_FOLDING_DISK(*disk);
+  const QString movie = dir.filePath(QString::fromUtf8(c.movie));
+  if (movie != moviePath())
+    ASSERT_TRUE(QFile::rename(moviePath(), movie));
+  dialogs.answerOpen(dir.filePath("background.png"));
+  app()._FileImportImage_Action();
+  dialogs.answerOpen(movie);
+  app()._ImportMovie_Action();
+  settle();
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+
+  exportPage(0, 0);
+  if (!*c.refusal) {
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(readFile(media() + "/" + QString::fromUtf8(c.movie)), readFile(movie));
+    EXPECT_TRUE(QFile::exists(exportFolder() + "/index.html"));
+    return;
+  }
+  EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(c.refusal).arg(media())});
+  EXPECT_TRUE(entries(exportFolder()).isEmpty()) << "nothing written, the disk's probe gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportOntoAFoldingDisk,
+    testing::Values(
+        FoldingCase{"MovieNamedLikeThePoster", "abcdefghij_kvr.mov",
+                    "The export would write the poster movie \"%1/abcdefghij_KVR.mov\" and the "
+                    "copy of the movie \"%1/abcdefghij_kvr.mov\" as one file, since the disk does "
+                    "not tell capital from small letters. Nothing was written. Give the movie "
+                    "file another name and import it again."},
+        FoldingCase{"MovieNamedLikeTheScript", "ac_quicktime.js",
+                    "The export would write the embedding script \"%1/AC_QuickTime.js\" and the "
+                    "copy of the movie \"%1/ac_quicktime.js\" as one file, since the disk does not "
+                    "tell capital from small letters. Nothing was written. Give the movie file "
+                    "another name and import it again."},
+        FoldingCase{"NamesApartInEveryCase", "clip.mov", ""}),
+    [](const testing::TestParamInfo<FoldingCase> &info) { return std::string(info.param.label); });
+
+} // namespace

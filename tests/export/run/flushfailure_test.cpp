@@ -1,0 +1,102 @@
+// Exports over an earlier one onto a disk that takes every write and reports its failure only at
+// the flush or the close (a network file system, a quota, a failing disk): the file that failed
+// stays as the earlier export left it, and the failure is reported.
+#include "export/run/exportfixture.h"
+#include "support/flushfailure.h"
+#include "support/testmovies.h"
+#include "support/testpictures.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+using exporttest::readFile;
+
+QStringList entries(const QString &folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+struct FailingCase {
+  const char *label;
+  FlushFailure::Step step;
+  const char *file;   // below the export folder
+  const char *report; // the message, with %1 for the folder "media"
+};
+
+void PrintTo(const FailingCase &c, std::ostream *os) { *os << c.label; }
+
+class FailingFlushOrClose : public exporttest::ExportFixture,
+                            public testing::WithParamInterface<FailingCase> {
+protected:
+  FailingFlushOrClose() : ExportFixture(150) {}
+};
+
+TEST_P(FailingFlushOrClose, KeepsTheEarlierFileAndIsReported) {
+  const FailingCase &c = GetParam();
+  const QString file = QString::fromUtf8(c.file);
+  ASSERT_NO_FATAL_FAILURE(importFiles());
+  exportPage(0, 0);
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  const QByteArray earlier = readFile(exportFolder() + "/" + file);
+  ASSERT_FALSE(earlier.isEmpty());
+
+  // Another picture of another size, and the movie made anew: every file of the next export
+  // differs from the earlier one, as the same export elsewhere shows.
+  ASSERT_TRUE(testpictures::gradient(600, 440, 200).save(dir.filePath("wider.png")));
+  dialogs.answerOpen(dir.filePath("wider.png"));
+  app()._FileImportImage_Action();
+  ASSERT_FALSE(
+      testmovies::makeMovie(moviePath(), exporttest::kMovieWidth, exporttest::kMovieHeight, 2.0, 25)
+          .isEmpty());
+  settle();
+  const QString reference = dir.filePath("reference");
+  QDir().mkpath(reference);
+  exportPage(reference + "/index.html", 0, 0);
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  ASSERT_NE(readFile(reference + "/" + file), earlier);
+
+  const QStringList before = entries(media());
+  {
+    const FlushFailure failing(c.step, "." + QFileInfo(file).fileName().toStdString() + ".");
+    exportPage(0, 0);
+    EXPECT_GE(failing.failures(), 1);
+  }
+  QString report = QString::fromUtf8(c.report);
+  if (report.contains("%1"))
+    report = report.arg(media());
+  EXPECT_EQ(dialogs.messages, QStringList{report});
+  EXPECT_EQ(readFile(exportFolder() + "/" + file), earlier);
+  EXPECT_EQ(entries(exportFolder()), (QStringList{"index.html", "media"}));
+  EXPECT_EQ(entries(media()), before) << "nothing left beside";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FailingFlushOrClose,
+    testing::Values(
+        FailingCase{"SliceFlush", FlushFailure::Step::Flush, "media/clip_1.jpg",
+                    "The picture clip_1.jpg cannot be written to %1 (Input/output error)."},
+        FailingCase{"SliceClose", FlushFailure::Step::Close, "media/clip_1.jpg",
+                    "The picture clip_1.jpg cannot be written to %1 (Input/output error)."},
+        FailingCase{"PageFlush", FlushFailure::Step::Flush, "index.html",
+                    "An error occured in line : o.writeline htmltext.text"},
+        FailingCase{"PageClose", FlushFailure::Step::Close, "index.html",
+                    "An error occured in line : o.writeline htmltext.text"},
+        FailingCase{"PosterFlush", FlushFailure::Step::Flush, "media/clip_KVR.mov",
+                    "An unexpected error occurred: the poster movie clip_KVR.mov cannot be "
+                    "written (cannot finish writing %1/clip_KVR.mov: Input/output error)"},
+        FailingCase{"PosterClose", FlushFailure::Step::Close, "media/clip_KVR.mov",
+                    "An unexpected error occurred: the poster movie clip_KVR.mov cannot be "
+                    "written (cannot finish writing %1/clip_KVR.mov: Input/output error)"},
+        FailingCase{"MovieCopyFlush", FlushFailure::Step::Flush, "media/clip.mov",
+                    "clip.mov cannot be copied to %1/clip.mov (Input/output error)."},
+        FailingCase{"MovieCopyClose", FlushFailure::Step::Close, "media/clip.mov",
+                    "clip.mov cannot be copied to %1/clip.mov (Input/output error)."}),
+    [](const testing::TestParamInfo<FailingCase> &info) { return std::string(info.param.label); });
+
+} // namespace

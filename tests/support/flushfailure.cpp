@@ -1,0 +1,71 @@
+#include "support/flushfailure.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <mutex>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> armed{false};
+std::mutex guard;
+FlushFailure::Step failingStep = FlushFailure::Step::Flush;
+std::string failingPrefix;
+int failed = 0;
+
+// Whether this call is one to fail: the step chosen, on a file whose name begins as chosen.
+bool failsHere(FlushFailure::Step step, int fd) {
+  if (!armed.load())
+    return false;
+  char target[PATH_MAX];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+  if (length <= 0)
+    return false;
+  const std::string path(target, std::size_t(length));
+  const std::string name = path.substr(path.rfind('/') + 1);
+  const std::lock_guard<std::mutex> lock(guard);
+  if (step != failingStep || name.rfind(failingPrefix, 0) != 0)
+    return false;
+  ++failed;
+  return true;
+}
+
+} // namespace
+
+FlushFailure::FlushFailure(Step step, std::string namePrefix) {
+  const std::lock_guard<std::mutex> lock(guard);
+  failingStep = step;
+  failingPrefix = std::move(namePrefix);
+  failed = 0;
+  armed = true;
+}
+
+FlushFailure::~FlushFailure() { armed = false; }
+
+int FlushFailure::failures() const {
+  const std::lock_guard<std::mutex> lock(guard);
+  return failed;
+}
+
+// The system's own calls are reached through the kernel directly: these definitions take the
+// place of the C library's for the whole program.
+extern "C" int fsync(int fd) {
+  if (failsHere(FlushFailure::Step::Flush, fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return int(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int close(int fd) {
+  if (failsHere(FlushFailure::Step::Close, fd)) {
+    ::syscall(SYS_close, fd);
+    errno = EIO;
+    return -1;
+  }
+  return int(::syscall(SYS_close, fd));
+}
