@@ -87,9 +87,7 @@ void AboutBoxWin::_CreateControls0() {
   EditAppCredits->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   EditAppCredits->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   EditAppCredits->setLineWrapMode(QTextEdit::WidgetWidth);
-  QFont creditsFont = EditAppCredits->font();
-  creditsFont.setPointSize(10);
-  EditAppCredits->setFont(creditsFont);
+  EditAppCredits->setFont(platform::systemFont(10));
   platform::setTextColor(EditAppCredits, QColor(54, 79, 100));
   QPalette palette = EditAppCredits->palette();
   palette.setColor(QPalette::Base, QColor(255, 255, 255));

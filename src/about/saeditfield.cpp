@@ -1,6 +1,7 @@
 #include "about/saeditfield.h"
 
 #include "platform/application.h"
+#include "platform/textstyle.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
@@ -150,9 +151,7 @@ void SAEditField::setSelItalic(bool italic) {
 }
 
 int SAEditField::defaultTextSize() const {
-  const qreal points = document()->defaultFont().pointSizeF();
-  return points > 0 ? static_cast<int>(std::lround(points))
-                    : QFontInfo(document()->defaultFont()).pointSize();
+  return platform::systemFontPoints(document()->defaultFont());
 }
 
 int SAEditField::SelTextSize() const {
@@ -167,7 +166,10 @@ int SAEditField::SelTextSize() const {
 void SAEditField::setSelTextSize(int size) {
   QTextCharFormat format;
   format.setProperty(kTextSizeProperty, size);
-  format.setFontPointSize(size > 0 ? size : defaultTextSize());
+  // Shown as the system font at that design size, so a size equal to the field's own shows
+  // as the field's own text.
+  format.setProperty(QTextFormat::FontPixelSize,
+                     platform::systemFontPixelSize(size > 0 ? size : defaultTextSize()));
   mergeSelectionFormat(format);
 }
 

@@ -34,7 +34,8 @@ public:
   void setSelBold(bool bold);
   bool SelItalic() const;
   void setSelItalic(bool italic);
-  // Text sizes in points; 0 (or less) shows the field's own size but reads back as written.
+  // Text sizes are design sizes, shown as the system font at that size (platform/textstyle.h);
+  // 0 (or less) shows the field's own size but reads back as written.
   int SelTextSize() const;
   void setSelTextSize(int size);
 

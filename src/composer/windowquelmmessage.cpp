@@ -2,6 +2,7 @@
 
 #include "composer/mainwin.h"
 #include "platform/application.h"
+#include "platform/textstyle.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -16,12 +17,6 @@ constexpr int kMessageLimit = 42;
 const QString kDefaultMessage = QStringLiteral("Click me to play");
 // The selected-font label's design text, shown until a font is chosen in the window.
 const QString kNoFontChosen = QStringLiteral("Label:");
-
-QFont systemFont12() {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setPixelSize(12);
-  return font;
-}
 
 } // namespace
 
@@ -49,13 +44,13 @@ void WindowQuelmMessage::_CreateControls0() {
   StaticText1->setObjectName(QStringLiteral("StaticText1"));
   StaticText1->setGeometry(12, 5, 322, 20);
   StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  StaticText1->setFont(systemFont12());
+  StaticText1->setFont(platform::systemFont(12));
 
   EditFieldMessage = new QLineEdit(content());
   EditFieldMessage->setObjectName(QStringLiteral("EditFieldMessage"));
   EditFieldMessage->setGeometry(12, 28, 323, 32);
   EditFieldMessage->setMaxLength(kMessageLimit);
-  EditFieldMessage->setFont(systemFont12());
+  EditFieldMessage->setFont(platform::systemFont(12));
   connect(EditFieldMessage, &QLineEdit::textChanged, this,
           [this] { EditFieldMessage_TextChange(); });
 
@@ -71,7 +66,7 @@ void WindowQuelmMessage::_CreateControls0() {
   ListBoxFonts->setGeometry(12, 116, 322, 154);
   ListBoxFonts->setSelectionMode(QAbstractItemView::SingleSelection);
   ListBoxFonts->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  ListBoxFonts->setFont(systemFont12());
+  ListBoxFonts->setFont(platform::systemFont(12));
   anchor(ListBoxFonts, Left | Top | Right | Bottom);
   connect(ListBoxFonts, &QListWidget::itemSelectionChanged, this,
           [this] { ListBoxFonts_Change(); });
@@ -82,9 +77,7 @@ void WindowQuelmMessage::_CreateControls0() {
   // It shows an installed font's name, whatever characters that name holds.
   StaticTextSelectedFont->setTextFormat(Qt::PlainText);
   StaticTextSelectedFont->setGeometry(12, 84, 322, 25);
-  QFont bold = systemFont12();
-  bold.setBold(true);
-  StaticTextSelectedFont->setFont(bold);
+  StaticTextSelectedFont->setFont(platform::systemFont(12, true));
   anchor(StaticTextSelectedFont, Left | Top | Right);
 }
 

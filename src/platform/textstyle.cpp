@@ -15,6 +15,12 @@ QFont systemFont(int points, bool bold) {
   return font;
 }
 
+int systemFontPoints(const QFont &font) {
+  if (font.pixelSize() > 0)
+    return font.pixelSize() - systemFontPixelSize(0);
+  return qRound(font.pointSizeF());
+}
+
 void setTextColor(QWidget *control, const QColor &colour) {
   QPalette palette = control->palette();
   palette.setColor(QPalette::WindowText, colour);

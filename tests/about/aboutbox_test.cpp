@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,24 @@ TEST_F(AboutBox, TheCreditsShowWithoutTagsWithBoldHeadingsFromTheirFirstLine) {
   }
   EXPECT_EQ(stylesOf(field), expected);
   EXPECT_EQ(sizesOf(field), QString(text.size(), u'n'));
+}
+
+// The credits, the link and the Close button are all at design size 10, and the credits' font
+// tag, which asks for 10, shows its text at the field's own size.
+TEST_F(AboutBox, TheCreditsShowAtTheSizeOfTheOtherTextsOfTheBox) {
+  AboutBoxWin &box = openAboutBox();
+  SAEditField &field = *box.EditAppCredits;
+  const int ten = QFontInfo(box.StaticTextURL->font()).pixelSize();
+  EXPECT_EQ(QFontInfo(box.PushButton1->font()).pixelSize(), ten);
+  EXPECT_EQ(QFontInfo(field.font()).pixelSize(), ten);
+
+  // The font tag stands in front of the disclaimer, the last paragraph.
+  QTextCursor cursor(field.document());
+  for (const int at : {1, field.length()}) {
+    cursor.setPosition(at);
+    const QFont shown = cursor.charFormat().font().resolve(field.document()->defaultFont());
+    EXPECT_EQ(QFontInfo(shown).pixelSize(), ten) << "character " << at;
+  }
 }
 
 // The opening sets the credits before the window shows; set on a field that the user has

@@ -1,6 +1,7 @@
 #include "composer/importfixtures.h"
 
 #include "composer/windowquelmmessage.h"
+#include "platform/textstyle.h"
 #include "shell/app.h"
 
 #include <QFontDatabase>
@@ -93,6 +94,22 @@ TEST_F(MessageEditor, ChoosingAFontStoresItsNameAndRowAndReopeningSelectsItAgain
   EXPECT_EQ(composer().WhichFont, font);
   EXPECT_EQ(again.EditFieldMessage->text(), "Click me to play?");
   again.close();
+}
+
+// Every text of the window is the system font at design size 12, the chosen font's label bold.
+TEST_F(MessageEditor, EveryTextIsTheSystemFontAtTwelve) {
+  WindowQuelmMessage &editor = open();
+  const int twelve = QFontInfo(platform::systemFont(12)).pixelSize();
+  const std::vector<std::pair<QWidget *, bool>> texts = {{editor.StaticText1, false},
+                                                         {editor.EditFieldMessage, false},
+                                                         {editor.ListBoxFonts, false},
+                                                         {editor.StaticTextSelectedFont, true}};
+  for (const auto &[control, bold] : texts) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    EXPECT_EQ(QFontInfo(control->font()).pixelSize(), twelve);
+    EXPECT_EQ(control->font().bold(), bold);
+  }
+  editor.close();
 }
 
 TEST_F(MessageEditor, DeselectingStoresNoFont) {

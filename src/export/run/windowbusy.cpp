@@ -1,5 +1,7 @@
 #include "export/run/windowbusy.h"
 
+#include "platform/textstyle.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -50,12 +52,8 @@ void WindowBusy::_CreateControls0() {
   StaticText1->setObjectName(QStringLiteral("StaticText1"));
   StaticText1->setGeometry(44, 14, 308, 20);
   StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  QFont font = StaticText1->font();
-  font.setPointSize(12);
-  font.setBold(false);
-  font.setItalic(false);
-  StaticText1->setFont(font);
-  StaticText1->setStyleSheet(QStringLiteral("color: black;"));
+  StaticText1->setFont(platform::systemFont(12));
+  platform::setTextColor(StaticText1, Qt::black);
 }
 
 WindowBusy &windowBusy() { return platform::windowInstance<WindowBusy>(); }

@@ -7,6 +7,7 @@
 #include "export/run/exportfixture.h"
 #include "export/run/windowbusy.h"
 #include "platform/base/textnumber.h"
+#include "platform/textstyle.h"
 #include "shell/app.h"
 #include "support/headlesschromium.h"
 #include "support/pagemarkup.h"
@@ -730,6 +731,8 @@ TEST_F(ExportRun, ProgressWindowSaysTheExportIsWorking) {
   WindowBusy &busy = windowBusy();
   EXPECT_EQ(busy.windowTitle(), "Untitled");
   EXPECT_EQ(busy.StaticText1->text(), "Kelvory : Work in progress");
+  EXPECT_EQ(QFontInfo(busy.StaticText1->font()).pixelSize(),
+            QFontInfo(platform::systemFont(12)).pixelSize());
   busy.close();
 }
 
