@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kelvory::quicktime {
 namespace {
 
@@ -22,6 +24,22 @@ AtomMovie reread(AtomMovie &movie, const std::filesystem::path &file) {
   auto again = AtomMovie::open(file);
   EXPECT_TRUE(again) << (again ? "" : again.error().message);
   return std::move(*again);
+}
+
+// A poster as the export makes one: the still picture as the one segment of a new movie that is
+// written when released. `beforeAppend` sees the poster before the segment goes in,
+// `beforeRelease` runs after it, while the poster is still held.
+void makePoster(
+    const std::filesystem::path &posterFile,
+    const std::function<void(EditableMovie &)> &beforeAppend = [](EditableMovie &) {},
+    const std::function<void()> &beforeRelease = [] {}) {
+  auto still = EditableMovie::openStillImage(stillImage());
+  auto poster = EditableMovie::create(posterFile);
+  ASSERT_TRUE(still && poster);
+  poster->setSaveOnClose(true);
+  beforeAppend(*poster);
+  ASSERT_TRUE(poster->appendMovieSegment(*still, 0, still->duration(), true));
+  beforeRelease();
 }
 
 TEST(QuickTimeEdit, DurationNameLayerAndEnabledReachTheFile) {
@@ -234,19 +252,18 @@ TEST(QuickTimeEditableMovie, RefusesWhatIsNoJpeg) {
 TEST(QuickTimeEditableMovie, PosterIsWrittenWhenReleased) {
   TempFolder folder;
   const auto posterFile = folder / "clip_KVR.mov";
-  {
-    auto still = EditableMovie::openStillImage(stillImage());
-    auto poster = EditableMovie::create(posterFile);
-    ASSERT_TRUE(still && poster);
-    poster->setSaveOnClose(true);
-    std::vector<double> progress;
-    poster->setProgressHandler([&](double f) { progress.push_back(f); });
-    ASSERT_TRUE(poster->appendMovieSegment(*still, 0, still->duration(), true));
-    EXPECT_FALSE(progress.empty());
-    EXPECT_EQ(progress.back(), 1.0);
-    // Until the poster is released, the file is the empty movie made at creation.
-    EXPECT_EQ(AtomMovie::open(posterFile)->trackCount(), 0);
-  }
+  std::vector<double> progress;
+  ASSERT_NO_FATAL_FAILURE(makePoster(
+      posterFile,
+      [&](EditableMovie &poster) {
+        poster.setProgressHandler([&](double f) { progress.push_back(f); });
+      },
+      [&] {
+        EXPECT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), 1.0);
+        // Until the poster is released, the file is the empty movie made at creation.
+        EXPECT_EQ(AtomMovie::open(posterFile)->trackCount(), 0);
+      }));
   auto poster = AtomMovie::open(posterFile);
   ASSERT_TRUE(poster) << poster.error().message;
   ASSERT_EQ(poster->trackCount(), 1);
@@ -273,17 +290,12 @@ TEST(QuickTimeEditableMovie, SecondSegmentStartsWhereTheFirstEnded) {
   EXPECT_EQ(AtomMovie::open(folder / "two.mov")->trackCount(), 0);
 }
 
-// The sprite-track step of the export, call by call, on a real poster and a real template.
-TEST(QuickTimeVantel, SpriteTrackStepOnAPoster) {
+// The plugin calls that add a sprite track, on a real poster and a real template: the library's
+// side of them. The export's own step is run by the poster tests of the export.
+TEST(QuickTimeVantel, SpriteTrackCallsOnAPoster) {
   TempFolder folder;
   const auto posterFile = folder / "clip_KVR.mov";
-  {
-    auto still = EditableMovie::openStillImage(stillImage());
-    auto poster = EditableMovie::create(posterFile);
-    ASSERT_TRUE(still && poster);
-    poster->setSaveOnClose(true);
-    ASSERT_TRUE(poster->appendMovieSegment(*still, 0, still->duration(), true));
-  }
+  ASSERT_NO_FATAL_FAILURE(makePoster(posterFile));
   VantelMovie movie(posterFile, false);
   VantelMovie sprite(wiredTemplate("url_int"), false);
   ASSERT_TRUE(movie.isOpen() && sprite.isOpen());
