@@ -1,6 +1,7 @@
 #include "export/core/filecopy.h"
 
 #include "support/smalldisk.h"
+#include "support/testqtfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,22 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
-QByteArray readFile(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QStringList entries(const QString &folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
 
 // Everything below a folder, links included but not followed, as paths relative to it.
 QStringList tree(const QString &folder) {

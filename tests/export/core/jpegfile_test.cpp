@@ -3,6 +3,7 @@
 #include "export/core/jpegfile.h"
 #include "export/core/moviecell.h"
 #include "support/testpictures.h"
+#include "support/testqtfiles.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -51,11 +52,6 @@ struct JpegCase {
 
 void PrintTo(const JpegCase &c, std::ostream *out) { *out << c.name; }
 
-QByteArray contents(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class Rgb32Jpeg : public testing::TestWithParam<JpegCase> {};
 
 TEST_P(Rgb32Jpeg, IsWhatQtsWriterWrites) {
@@ -68,10 +64,10 @@ TEST_P(Rgb32Jpeg, IsWhatQtsWriterWrites) {
   QImageWriter writer(qts, "jpeg");
   writer.setQuality(c.quality);
   ASSERT_TRUE(writer.write(c.picture)) << writer.errorString().toStdString();
-  const QByteArray expected = contents(qts);
+  const QByteArray expected = readFile(qts);
   ASSERT_FALSE(expected.isEmpty());
-  EXPECT_TRUE(contents(ours) == expected)
-      << "ours " << contents(ours).size() << " bytes, Qt's " << expected.size();
+  EXPECT_TRUE(readFile(ours) == expected)
+      << "ours " << readFile(ours).size() << " bytes, Qt's " << expected.size();
 }
 
 const QImage kGradient = testpictures::gradient(64, 48, 100);

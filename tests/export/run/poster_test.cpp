@@ -28,7 +28,6 @@ namespace {
 
 using exporttest::kMovieHeight;
 using exporttest::kMovieWidth;
-using exporttest::readFile;
 
 constexpr int kCellWidth = kMovieWidth;
 constexpr int kCellHeight = kMovieHeight; // the controller bar is switched off

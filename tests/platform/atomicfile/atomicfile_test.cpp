@@ -1,6 +1,7 @@
 #include "platform/atomicfile/atomicfile.h"
 #include "support/asnobody.h"
 #include "support/smalldisk.h"
+#include "support/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,27 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::AtomicFile;
-
-std::string readFile(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return "<missing>";
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path &path, const std::string &bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::vector<std::string> entries(const fs::path &folder) {
-  std::vector<std::string> names;
-  for (const auto &entry : fs::directory_iterator(folder))
-    if (entry.path().filename() != SmallDisk::kFiller)
-      names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 mode_t modeOf(const fs::path &path) {
   struct stat info {};

@@ -235,7 +235,7 @@ TEST(QuickTimeDamagedInput, FormerFuzzerFindings) {
   for (const auto &entry : std::filesystem::directory_iterator(folder)) {
     ++files;
     SCOPED_TRACE(entry.path().filename().string());
-    auto movie = AtomMovie::fromBytes(testing::readFile(entry.path()));
+    auto movie = AtomMovie::fromBytes(readFile<Bytes>(entry.path()));
     if (!movie)
       continue;
     auto same = movie->toBytes();

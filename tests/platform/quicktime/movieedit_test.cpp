@@ -154,18 +154,18 @@ TEST(QuickTimeEdit, SaveReplacesTheFileAndLeavesNothingBeside) {
   auto movie = AtomMovie::fromBytes(sampleMovie());
   ASSERT_TRUE(movie);
   ASSERT_TRUE(movie->save(file));
-  EXPECT_EQ(readFile(file), sampleMovie());
+  EXPECT_EQ(readFile<Bytes>(file), sampleMovie());
   int entries = 0;
   for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder.path()))
     ++entries;
   EXPECT_EQ(entries, 1);
   EXPECT_FALSE(movie->save(folder / "no such folder" / "movie.mov"));
-  EXPECT_EQ(readFile(file), sampleMovie());
+  EXPECT_EQ(readFile<Bytes>(file), sampleMovie());
 }
 
 // The test still with comment segments after its start marker: a valid JPEG of `extra` more bytes.
 Bytes paddedStill(std::size_t extra) {
-  const Bytes still = readFile(stillImage());
+  const Bytes still = readFile<Bytes>(stillImage());
   Bytes padded(still.begin(), still.begin() + 2);
   for (std::size_t left = extra; left > 0;) {
     const std::size_t part = std::min<std::size_t>(left, 60000);
@@ -196,7 +196,7 @@ TEST(QuickTimeEditableMovie, CreatedOverAnOldMovieKeepsItUntilTheNewOneIsWhole) 
   ASSERT_FALSE(closed);
   EXPECT_NE(closed.error().message.find("No space left on device"), std::string::npos)
       << closed.error().message;
-  EXPECT_EQ(readFile(poster), sampleMovie());
+  EXPECT_EQ(readFile<Bytes>(poster), sampleMovie());
   std::vector<std::string> entries;
   for (const auto &entry : std::filesystem::directory_iterator(disk.path()))
     entries.push_back(entry.path().filename().string());
@@ -226,7 +226,7 @@ TEST(QuickTimeEditableMovie, StillImageIsOneJpegFrame) {
   auto samples = movie.trackSamples(0);
   ASSERT_TRUE(samples);
   ASSERT_EQ(samples->size(), 1u);
-  EXPECT_EQ((*samples)[0], readFile(stillImage()));
+  EXPECT_EQ((*samples)[0], readFile<Bytes>(stillImage()));
   const Atom *stsd = movie.atoms()[1].descendant(
       {fourcc("trak"), fourcc("mdia"), fourcc("minf"), fourcc("stbl"), fourcc("stsd")});
   const Bytes entry = SampleDescriptions::parse(stsd->payload)->entries.at(0);
@@ -268,7 +268,7 @@ TEST(QuickTimeEditableMovie, PosterIsWrittenWhenReleased) {
   ASSERT_TRUE(poster) << poster.error().message;
   ASSERT_EQ(poster->trackCount(), 1);
   EXPECT_EQ(poster->duration(), 600u);
-  EXPECT_EQ((*poster->trackSamples(0))[0], readFile(stillImage()));
+  EXPECT_EQ((*poster->trackSamples(0))[0], readFile<Bytes>(stillImage()));
 }
 
 TEST(QuickTimeEditableMovie, SecondSegmentStartsWhereTheFirstEnded) {
@@ -330,7 +330,7 @@ TEST(QuickTimeVantel, SpriteTrackCallsOnAPoster) {
   auto original = AtomMovie::open(wiredTemplate("url_int"));
   EXPECT_EQ(original->trackBounds(0), (Rect{0, 0, 320, 240}));
   EXPECT_EQ(*written->trackSamples(1), *original->trackSamples(0));
-  EXPECT_EQ((*written->trackSamples(0))[0], readFile(stillImage()));
+  EXPECT_EQ((*written->trackSamples(0))[0], readFile<Bytes>(stillImage()));
 }
 
 TEST(QuickTimeVantel, MissingThingsDoNothingAndAreReported) {
