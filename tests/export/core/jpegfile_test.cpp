@@ -72,11 +72,14 @@ TEST_P(Rgb32Jpeg, IsWhatQtsWriterWrites) {
 
 const QImage kGradient = testpictures::gradient(64, 48, 100);
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Pictures, Rgb32Jpeg,
     testing::Values(
-        JpegCase{"gradient", kGradient}, JpegCase{"onePixel", noise(1, 1)},
-        JpegCase{"oddSizeNoise", noise(17, 9)}, JpegCase{"largerNoise", noise(333, 201)},
+        JpegCase{"gradient", kGradient},
+        JpegCase{"onePixel", noise(1, 1)},
+        JpegCase{"oddSizeNoise", noise(17, 9)},
+        JpegCase{"largerNoise", noise(333, 201)},
         JpegCase{"normalQuality", noise(120, 80), exporter::kNormalJpegQuality},
         JpegCase{"lowestQuality", noise(120, 80), 1},
         JpegCase{"highestQuality", noise(120, 80), 100},
@@ -88,15 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
         JpegCase{"dotsPerCentimetreRoundedUp", withResolution(kGradient, 8990, 8990)},
         JpegCase{"unevenResolution", withResolution(kGradient, 11811, 5906)},
         JpegCase{"noResolution", withResolution(kGradient, 0, 0)},
-        JpegCase{"texts", withTexts(kGradient,
-                                    {{QStringLiteral("Description"), QStringLiteral("holiday")},
-                                     {QStringLiteral("Author"), QStringLiteral("Zoë Ångström")}})},
-        JpegCase{"textLongerThanAComment",
-                 withTexts(kGradient, {{QStringLiteral("Description"), QString(70000, 'x')}})},
+        JpegCase{"texts", withTexts(kGradient, {{QStringLiteral("Description"), QStringLiteral("holiday")}, {QStringLiteral("Author"), QStringLiteral("Zoë Ångström")}})},
+        JpegCase{"textLongerThanAComment", withTexts(kGradient, {{QStringLiteral("Description"), QString(70000, 'x')}})},
         JpegCase{"displayP3", withColorSpace(kGradient, QColorSpace::DisplayP3)},
         JpegCase{"adobeRgb", withColorSpace(kGradient, QColorSpace::AdobeRgb)},
         JpegCase{"sRgb", withColorSpace(kGradient, QColorSpace::SRgb)}),
     [](const testing::TestParamInfo<JpegCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Rgb32JpegFile, OtherFormatsAreLeftToQt) {
   QTemporaryDir dir;

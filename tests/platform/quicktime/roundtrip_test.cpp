@@ -56,15 +56,19 @@ TEST_P(QuickTimeRoundTrip, WritesTheSameBytes) {
   EXPECT_EQ((*samples)[1], text("BBBBB"));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Layouts, QuickTimeRoundTrip,
-    ::testing::Values(LayoutCase{"MoovFirst", {}}, LayoutCase{"MoovLast", {.moovFirst = false}},
-                      LayoutCase{"WideMediaData", {.wideMdat = true}},
-                      LayoutCase{"WideMediaDataMoovLast", {.moovFirst = false, .wideMdat = true}},
-                      LayoutCase{"WideChunkOffsets", {.wideOffsets = true}},
-                      LayoutCase{"MediaDataToEndOfFile", {.lastAtomToEnd = true}},
-                      LayoutCase{"MoovToEndOfFile", {.moovFirst = false, .lastAtomToEnd = true}}),
+    ::testing::Values(
+        LayoutCase{"MoovFirst", {}},
+        LayoutCase{"MoovLast", {.moovFirst = false}},
+        LayoutCase{"WideMediaData", {.wideMdat = true}},
+        LayoutCase{"WideMediaDataMoovLast", {.moovFirst = false, .wideMdat = true}},
+        LayoutCase{"WideChunkOffsets", {.wideOffsets = true}},
+        LayoutCase{"MediaDataToEndOfFile", {.lastAtomToEnd = true}},
+        LayoutCase{"MoovToEndOfFile", {.moovFirst = false, .lastAtomToEnd = true}}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(QuickTimeRoundTrip, UnknownAtomsAndTerminatorsSurvive) {
   auto movie = AtomMovie::fromBytes(sampleMovie());
