@@ -139,7 +139,7 @@ TEST_F(Options, OptionsSurviveARestartAndColoursDoNot) {
     EXPECT_TRUE(app().MyImgfromMovie);
     // "Add message" came back off: the button follows it from the first activation on.
     windowInfo().activateWindow();
-    QTest::qWaitForWindowActive(&windowInfo(), 2000);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&windowInfo(), 2000));
     EXPECT_FALSE(windowInfo().BevelButtonEditMessage->isEnabled());
   }
 }
@@ -234,7 +234,7 @@ TEST_F(Options, AddMessageEnablesEditMessageAndRedrawsThePreview) {
   i.CheckBoxAddTEXT->setChecked(false);
   EXPECT_TRUE(i.BevelButtonEditMessage->isEnabled());
   mainWin().activateWindow();
-  QTest::qWaitForWindowActive(&mainWin(), 2000);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWin(), 2000));
   i.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&i, 2000));
   EXPECT_FALSE(i.BevelButtonEditMessage->isEnabled());

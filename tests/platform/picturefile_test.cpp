@@ -3,6 +3,7 @@
 
 #include "platform/picturedata/medialimits.h"
 #include "platform/picturefile.h"
+#include "support/testqtfiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -21,17 +22,6 @@ using platform::readPictureFile;
 namespace {
 
 const QString kPict = QStringLiteral(KELVORY_TEST_DATA "/pict/");
-
-QByteArray contents(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write(const QString &path, const QByteArray &bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
 
 // The largest difference of any colour channel between two pictures of the same size.
 int largestDifference(const QImage &a, const QImage &b) {
@@ -81,7 +71,7 @@ TEST_P(PictTest, ReadsWithoutTheMacFileHeaderToo) {
   const QString name = QString::fromLatin1(GetParam().name);
   QTemporaryDir dir;
   const QString bare = dir.filePath("bare.pict");
-  write(bare, contents(kPict + name + ".pict").mid(512));
+  writeFile(bare, readFile(kPict + name + ".pict").mid(512));
   const PictureFile read = readPictureFile(bare);
   ASSERT_TRUE(read.ok()) << read.error.toStdString();
   EXPECT_LE(largestDifference(read.picture, QImage(kPict + name + ".expected.png")),
@@ -137,7 +127,7 @@ class DamagedPictureTest : public ::testing::Test {
 protected:
   QString damaged(const QString &name, const QByteArray &bytes) {
     const QString path = dir.filePath(name);
-    write(path, bytes);
+    writeFile(path, bytes);
     return path;
   }
   static QByteArray encoded(const char *format, int width = 320, int height = 240) {
@@ -156,7 +146,7 @@ TEST_F(DamagedPictureTest, GivesAnErrorNeverABlankPicture) {
   for (int i = 20; i < 200; ++i)
     badHeader[i] = static_cast<char>(0xFF);
   const QByteArray png = encoded("PNG");
-  QByteArray pictJpeg = contents(kPict + "jpeg-400x300.pict");
+  QByteArray pictJpeg = readFile(kPict + "jpeg-400x300.pict");
   // Keep the JPEG's own header but wipe its coded data.
   for (qsizetype i = 0x400; i < pictJpeg.size(); ++i)
     pictJpeg[i] = 0;
@@ -171,8 +161,8 @@ TEST_F(DamagedPictureTest, GivesAnErrorNeverABlankPicture) {
       {"truncated.png", png.left(png.size() / 2)},
       {"empty.png", QByteArray()},
       {"words.jpg", QByteArray("no picture here, just words\n")},
-      {"truncated.pict", contents(kPict + "direct-320x240.pict").left(2000)},
-      {"truncated-jpeg.pict", contents(kPict + "jpeg-400x300.pict").left(0x300)},
+      {"truncated.pict", readFile(kPict + "direct-320x240.pict").left(2000)},
+      {"truncated-jpeg.pict", readFile(kPict + "jpeg-400x300.pict").left(0x300)},
       {"wiped-jpeg.pict", pictJpeg},
   };
   for (const auto &c : cases) {
@@ -338,7 +328,7 @@ protected:
     const QString target = dir.filePath("made.gif");
     EXPECT_TRUE(testpictures::checkered(width, height).save(source));
     testmovies::runFfmpeg(QStringList{"-i", source} + filter + QStringList{target});
-    return contents(target);
+    return readFile(target);
   }
   static QByteArray progressiveJpeg() {
     QByteArray bytes;
@@ -373,7 +363,7 @@ TEST_F(PictureDataTest, DataEndingBeforeThePictureIsRefused) {
     qToBigEndian<quint32>(pngCrc(halfPng.constData() + 12, 17), halfPng.data() + 29);
   }
   const QByteArray tiff = directoryFirstTiff(testpictures::checkered(320, 240));
-  QByteArray pictJpeg = contents(kPict + "jpeg-400x300.pict");
+  QByteArray pictJpeg = readFile(kPict + "jpeg-400x300.pict");
   // The JPEG inside promises 600 rows; the picture opcode around it stays whole.
   const qsizetype inner = pictJpeg.indexOf("\xFF\xD8\xFF");
   pictJpeg.replace(inner, pictJpeg.size() - inner, withJpegSize(pictJpeg.mid(inner), 400, 600));
@@ -488,7 +478,7 @@ TEST_F(DamagedPictureTest, PictureBeyondThePixelLimitIsRefused) {
   EXPECT_EQ(big.error, "the picture is 20000 x 20000 pixels, more than the 100 million pixels "
                        "Kelvory can hold");
 
-  QByteArray pict = contents(kPict + "direct-320x240.pict");
+  QByteArray pict = readFile(kPict + "direct-320x240.pict");
   qToBigEndian<qint16>(0, pict.data() + 514);     // top
   qToBigEndian<qint16>(0, pict.data() + 516);     // left
   qToBigEndian<qint16>(12000, pict.data() + 518); // bottom

@@ -1,6 +1,7 @@
 #include "export/core/filecopy.h"
 
 #include "support/smalldisk.h"
+#include "support/testqtfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,22 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
-QByteArray readFile(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QStringList entries(const QString &folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
 
 // Everything below a folder, links included but not followed, as paths relative to it.
 QStringList tree(const QString &folder) {
@@ -135,9 +120,12 @@ TEST_P(CopyFileOnAFullDisk, KeepsTheEarlierCopyAndSaysWhy) {
   EXPECT_EQ(entries(media), QStringList{"clip.mov"}) << c.description;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, CopyFileOnAFullDisk,
-                         ::testing::Values(FullDiskCopyCase{"the movie on another disk", false},
-                                           FullDiskCopyCase{"the movie on the same disk", true}));
+    ::testing::Values(
+        FullDiskCopyCase{"the movie on another disk", false},
+        FullDiskCopyCase{"the movie on the same disk", true}));
+// clang-format on
 
 // Copies whose new folder would lie inside the folder copied.
 struct IntoItselfCase {
@@ -165,17 +153,15 @@ TEST_P(CopyFolderIntoItself, IsRefusedAndTouchesNothing) {
   EXPECT_EQ(tree(dir.path()), before) << c.description;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CopyFolderIntoItself,
-    ::testing::Values(IntoItselfCase{"the movie folder lies in media, where its copy goes",
-                                     "site/media/x.mov", "site/media/x.mov"},
-                      IntoItselfCase{"the export folder lies in the movie folder", "x.mov",
-                                     "x.mov/site/media/x.mov"},
-                      IntoItselfCase{"the destination is reached through a link to the source",
-                                     "x.mov", "link/x.mov"},
-                      IntoItselfCase{
-                          "the destination is the source's parent seen through the source", "x.mov",
-                          "x.mov/.."}));
+    ::testing::Values(
+        IntoItselfCase{"the movie folder lies in media, where its copy goes", "site/media/x.mov", "site/media/x.mov"},
+        IntoItselfCase{"the export folder lies in the movie folder", "x.mov", "x.mov/site/media/x.mov"},
+        IntoItselfCase{"the destination is reached through a link to the source", "x.mov", "link/x.mov"},
+        IntoItselfCase{"the destination is the source's parent seen through the source", "x.mov", "x.mov/.."}));
+// clang-format on
 
 TEST(CopyFileorFolder, FollowsNoLinkAndCopiesOnlyFilesAndFolders) {
   QTemporaryDir dir;

@@ -4,6 +4,7 @@
 #include "export/core/moviecell.h"
 #include "support/smalldisk.h"
 #include "support/testpictures.h"
+#include "support/testqtfiles.h"
 
 #include <QColorSpace>
 #include <QDir>
@@ -53,11 +54,6 @@ struct JpegCase {
 
 void PrintTo(const JpegCase &c, std::ostream *out) { *out << c.name; }
 
-QByteArray contents(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class Rgb32Jpeg : public testing::TestWithParam<JpegCase> {};
 
 TEST_P(Rgb32Jpeg, IsWhatQtsWriterWrites) {
@@ -70,19 +66,22 @@ TEST_P(Rgb32Jpeg, IsWhatQtsWriterWrites) {
   QImageWriter writer(qts, "jpeg");
   writer.setQuality(c.quality);
   ASSERT_TRUE(writer.write(c.picture)) << writer.errorString().toStdString();
-  const QByteArray expected = contents(qts);
+  const QByteArray expected = readFile(qts);
   ASSERT_FALSE(expected.isEmpty());
-  EXPECT_TRUE(contents(ours) == expected)
-      << "ours " << contents(ours).size() << " bytes, Qt's " << expected.size();
+  EXPECT_TRUE(readFile(ours) == expected)
+      << "ours " << readFile(ours).size() << " bytes, Qt's " << expected.size();
 }
 
 const QImage kGradient = testpictures::gradient(64, 48, 100);
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Pictures, Rgb32Jpeg,
     testing::Values(
-        JpegCase{"gradient", kGradient}, JpegCase{"onePixel", noise(1, 1)},
-        JpegCase{"oddSizeNoise", noise(17, 9)}, JpegCase{"largerNoise", noise(333, 201)},
+        JpegCase{"gradient", kGradient},
+        JpegCase{"onePixel", noise(1, 1)},
+        JpegCase{"oddSizeNoise", noise(17, 9)},
+        JpegCase{"largerNoise", noise(333, 201)},
         JpegCase{"normalQuality", noise(120, 80), exporter::kNormalJpegQuality},
         JpegCase{"lowestQuality", noise(120, 80), 1},
         JpegCase{"highestQuality", noise(120, 80), 100},
@@ -96,15 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 127 dots per inch and 50 per centimetre: both whole, so the rule's tie decides the unit.
         JpegCase{"wholeInBothUnits", withResolution(kGradient, 5000, 5000)},
         JpegCase{"noResolution", withResolution(kGradient, 0, 0)},
-        JpegCase{"texts", withTexts(kGradient,
-                                    {{QStringLiteral("Description"), QStringLiteral("holiday")},
-                                     {QStringLiteral("Author"), QStringLiteral("Zoë Ångström")}})},
-        JpegCase{"textLongerThanAComment",
-                 withTexts(kGradient, {{QStringLiteral("Description"), QString(70000, 'x')}})},
+        JpegCase{"texts", withTexts(kGradient, {{QStringLiteral("Description"), QStringLiteral("holiday")}, {QStringLiteral("Author"), QStringLiteral("Zoë Ångström")}})},
+        JpegCase{"textLongerThanAComment", withTexts(kGradient, {{QStringLiteral("Description"), QString(70000, 'x')}})},
         JpegCase{"displayP3", withColorSpace(kGradient, QColorSpace::DisplayP3)},
         JpegCase{"adobeRgb", withColorSpace(kGradient, QColorSpace::AdobeRgb)},
         JpegCase{"sRgb", withColorSpace(kGradient, QColorSpace::SRgb)}),
     [](const testing::TestParamInfo<JpegCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Rgb32JpegFile, OtherFormatsAreLeftToQt) {
   QTemporaryDir dir;

@@ -1,6 +1,7 @@
 #include "export/core/pagetext.h"
 #include "export/core/textfilewriter.h"
 #include "support/smalldisk.h"
+#include "support/testqtfiles.h"
 #include "support/unwritablefolder.h"
 
 #include <QDir>
@@ -11,18 +12,13 @@
 
 namespace {
 
-QByteArray contents(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 TEST(TextFileWriter, MovieListBytesEndWithOneLineFeedAfterTheLastCR) {
   QTemporaryDir dir;
   const QString path = dir.filePath("Quelm.xml");
   ASSERT_FALSE(exporter::writeTextFile(path, exporter::buildMovieListText("clip.mov", true, false))
                    .has_value());
   EXPECT_EQ(
-      contents(path),
+      readFile(path),
       QByteArray("<movielist>\r<targetmovie>clip.mov</targetmovie>\r<controller>true</controller>\r"
                  "<protectmovie>false</protectmovie>\r</movielist>\r\n"));
 }
@@ -31,7 +27,7 @@ TEST(TextFileWriter, PageEndsInHtmlCloseThenLineFeed) {
   QTemporaryDir dir;
   const QString path = dir.filePath("index.html");
   ASSERT_FALSE(exporter::writeTextFile(path, "<html>\r</html>").has_value());
-  EXPECT_EQ(contents(path), QByteArray("<html>\r</html>\n"));
+  EXPECT_EQ(readFile(path), QByteArray("<html>\r</html>\n"));
 }
 
 TEST(TextFileWriter, WritesUtf8AndReplacesAnExistingFile) {
@@ -43,7 +39,7 @@ TEST(TextFileWriter, WritesUtf8AndReplacesAnExistingFile) {
     old.write("an older and much longer page that must not leave a tail behind");
   }
   ASSERT_FALSE(exporter::writeTextFile(path, QString::fromUtf8("\xC3\xA9t\xC3\xA9")).has_value());
-  EXPECT_EQ(contents(path), QByteArray("\xC3\xA9t\xC3\xA9\n"));
+  EXPECT_EQ(readFile(path), QByteArray("\xC3\xA9t\xC3\xA9\n"));
 }
 
 TEST(TextFileWriter, FolderThatRefusesNewFilesNamesTheCreateStep) {
@@ -78,7 +74,7 @@ TEST(TextFileWriter, FullDiskNamesTheWriteStepAndKeepsTheOldPage) {
   const std::optional<QString> report = exporter::writeTextFile(path, QString(8000, u'n'));
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(*report, "An error occured in line : o.writeline htmltext.text");
-  EXPECT_EQ(contents(path), old);
+  EXPECT_EQ(readFile(path), old);
   EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             (QStringList{SmallDisk::kFiller, "index.html"}));
 }

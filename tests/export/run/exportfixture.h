@@ -10,6 +10,7 @@
 #include "support/privatebus.h"
 #include "support/testmovies.h"
 #include "support/testpictures.h"
+#include "support/testqtfiles.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
@@ -27,11 +28,6 @@ constexpr int kPictureWidth = 640;
 constexpr int kPictureHeight = 480;
 constexpr int kMovieWidth = 320;
 constexpr int kMovieHeight = 240;
-
-inline QByteArray readFile(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The export takes its templates from this folder for as long as it is held, and from the
 // application's own again afterwards.

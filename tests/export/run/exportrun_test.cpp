@@ -45,13 +45,6 @@ using exporttest::kMovieHeight;
 using exporttest::kMovieWidth;
 using exporttest::kPictureHeight;
 using exporttest::kPictureWidth;
-using exporttest::readFile;
-
-QStringList entries(const QString &folder) {
-  return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                QDir::Name);
-}
-
 int channel(QRgb a, QRgb b) {
   return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                    std::abs(qBlue(a) - qBlue(b))});

@@ -18,15 +18,6 @@
 
 namespace {
 
-using exporttest::readFile;
-
-QStringList entries(const QString &folder) {
-  QStringList names =
-      QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-  names.removeAll(SmallDisk::kFiller);
-  return names;
-}
-
 class FullDiskExport : public exporttest::ExportFixture {
 protected:
   FullDiskExport() : ExportFixture(70) {}

@@ -28,7 +28,6 @@ namespace {
 
 using exporttest::kMovieHeight;
 using exporttest::kMovieWidth;
-using exporttest::readFile;
 
 constexpr int kCellWidth = kMovieWidth;
 constexpr int kCellHeight = kMovieHeight; // the controller bar is switched off
@@ -176,13 +175,18 @@ TEST_P(PosterEachMode, PictureTrackAndTheTemplatesSpriteTrackScaledToTheCell) {
             readFile(media() + "/clip_5.jpg"));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Modes, PosterEachMode,
-                         testing::Values(EmbedCase{0, 0, "url_int"}, EmbedCase{1, 1, "url_ext"},
-                                         EmbedCase{0, 2, "url_start"}, EmbedCase{1, 0, "url_int"}),
+    testing::Values(
+        EmbedCase{0, 0, "url_int"},
+        EmbedCase{1, 1, "url_ext"},
+        EmbedCase{0, 2, "url_start"},
+        EmbedCase{1, 0, "url_int"}),
                          [](const testing::TestParamInfo<EmbedCase> &info) {
                            return std::string(info.param.layout == 0 ? "Table_" : "StyleSheet_") +
                                   info.param.templateName;
                          });
+// clang-format on
 
 // Templates not made by the export's own generator: another track size, another time scale.
 struct ForeignTemplate {
@@ -220,14 +224,17 @@ TEST_P(PosterForeignTemplate, ScaledToTheCellAndLastingAsLong) {
   EXPECT_TRUE(movie.trackHeader(1).flags & qt::TrackHeader::kEnabled);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Templates, PosterForeignTemplate,
-    testing::Values(ForeignTemplate{"SmallerSameScale", 200, 150, 600, 900, 900},
-                    ForeignTemplate{"LargerOtherScale", 640, 360, 1000, 2500, 1500},
-                    ForeignTemplate{"OtherScaleRounded", 96, 64, 90000, 100000, 667}),
+    testing::Values(
+        ForeignTemplate{"SmallerSameScale", 200, 150, 600, 900, 900},
+        ForeignTemplate{"LargerOtherScale", 640, 360, 1000, 2500, 1500},
+        ForeignTemplate{"OtherScaleRounded", 96, 64, 90000, 100000, 667}),
     [](const testing::TestParamInfo<ForeignTemplate> &info) {
       return std::string(info.param.what);
     });
+// clang-format on
 
 TEST_F(PosterExport, TrackAlreadyNamedLikeTheTemplateIsReportedAndNoTrackAdded) {
   exportPage(0, 2);
@@ -292,18 +299,17 @@ TEST_P(PosterUnusableTemplate, ReportedAndThePosterKeepsItsPicture) {
   EXPECT_EQ(readFile(poster()), plain);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Templates, PosterUnusableTemplate,
     testing::Values(
-        UnusableTemplate{"Missing", nullptr,
-                         "The sprite template %1 is missing from the template folder %2."},
-        UnusableTemplate{"NotAMovie", "#!/bin/sh\necho not a movie\n",
-                         "The sprite template %2/%1 is not a movie with a sprite track."},
-        UnusableTemplate{"Empty", "",
-                         "The sprite template %2/%1 is not a movie with a sprite track."}),
+        UnusableTemplate{"Missing", nullptr, "The sprite template %1 is missing from the template folder %2."},
+        UnusableTemplate{"NotAMovie", "#!/bin/sh\necho not a movie\n", "The sprite template %2/%1 is not a movie with a sprite track."},
+        UnusableTemplate{"Empty", "", "The sprite template %2/%1 is not a movie with a sprite track."}),
     [](const testing::TestParamInfo<UnusableTemplate> &info) {
       return std::string(info.param.what);
     });
+// clang-format on
 
 TEST_F(PosterExport, EmbedModeWithoutTemplateNameLooksForDotMov) {
   exportPage(0, 0);

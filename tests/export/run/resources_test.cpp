@@ -62,8 +62,8 @@ TEST_P(ExportResources, AreThereBeforeAnythingIsWritten) {
   exportPage(0, 0);
   if (!*c.refusal) {
     EXPECT_TRUE(QFile::exists(exportFolder() + "/index.html"));
-    EXPECT_EQ(exporttest::readFile(media() + "/AC_QuickTime.js"),
-              exporttest::readFile(QStringLiteral(KELVORY_BINARY_DIR) + "/Wired/AC_QuickTime.js"));
+    EXPECT_EQ(readFile(media() + "/AC_QuickTime.js"),
+              readFile(QStringLiteral(KELVORY_BINARY_DIR) + "/Wired/AC_QuickTime.js"));
     // The poster still shows its picture without a sprite track, so the run goes on.
     EXPECT_EQ(dialogs.messages,
               QStringList{"The sprite template url_int.mov is missing from the template folder " +

@@ -2,6 +2,7 @@
 #include "support/asnobody.h"
 #include "support/flushfailure.h"
 #include "support/smalldisk.h"
+#include "support/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,27 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::AtomicFile;
-
-std::string readFile(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return "<missing>";
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path &path, const std::string &bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::vector<std::string> entries(const fs::path &folder) {
-  std::vector<std::string> names;
-  for (const auto &entry : fs::directory_iterator(folder))
-    if (entry.path().filename() != SmallDisk::kFiller)
-      names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 mode_t modeOf(const fs::path &path) {
   struct stat info {};

@@ -68,64 +68,35 @@ TEST_P(QuickTimeDamagedInput, IsAnError) {
 
 const Bytes kMovie = sampleMovie();
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuickTimeDamagedInput,
     ::testing::Values(
         DamageCase{"Empty", {}, ErrorKind::Missing, "movie atom"},
         DamageCase{"HalfAHeader", Bytes{0, 0, 0, 20, 'f', 't'}, ErrorKind::Truncated, "offset 0"},
-        DamageCase{"TruncatedInMoov", Bytes(kMovie.begin(), kMovie.begin() + 100),
-                   ErrorKind::Truncated, "'moov'"},
-        DamageCase{"SizePastTheEnd",
-                   atom("moov", Bytes(4, 0)) + Bytes{0, 0, 0x10, 0, 'm', 'd', 'a', 't'},
-                   ErrorKind::Truncated, "'mdat'"},
-        DamageCase{"SizeSmallerThanHeader", Bytes{0, 0, 0, 4, 'm', 'o', 'o', 'v'},
-                   ErrorKind::Malformed, "'moov'"},
-        DamageCase{"SizeOneWithoutWideSize", Bytes{0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0},
-                   ErrorKind::Truncated, "'mdat'"},
-        DamageCase{"WideSizePastTheEnd",
-                   join({be32(1), text("mdat"), be32(0x7FFFFFFF), be32(0xFFFFFFF0), Bytes(8, 0)}),
-                   ErrorKind::Truncated, "'mdat'"},
-        DamageCase{"WideSizeTooSmall", join({be32(1), text("mdat"), be32(0), be32(8)}),
-                   ErrorKind::Malformed, "'mdat'"},
-        DamageCase{"ChildPastItsParent",
-                   atom("moov", join({be32(500), text("mvhd"), Bytes(100, 0)})),
-                   ErrorKind::Truncated, "'mvhd'"},
-        DamageCase{"SizeZeroMoovWithoutHeader", Bytes{0, 0, 0, 0, 'm', 'o', 'o', 'v'},
-                   ErrorKind::Missing, "movie header"},
-        DamageCase{"ShortMovieHeader", atom("moov", atom("mvhd", Bytes(20, 0))),
-                   ErrorKind::Truncated, "movie header"},
-        DamageCase{"TimeScaleZero", atom("moov", atom("mvhd", Bytes(100, 0))), ErrorKind::Malformed,
-                   "time scale"},
+        DamageCase{"TruncatedInMoov", Bytes(kMovie.begin(), kMovie.begin() + 100), ErrorKind::Truncated, "'moov'"},
+        DamageCase{"SizePastTheEnd", atom("moov", Bytes(4, 0)) + Bytes{0, 0, 0x10, 0, 'm', 'd', 'a', 't'}, ErrorKind::Truncated, "'mdat'"},
+        DamageCase{"SizeSmallerThanHeader", Bytes{0, 0, 0, 4, 'm', 'o', 'o', 'v'}, ErrorKind::Malformed, "'moov'"},
+        DamageCase{"SizeOneWithoutWideSize", Bytes{0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0}, ErrorKind::Truncated, "'mdat'"},
+        DamageCase{"WideSizePastTheEnd", join({be32(1), text("mdat"), be32(0x7FFFFFFF), be32(0xFFFFFFF0), Bytes(8, 0)}), ErrorKind::Truncated, "'mdat'"},
+        DamageCase{"WideSizeTooSmall", join({be32(1), text("mdat"), be32(0), be32(8)}), ErrorKind::Malformed, "'mdat'"},
+        DamageCase{"ChildPastItsParent", atom("moov", join({be32(500), text("mvhd"), Bytes(100, 0)})), ErrorKind::Truncated, "'mvhd'"},
+        DamageCase{"SizeZeroMoovWithoutHeader", Bytes{0, 0, 0, 0, 'm', 'o', 'o', 'v'}, ErrorKind::Missing, "movie header"},
+        DamageCase{"ShortMovieHeader", atom("moov", atom("mvhd", Bytes(20, 0))), ErrorKind::Truncated, "movie header"},
+        DamageCase{"TimeScaleZero", atom("moov", atom("mvhd", Bytes(100, 0))), ErrorKind::Malformed, "time scale"},
         DamageCase{"DeepNesting", nested(40), ErrorKind::TooDeep, "levels"},
-        DamageCase{"TrackWithoutHeader",
-                   atom("moov", join({atom("mvhd", join({Bytes(12, 0), be32(600), Bytes(84, 0)})),
-                                      atom("trak", {})})),
-                   ErrorKind::Missing, "track 0: no track header"},
-        DamageCase{"AbsurdSampleSizeCount",
-                   withAtomPayload("stsz", join({be32(0), be32(0), be32(0xFFFFFFFF)})),
-                   ErrorKind::Truncated, "track 0: sample size"},
-        DamageCase{"AbsurdTimeToSampleCount",
-                   withAtomPayload("stts", join({be32(0), be32(0x20000000)})), ErrorKind::Truncated,
-                   "track 0: time-to-sample"},
-        DamageCase{"AbsurdChunkCount",
-                   withAtomPayload("stco", join({be32(0), be32(0x40000000), be32(8)})),
-                   ErrorKind::Truncated, "track 0: chunk offset"},
-        DamageCase{"AbsurdSampleToChunkCount",
-                   withAtomPayload("stsc", join({be32(0), be32(2), be32(1), be32(1), be32(1)})),
-                   ErrorKind::Truncated, "track 0: sample-to-chunk"},
-        DamageCase{"AbsurdEditCount", withAtomPayload("elst", join({be32(0), be32(1000)})),
-                   ErrorKind::Truncated, "track 0: edit list"},
-        DamageCase{"AbsurdDescriptionCount", withAtomPayload("stsd", join({be32(0), be32(0xFFFF)})),
-                   ErrorKind::Truncated, "track 0: sample description"},
-        DamageCase{"DescriptionSizePastItsTable",
-                   withAtomPayload("stsd",
-                                   join({be32(0), be32(1), be32(4000), text("jpeg"), Bytes(8, 0)})),
-                   ErrorKind::Malformed, "track 0: sample description 1"},
-        DamageCase{"ShortTrackHeader", withAtomPayload("tkhd", Bytes(40, 0)), ErrorKind::Truncated,
-                   "track 0: track header"},
-        DamageCase{"ShortMediaHeader", withAtomPayload("mdhd", Bytes(8, 0)), ErrorKind::Truncated,
-                   "track 0: media header"}),
+        DamageCase{"TrackWithoutHeader", atom("moov", join({atom("mvhd", join({Bytes(12, 0), be32(600), Bytes(84, 0)})), atom("trak", {})})), ErrorKind::Missing, "track 0: no track header"},
+        DamageCase{"AbsurdSampleSizeCount", withAtomPayload("stsz", join({be32(0), be32(0), be32(0xFFFFFFFF)})), ErrorKind::Truncated, "track 0: sample size"},
+        DamageCase{"AbsurdTimeToSampleCount", withAtomPayload("stts", join({be32(0), be32(0x20000000)})), ErrorKind::Truncated, "track 0: time-to-sample"},
+        DamageCase{"AbsurdChunkCount", withAtomPayload("stco", join({be32(0), be32(0x40000000), be32(8)})), ErrorKind::Truncated, "track 0: chunk offset"},
+        DamageCase{"AbsurdSampleToChunkCount", withAtomPayload("stsc", join({be32(0), be32(2), be32(1), be32(1), be32(1)})), ErrorKind::Truncated, "track 0: sample-to-chunk"},
+        DamageCase{"AbsurdEditCount", withAtomPayload("elst", join({be32(0), be32(1000)})), ErrorKind::Truncated, "track 0: edit list"},
+        DamageCase{"AbsurdDescriptionCount", withAtomPayload("stsd", join({be32(0), be32(0xFFFF)})), ErrorKind::Truncated, "track 0: sample description"},
+        DamageCase{"DescriptionSizePastItsTable", withAtomPayload("stsd", join({be32(0), be32(1), be32(4000), text("jpeg"), Bytes(8, 0)})), ErrorKind::Malformed, "track 0: sample description 1"},
+        DamageCase{"ShortTrackHeader", withAtomPayload("tkhd", Bytes(40, 0)), ErrorKind::Truncated, "track 0: track header"},
+        DamageCase{"ShortMediaHeader", withAtomPayload("mdhd", Bytes(8, 0)), ErrorKind::Truncated, "track 0: media header"}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(QuickTimeDamagedInput, FileThatIsMissingOrDamagedIsNamed) {
   TempFolder folder;
@@ -235,7 +206,7 @@ TEST(QuickTimeDamagedInput, FormerFuzzerFindings) {
   for (const auto &entry : std::filesystem::directory_iterator(folder)) {
     ++files;
     SCOPED_TRACE(entry.path().filename().string());
-    auto movie = AtomMovie::fromBytes(testing::readFile(entry.path()));
+    auto movie = AtomMovie::fromBytes(readFile<Bytes>(entry.path()));
     if (!movie)
       continue;
     auto same = movie->toBytes();

@@ -85,7 +85,7 @@ TEST(QuickTimeFfprobe, OneFrameMovieIsOneJpegFrame) {
   EXPECT_EQ(streams[0].at("height"), "48");
   EXPECT_EQ(streams[0].at("nb_frames"), "1");
   EXPECT_EQ(streams[0].at("duration"), "1.000000");
-  EXPECT_EQ(streamBytes(file, 0), readFile(stillImage()));
+  EXPECT_EQ(streamBytes(file, 0), readFile<Bytes>(stillImage()));
 }
 
 class QuickTimeFfprobeTemplate : public ::testing::TestWithParam<const char *> {};
@@ -121,7 +121,7 @@ TEST(QuickTimeFfprobe, PosterWithInsertedSpriteTrack) {
   ASSERT_EQ(streams.size(), 2u);
   EXPECT_EQ(streams[0].at("codec_name"), "mjpeg");
   EXPECT_EQ(streams[1].at("codec_tag_string"), "sprt");
-  EXPECT_EQ(streamBytes(file, 0), readFile(stillImage()));
+  EXPECT_EQ(streamBytes(file, 0), readFile<Bytes>(stillImage()));
   auto original = AtomMovie::open(wiredTemplate("url_ext"));
   ASSERT_TRUE(original);
   EXPECT_EQ(streamBytes(file, 1), original->trackSamples(0)->at(0));

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kelvory::quicktime {
 namespace {
 
@@ -22,6 +24,22 @@ AtomMovie reread(AtomMovie &movie, const std::filesystem::path &file) {
   auto again = AtomMovie::open(file);
   EXPECT_TRUE(again) << (again ? "" : again.error().message);
   return std::move(*again);
+}
+
+// A poster as the export makes one: the still picture as the one segment of a new movie that is
+// written when released. `beforeAppend` sees the poster before the segment goes in,
+// `beforeRelease` runs after it, while the poster is still held.
+void makePoster(
+    const std::filesystem::path &posterFile,
+    const std::function<void(EditableMovie &)> &beforeAppend = [](EditableMovie &) {},
+    const std::function<void()> &beforeRelease = [] {}) {
+  auto still = EditableMovie::openStillImage(stillImage());
+  auto poster = EditableMovie::create(posterFile);
+  ASSERT_TRUE(still && poster);
+  poster->setSaveOnClose(true);
+  beforeAppend(*poster);
+  ASSERT_TRUE(poster->appendMovieSegment(*still, 0, still->duration(), true));
+  beforeRelease();
 }
 
 TEST(QuickTimeEdit, DurationNameLayerAndEnabledReachTheFile) {
@@ -136,18 +154,18 @@ TEST(QuickTimeEdit, SaveReplacesTheFileAndLeavesNothingBeside) {
   auto movie = AtomMovie::fromBytes(sampleMovie());
   ASSERT_TRUE(movie);
   ASSERT_TRUE(movie->save(file));
-  EXPECT_EQ(readFile(file), sampleMovie());
+  EXPECT_EQ(readFile<Bytes>(file), sampleMovie());
   int entries = 0;
   for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder.path()))
     ++entries;
   EXPECT_EQ(entries, 1);
   EXPECT_FALSE(movie->save(folder / "no such folder" / "movie.mov"));
-  EXPECT_EQ(readFile(file), sampleMovie());
+  EXPECT_EQ(readFile<Bytes>(file), sampleMovie());
 }
 
 // The test still with comment segments after its start marker: a valid JPEG of `extra` more bytes.
 Bytes paddedStill(std::size_t extra) {
-  const Bytes still = readFile(stillImage());
+  const Bytes still = readFile<Bytes>(stillImage());
   Bytes padded(still.begin(), still.begin() + 2);
   for (std::size_t left = extra; left > 0;) {
     const std::size_t part = std::min<std::size_t>(left, 60000);
@@ -178,7 +196,7 @@ TEST(QuickTimeEditableMovie, CreatedOverAnOldMovieKeepsItUntilTheNewOneIsWhole) 
   ASSERT_FALSE(closed);
   EXPECT_NE(closed.error().message.find("No space left on device"), std::string::npos)
       << closed.error().message;
-  EXPECT_EQ(readFile(poster), sampleMovie());
+  EXPECT_EQ(readFile<Bytes>(poster), sampleMovie());
   std::vector<std::string> entries;
   for (const auto &entry : std::filesystem::directory_iterator(disk.path()))
     entries.push_back(entry.path().filename().string());
@@ -208,7 +226,7 @@ TEST(QuickTimeEditableMovie, StillImageIsOneJpegFrame) {
   auto samples = movie.trackSamples(0);
   ASSERT_TRUE(samples);
   ASSERT_EQ(samples->size(), 1u);
-  EXPECT_EQ((*samples)[0], readFile(stillImage()));
+  EXPECT_EQ((*samples)[0], readFile<Bytes>(stillImage()));
   const Atom *stsd = movie.atoms()[1].descendant(
       {fourcc("trak"), fourcc("mdia"), fourcc("minf"), fourcc("stbl"), fourcc("stsd")});
   const Bytes entry = SampleDescriptions::parse(stsd->payload)->entries.at(0);
@@ -234,24 +252,23 @@ TEST(QuickTimeEditableMovie, RefusesWhatIsNoJpeg) {
 TEST(QuickTimeEditableMovie, PosterIsWrittenWhenReleased) {
   TempFolder folder;
   const auto posterFile = folder / "clip_KVR.mov";
-  {
-    auto still = EditableMovie::openStillImage(stillImage());
-    auto poster = EditableMovie::create(posterFile);
-    ASSERT_TRUE(still && poster);
-    poster->setSaveOnClose(true);
-    std::vector<double> progress;
-    poster->setProgressHandler([&](double f) { progress.push_back(f); });
-    ASSERT_TRUE(poster->appendMovieSegment(*still, 0, still->duration(), true));
-    EXPECT_FALSE(progress.empty());
-    EXPECT_EQ(progress.back(), 1.0);
-    // Until the poster is released, the file is the empty movie made at creation.
-    EXPECT_EQ(AtomMovie::open(posterFile)->trackCount(), 0);
-  }
+  std::vector<double> progress;
+  ASSERT_NO_FATAL_FAILURE(makePoster(
+      posterFile,
+      [&](EditableMovie &poster) {
+        poster.setProgressHandler([&](double f) { progress.push_back(f); });
+      },
+      [&] {
+        EXPECT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), 1.0);
+        // Until the poster is released, the file is the empty movie made at creation.
+        EXPECT_EQ(AtomMovie::open(posterFile)->trackCount(), 0);
+      }));
   auto poster = AtomMovie::open(posterFile);
   ASSERT_TRUE(poster) << poster.error().message;
   ASSERT_EQ(poster->trackCount(), 1);
   EXPECT_EQ(poster->duration(), 600u);
-  EXPECT_EQ((*poster->trackSamples(0))[0], readFile(stillImage()));
+  EXPECT_EQ((*poster->trackSamples(0))[0], readFile<Bytes>(stillImage()));
 }
 
 TEST(QuickTimeEditableMovie, SecondSegmentStartsWhereTheFirstEnded) {
@@ -273,17 +290,12 @@ TEST(QuickTimeEditableMovie, SecondSegmentStartsWhereTheFirstEnded) {
   EXPECT_EQ(AtomMovie::open(folder / "two.mov")->trackCount(), 0);
 }
 
-// The sprite-track step of the export, call by call, on a real poster and a real template.
-TEST(QuickTimeVantel, SpriteTrackStepOnAPoster) {
+// The plugin calls that add a sprite track, on a real poster and a real template: the library's
+// side of them. The export's own step is run by the poster tests of the export.
+TEST(QuickTimeVantel, SpriteTrackCallsOnAPoster) {
   TempFolder folder;
   const auto posterFile = folder / "clip_KVR.mov";
-  {
-    auto still = EditableMovie::openStillImage(stillImage());
-    auto poster = EditableMovie::create(posterFile);
-    ASSERT_TRUE(still && poster);
-    poster->setSaveOnClose(true);
-    ASSERT_TRUE(poster->appendMovieSegment(*still, 0, still->duration(), true));
-  }
+  ASSERT_NO_FATAL_FAILURE(makePoster(posterFile));
   VantelMovie movie(posterFile, false);
   VantelMovie sprite(wiredTemplate("url_int"), false);
   ASSERT_TRUE(movie.isOpen() && sprite.isOpen());
@@ -318,7 +330,7 @@ TEST(QuickTimeVantel, SpriteTrackStepOnAPoster) {
   auto original = AtomMovie::open(wiredTemplate("url_int"));
   EXPECT_EQ(original->trackBounds(0), (Rect{0, 0, 320, 240}));
   EXPECT_EQ(*written->trackSamples(1), *original->trackSamples(0));
-  EXPECT_EQ((*written->trackSamples(0))[0], readFile(stillImage()));
+  EXPECT_EQ((*written->trackSamples(0))[0], readFile<Bytes>(stillImage()));
 }
 
 TEST(QuickTimeVantel, MissingThingsDoNothingAndAreReported) {

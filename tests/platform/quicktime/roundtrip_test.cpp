@@ -56,15 +56,19 @@ TEST_P(QuickTimeRoundTrip, WritesTheSameBytes) {
   EXPECT_EQ((*samples)[1], text("BBBBB"));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Layouts, QuickTimeRoundTrip,
-    ::testing::Values(LayoutCase{"MoovFirst", {}}, LayoutCase{"MoovLast", {.moovFirst = false}},
-                      LayoutCase{"WideMediaData", {.wideMdat = true}},
-                      LayoutCase{"WideMediaDataMoovLast", {.moovFirst = false, .wideMdat = true}},
-                      LayoutCase{"WideChunkOffsets", {.wideOffsets = true}},
-                      LayoutCase{"MediaDataToEndOfFile", {.lastAtomToEnd = true}},
-                      LayoutCase{"MoovToEndOfFile", {.moovFirst = false, .lastAtomToEnd = true}}),
+    ::testing::Values(
+        LayoutCase{"MoovFirst", {}},
+        LayoutCase{"MoovLast", {.moovFirst = false}},
+        LayoutCase{"WideMediaData", {.wideMdat = true}},
+        LayoutCase{"WideMediaDataMoovLast", {.moovFirst = false, .wideMdat = true}},
+        LayoutCase{"WideChunkOffsets", {.wideOffsets = true}},
+        LayoutCase{"MediaDataToEndOfFile", {.lastAtomToEnd = true}},
+        LayoutCase{"MoovToEndOfFile", {.moovFirst = false, .lastAtomToEnd = true}}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(QuickTimeRoundTrip, UnknownAtomsAndTerminatorsSurvive) {
   auto movie = AtomMovie::fromBytes(sampleMovie());
@@ -80,7 +84,7 @@ TEST(QuickTimeRoundTrip, UnknownAtomsAndTerminatorsSurvive) {
   EXPECT_EQ(udta->trailer, be32(0));
 }
 
-// Each table kept with bytes after its entries, which a writer that rebuilt tables would lose.
+// Each table kept with the bytes after its entries, which a writer that rebuilt tables would lose.
 struct TableCase {
   const char *name;
   FourCC type;
@@ -107,25 +111,21 @@ TEST_P(QuickTimeTableRoundTrip, SerializesToTheSameBytes) {
   EXPECT_EQ(again, c.payload);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tables, QuickTimeTableRoundTrip,
     ::testing::Values(
-        TableCase{"stsd", fourcc("stsd"),
-                  join({be32(0), be32(1), be32(16), text("jpeg"), Bytes(6, 0), be16(1), be32(0)})},
-        TableCase{"stts", fourcc("stts"),
-                  join({be32(0), be32(2), be32(5), be32(40), be32(1), be32(20), be32(0)})},
-        TableCase{"stsc", fourcc("stsc"), join({be32(0), be32(1), be32(1), be32(9), be32(1)})},
-        TableCase{"stszUniform", fourcc("stsz"), join({be32(0), be32(512), be32(70)})},
-        TableCase{"stszList", fourcc("stsz"), join({be32(0), be32(0), be32(2), be32(7), be32(9)})},
-        TableCase{"stco", fourcc("stco"), join({be32(0), be32(2), be32(48), be32(4096)})},
-        TableCase{"co64", fourcc("co64"), join({be32(0), be32(1), be32(1), be32(16)})},
-        TableCase{"elstVersion0", fourcc("elst"),
-                  join({be32(0), be32(2), be32(300), be32(0xFFFFFFFF), be32(0x10000), be32(600),
-                        be32(0), be32(0x10000)})},
-        TableCase{"elstVersion1", fourcc("elst"),
-                  join({be32(0x01000000), be32(1), be32(0), be32(600), be32(0), be32(25),
-                        be32(0x10000)})}),
+        TableCase{"stsd", fourcc("stsd"), join({be32(0), be32(1), be32(16), text("jpeg"), Bytes(6, 0), be16(1), be32(0)})},
+        TableCase{"stts", fourcc("stts"), join({be32(0), be32(2), be32(5), be32(40), be32(1), be32(20), be32(0)})},
+        TableCase{"stsc", fourcc("stsc"), join({be32(0), be32(1), be32(1), be32(9), be32(1), text("tail")})},
+        TableCase{"stszUniform", fourcc("stsz"), join({be32(0), be32(512), be32(70), be16(7)})},
+        TableCase{"stszList", fourcc("stsz"), join({be32(0), be32(0), be32(2), be32(7), be32(9), text("tail")})},
+        TableCase{"stco", fourcc("stco"), join({be32(0), be32(2), be32(48), be32(4096), text("tail")})},
+        TableCase{"co64", fourcc("co64"), join({be32(0), be32(1), be32(1), be32(16), be16(3)})},
+        TableCase{"elstVersion0", fourcc("elst"), join({be32(0), be32(2), be32(300), be32(0xFFFFFFFF), be32(0x10000), be32(600), be32(0), be32(0x10000), text("tail")})},
+        TableCase{"elstVersion1", fourcc("elst"), join({be32(0x01000000), be32(1), be32(0), be32(600), be32(0), be32(25), be32(0x10000), be16(5)})}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(QuickTimeTables, WideOffsetsOnlyWhenNeeded) {
   ChunkOffsets table;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "quicktime/bytes.h"
+#include "support/testfiles.h"
 
 namespace kelvory::quicktime::testing {
 
@@ -35,16 +36,6 @@ public:
 private:
   std::filesystem::path path_;
 };
-
-inline Bytes readFile(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const std::filesystem::path &path, const Bytes &bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 inline std::filesystem::path stillImage() {
   return std::filesystem::path(KELVORY_TEST_DATA) / "quicktime" / "still_64x48.jpg";
