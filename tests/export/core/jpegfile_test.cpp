@@ -125,7 +125,7 @@ TEST(JpegFile, ThatDoesNotFitKeepsTheOldFileAndSaysWhy) {
   const QString path = QString::fromStdString((disk / "clip_1.jpg").string());
   const QImage background = testpictures::gradient(64, 48, 100).scaled(320, 240);
   ASSERT_TRUE(exporter::saveJpeg(background, path, exporter::kDefaultJpegQuality));
-  const QByteArray old = contents(path);
+  const QByteArray old = readFile(path);
   ASSERT_GT(old.size(), 1000);
   ASSERT_NO_FATAL_FAILURE(disk.fill());
   for (const QImage &picture :
@@ -134,7 +134,7 @@ TEST(JpegFile, ThatDoesNotFitKeepsTheOldFileAndSaysWhy) {
     QString reason;
     EXPECT_FALSE(exporter::saveJpeg(picture, path, exporter::kDefaultJpegQuality, &reason));
     EXPECT_EQ(reason, "No space left on device");
-    EXPECT_EQ(contents(path), old);
+    EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(QDir(QString::fromStdString(disk.path().string()))
                   .entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{SmallDisk::kFiller, "clip_1.jpg"}));

@@ -2,6 +2,7 @@
 // whose names differ only in case would be one file there, and one of them would be lost.
 #include "export/run/exportfixture.h"
 #include "support/foldingdisk.h"
+#include "support/testqtfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +13,6 @@
 #include <ostream>
 
 namespace {
-
-using exporttest::readFile;
-
-QStringList entries(const QString &folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
 
 struct FoldingCase {
   const char *label;

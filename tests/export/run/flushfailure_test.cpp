@@ -5,6 +5,7 @@
 #include "support/flushfailure.h"
 #include "support/testmovies.h"
 #include "support/testpictures.h"
+#include "support/testqtfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,12 +16,6 @@
 #include <string>
 
 namespace {
-
-using exporttest::readFile;
-
-QStringList entries(const QString &folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
 
 struct FailingCase {
   const char *label;

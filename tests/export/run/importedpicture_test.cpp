@@ -7,6 +7,7 @@
 #include "platform/menus.h"
 #include "support/testmovies.h"
 #include "support/testpictures.h"
+#include "support/testqtfiles.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -17,8 +18,6 @@
 #include <cstdlib>
 
 namespace {
-
-using exporttest::readFile;
 
 // The largest difference between two colours in one channel.
 int channel(QRgb a, QRgb b) {
