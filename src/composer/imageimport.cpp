@@ -1,10 +1,10 @@
+#include "composer/appevents.h"
 #include "composer/dalvocanvas.h"
 #include "composer/importrefusal.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "platform/dialogs.h"
 #include "platform/picturefile.h"
-#include "shell/app.h"
 #include "shell/filetypes.h"
 
 #include <QCheckBox>
@@ -33,7 +33,7 @@ QImage backgroundOf(QImage loaded) {
 
 } // namespace
 
-bool App::_FileImportImage_Action() {
+bool _FileImportImage_Action() {
   WindowInfo &inspector = windowInfo();
   if (inspector.CheckBoxImgFromMovie->isChecked()) {
     platform::MsgBox(QStringLiteral("Disable 'Get image from movie' to be able to import image"));
