@@ -6,7 +6,7 @@ set(CMAKE_LINK_LIBRARY_USING_kelvory_kept "LINKER:--push-state,--no-as-needed" "
 set(CMAKE_LINK_LIBRARY_USING_kelvory_kept_SUPPORTED TRUE)
 
 # kelvory_add_test(<name> SOURCES <files...> [LIBS <targets...>] [PURE | PLATFORM] [SERIAL]
-#                  [LOADS_MODULES])
+#                  [LOADS_MODULES | NO_MODULES])
 #
 # One gtest executable per unit; every test case becomes its own ctest test, and the whole
 # executable runs once more as one process (<name>.whole), so that cases that pass alone but
@@ -17,14 +17,15 @@ set(CMAKE_LINK_LIBRARY_USING_kelvory_kept_SUPPORTED TRUE)
 # that they build without anything above it. SERIAL marks tests that must not share the machine
 # with others (real players, real buses). The tests of the windows and the platform link the media
 # and network modules, which the application loads on first use; LOADS_MODULES tests do not, and
-# load them (or fail to) as the application does.
+# load them (or fail to) as the application does; NO_MODULES tests, of code that never loads them
+# (the shell's own units), neither link nor load them.
 function(kelvory_add_test name)
-  cmake_parse_arguments(ARG "PURE;PLATFORM;SERIAL;LOADS_MODULES" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "PURE;PLATFORM;SERIAL;LOADS_MODULES;NO_MODULES" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_LOADS_MODULES)
     # Loads the modules as the application does, from beside its executable, if any.
     add_dependencies(${name} kelvory_media kelvory_network)
-  elseif(NOT ARG_PURE)
+  elseif(NOT ARG_PURE AND NOT ARG_NO_MODULES)
     # The modules linked, and kept where no test names them: the application's code finds them
     # in the process (platform/moduleloader.h).
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:kelvory_kept,kelvory_media>"

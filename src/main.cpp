@@ -1,3 +1,5 @@
+#include "about/appcommands.h"
+#include "composer/appevents.h"
 #include "platform/application.h"
 #include "shell/startup.h"
 
@@ -6,6 +8,8 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   platform::Application application(argc, argv);
+  registerComposerHandlers();
+  registerAboutHandlers();
   const int status = _Main();
   finalizeApplication();
   return status;

@@ -9,6 +9,8 @@
 // memory is the child's own (its VmHWM, reset once the document is composed), so it is the
 // first export's and nothing else's: neither this parent's memory nor the start-up's counts.
 
+#include "about/appcommands.h"
+#include "composer/appevents.h"
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
@@ -212,6 +214,8 @@ int exportChild(const QStringList &args) {
 
   BenchDialogs dialogs;
   platform::setDialogs(&dialogs);
+  registerComposerHandlers();
+  registerAboutHandlers();
   runStartupRoutines();
   dialogs.messages.clear();
   compose(backgroundPicture(width, height), movie);

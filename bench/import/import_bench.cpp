@@ -9,6 +9,8 @@
 // paint flushed to the window. That first import is reported apart from two more in the same
 // process (a user imports one background per start, or a few).
 
+#include "about/appcommands.h"
+#include "composer/appevents.h"
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
 #include "platform/application.h"
@@ -117,6 +119,8 @@ int importChild(const QString &picture) {
   dialogs.picture = picture;
   platform::setDialogs(&dialogs);
   const int status = [&] {
+    registerComposerHandlers();
+    registerAboutHandlers();
     runStartupRoutines();
     // Without a preferences file the start-up says "Preferences updated"; that is no refusal.
     dialogs.messages.clear();

@@ -1,6 +1,8 @@
 // The application object's events and commands that reach into the composer and the inspector,
-// and the start-up's making of the inspector: the shell declares them and runs them, but includes
-// no window of this room.
+// and the start-up's making of the inspector: the shell runs them, but includes no window of this
+// room, so this room hands them over.
+#include "composer/appevents.h"
+
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "platform/dialogs.h"
@@ -12,10 +14,14 @@
 
 #include <QLabel>
 
-void App::Event_Open() {
+namespace {
+
+void Event_Open() {
   using namespace NorvEasyPrefs;
+  App &application = app();
   InitPrefFile(QStringLiteral("KelvoryPrefs"));
-  const QString digits = versionDigits(MajorVersion(), MinorVersion(), BugVersion());
+  const QString digits = App::versionDigits(application.MajorVersion(), application.MinorVersion(),
+                                            application.BugVersion());
   if (GetPrefString(QStringLiteral("PrefVersion"), QStringLiteral("0")) != digits) {
     // The entries in memory survive the renewal; the new file receives them at quit.
     SetPrefString(QStringLiteral("PrefVersion"), digits);
@@ -23,12 +29,12 @@ void App::Event_Open() {
     DeletePrefFile(QStringLiteral("KelvoryPrefs"));
     InitPrefFile(QStringLiteral("KelvoryPrefs"));
   }
-  MyImgfromMovie = GetPrefBoolean(QStringLiteral("imgfromMovie"), false);
-  setMouseCursor(std::nullopt);
-  windowInfo().version->setText(LongVersion());
+  application.MyImgfromMovie = GetPrefBoolean(QStringLiteral("imgfromMovie"), false);
+  application.setMouseCursor(std::nullopt);
+  windowInfo().version->setText(application.LongVersion());
 }
 
-void App::Event_EnableMenuItems() {
+void Event_EnableMenuItems() {
   aboutbox()->setEnabled(true);
   FileImportImage()->setEnabled(true);
   // Once quitting has begun the composer may already be gone, and asking for it would build a
@@ -40,9 +46,18 @@ void App::Event_EnableMenuItems() {
     ExportMenuItem()->setEnabled(true);
 }
 
-bool App::_Export_Action() {
+bool _Export_Action() {
   mainWin().Export();
   return false;
 }
 
-void openDefaultWindow() { windowInfo(); }
+} // namespace
+
+void registerComposerHandlers() {
+  App::Event_Open = Event_Open;
+  App::Event_EnableMenuItems = Event_EnableMenuItems;
+  App::_FileImportImage_Action = _FileImportImage_Action;
+  App::_ImportMovie_Action = _ImportMovie_Action;
+  App::_Export_Action = _Export_Action;
+  openDefaultWindow = [] { windowInfo(); };
+}

@@ -1,3 +1,4 @@
+#include "composer/appevents.h"
 #include "composer/backgroundlimits.h"
 #include "composer/dalvocanvas.h"
 #include "composer/importrefusal.h"
@@ -5,7 +6,6 @@
 #include "composer/windowinfo.h"
 #include "platform/dialogs.h"
 #include "platform/picturefile.h"
-#include "shell/app.h"
 #include "shell/filetypes.h"
 
 #include <QCheckBox>
@@ -50,7 +50,7 @@ QImage backgroundOf(QImage loaded) {
 
 } // namespace
 
-bool App::_FileImportImage_Action() {
+bool _FileImportImage_Action() {
   WindowInfo &inspector = windowInfo();
   if (inspector.CheckBoxImgFromMovie->isChecked()) {
     platform::MsgBox(QStringLiteral("Disable 'Get image from movie' to be able to import image"));

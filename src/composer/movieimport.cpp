@@ -1,5 +1,6 @@
 #include "composer/movieimport.h"
 
+#include "composer/appevents.h"
 #include "composer/dalvocanvas.h"
 #include "composer/importrefusal.h"
 #include "composer/mainwin.h"
@@ -9,7 +10,6 @@
 #include "platform/media/controllerbar.h"
 #include "platform/media/moviedecoder.h"
 #include "platform/mediasupport.h"
-#include "shell/app.h"
 #include "shell/filetypes.h"
 
 #include <QCheckBox>
@@ -68,7 +68,7 @@ void importMovieFile(const platform::FolderItem &file, int controllerAllowance,
   composer.AfficheMovie(QString());
 }
 
-bool App::_ImportMovie_Action() {
+bool _ImportMovie_Action() {
   // The allowance is taken before the dialog: a change while it is up does not count.
   const int allowance =
       windowInfo().CheckBoxController->isChecked() ? platform::kControllerBarHeight : 0;

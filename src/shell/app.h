@@ -7,19 +7,23 @@
 #include <QCursor>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The application object: its three events, the menu commands, the one application-wide
 // setting and the colour-to-text conversion the page writers use.
 //
 // Where it is defined. The shell includes no other room, so the handlers that reach into a room's
-// windows are defined in that room, and the start-up (shell/startup.cpp) registers them:
+// windows are defined in that room and handed to the shell before the start-up: the slots below
+// are filled by the room's registration function, which main() calls (composer/appevents.h,
+// about/appcommands.h):
 //   shell/app.cpp               the registry (app()), Event_Close, versions, cursor, bundle
 //   composer/appevents.cpp      Event_Open (preferences, then the inspector's version label),
-//                               Event_EnableMenuItems, _Export_Action
+//                               Event_EnableMenuItems, _Export_Action, openDefaultWindow
+//                               (shell/startup.h) and registerComposerHandlers
 //   composer/imageimport.cpp    _FileImportImage_Action
 //   composer/movieimport.cpp    _ImportMovie_Action
-//   about/appcommands.cpp       _aboutbox_Action, _updates_Action
+//   about/appcommands.cpp       _aboutbox_Action, _updates_Action, registerAboutHandlers
 // The colour text and the bundle rule themselves live in the platform's base
 // (platform/base/colorhexa.h, platform/base/bundle.h), where the export finds them without the
 // windows.
@@ -30,15 +34,16 @@ public:
   // The mode labelled "Get Image from Movie".
   bool MyImgfromMovie = false;
 
-  void Event_Open();
-  void Event_Close();
-  void Event_EnableMenuItems();
+  // The rooms' handlers, kept for the whole run whatever application object is current.
+  static inline std::function<void()> Event_Open;
+  static inline std::function<void()> Event_EnableMenuItems;
+  static inline std::function<bool()> _aboutbox_Action;
+  static inline std::function<bool()> _FileImportImage_Action;
+  static inline std::function<bool()> _ImportMovie_Action;
+  static inline std::function<bool()> _Export_Action;
+  static inline std::function<bool()> _updates_Action;
 
-  bool _aboutbox_Action();
-  bool _FileImportImage_Action();
-  bool _ImportMovie_Action();
-  bool _Export_Action();
-  bool _updates_Action();
+  void Event_Close();
 
   // Six hexadecimal digits RRGGBB of the low 24 bits, without "#".
   static QString colorashexa(quint32 c) { return platform::colorHexa(c); }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The start-up sequence, in the order the application relies on: file types, the
 // application object with its menu bar, the menu handlers, the default window, then the
 // event loop. Returns the exit status.
@@ -15,9 +17,10 @@ void _InitFileTypes();
 void _NewAppInstance();
 void _ApplicationAddMenuHandlers();
 void _MakeDefaultView();
-// Refers to the default window, the inspector, which makes and shows it. Defined with the
-// inspector (composer/appevents.cpp): the shell includes no room's windows.
-void openDefaultWindow();
+// Refers to the default window, the inspector, which makes and shows it. Handed over by the
+// composer with the application object's handlers (composer/appevents.cpp): the shell includes
+// no room's windows.
+inline std::function<void()> openDefaultWindow;
 // Releases what the shell holds for the whole run.
 void finalizeApplication();
 

@@ -1,4 +1,6 @@
+#include "about/appcommands.h"
 #include "buildinfo.h"
+#include "composer/appevents.h"
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
@@ -78,6 +80,8 @@ TEST_F(Startup, MainRunsItsRoutinesThenTheEventLoopUntilTheApplicationQuits) {
         windowInfo().close();
       },
       Qt::QueuedConnection);
+  registerComposerHandlers();
+  registerAboutHandlers();
   const int status = _Main();
   finalizeApplication();
   EXPECT_EQ(status, 0);

@@ -1,11 +1,8 @@
-#include "buildinfo.h"
-#include "composer/mainwin.h"
 #include "platform/base/folderitem.h"
-#include "shell/app.h"
 #include "shell/crypt.h"
 #include "shell/norveasyprefs.h"
+#include "shell/prefsfile.h"
 #include "support/asnobody.h"
-#include "support/smalldisk.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -25,33 +22,7 @@
 namespace {
 
 using namespace NorvEasyPrefs;
-
-const QString kFile = QStringLiteral("KelvoryPrefs");
-
-void writePlainLines(const QStringList &lines) {
-  QFile file(preferencesPath(kFile));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  for (const QString &line : lines)
-    file.write(Crypt::encrypt(line).toUtf8() + '\n');
-}
-
-QByteArray readBytes() {
-  QFile file(preferencesPath(kFile));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<not read>");
-}
-
-// The preferences folder, open to everyone, so that the user "nobody" may read and write there.
-void openPreferencesFolderToEveryone() {
-  const QString folder = QFileInfo(preferencesPath(kFile)).absolutePath();
-  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
-}
-
-// A preferences file the user may write but not read, as "nobody" sees it.
-void makeWriteOnlyForNobody() {
-  const QByteArray path = QFile::encodeName(preferencesPath(kFile));
-  ASSERT_EQ(::chown(path.constData(), AsNobody::kNobody, AsNobody::kNobody), 0);
-  ASSERT_EQ(::chmod(path.constData(), 0200), 0);
-}
+using namespace prefsfile;
 
 // The encrypted lines of `plainLines`, then line feeds up to exactly `size` bytes (each one an
 // entry half of empty text).
@@ -71,16 +42,6 @@ QStringList readPlainLines() {
     lines << Crypt::decrypt(QString::fromUtf8(file.readLine()).chopped(1));
   return lines;
 }
-
-class PrefsStore : public ::testing::Test {
-protected:
-  void SetUp() override {
-    reset();
-    QFile::remove(preferencesPath(kFile));
-    QDir(preferencesPath(kFile)).removeRecursively();
-  }
-  void TearDown() override { reset(); }
-};
 
 // One read against a file holding the given lines.
 struct ReadCase {
@@ -307,48 +268,6 @@ TEST_F(PrefsStore, TheLargestFileReadIsRead) {
   }
   InitPrefFile(kFile);
   EXPECT_EQ(GetPrefString(QStringLiteral("code"), QString()), QStringLiteral("1"));
-}
-
-const QString kDigits =
-    App::versionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion, buildinfo::kBugVersion);
-
-// The application as the user meets it: started on the file, then quit by closing the composer.
-class PrefsOfTheApplication : public PrefsStore {
-protected:
-  ScriptedDialogs dialogs;
-
-  void runAndQuit() {
-    RunningApp running;
-    mainWin().close();
-    settle();
-  }
-};
-
-TEST_F(PrefsOfTheApplication, UnreadableFileIsReportedAtStartAndLeftAsItWasAtQuit) {
-  writePlainLines({"PrefVersion", kDigits, "imgfromMovie", "true"});
-  const QByteArray stored = readBytes();
-  ASSERT_NO_FATAL_FAILURE(openPreferencesFolderToEveryone());
-  ASSERT_NO_FATAL_FAILURE(makeWriteOnlyForNobody());
-  {
-    const AsNobody nobody;
-    runAndQuit();
-  }
-  EXPECT_EQ(dialogs.messages,
-            QStringList{"An unexpected error occurred: The preferences file cannot be read."});
-  EXPECT_EQ(readBytes(), stored);
-}
-
-TEST_F(PrefsOfTheApplication, FullDiskAtQuitIsReportedAndKeepsTheOldFile) {
-  SmallDisk disk(256 * 1024, QFileInfo(preferencesPath(kFile)).absolutePath().toStdString());
-  KELVORY_REQUIRE_MOUNTED(disk);
-  writePlainLines({"PrefVersion", kDigits, "imgfromMovie", "true"});
-  const QByteArray stored = readBytes();
-  disk.fill();
-  runAndQuit();
-  EXPECT_EQ(dialogs.messages,
-            QStringList{"An unexpected error occurred: The preferences file cannot be written (No "
-                        "space left on device)."});
-  EXPECT_EQ(readBytes(), stored);
 }
 
 } // namespace

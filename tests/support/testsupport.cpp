@@ -1,6 +1,8 @@
 #include "support/testsupport.h"
 
+#include "about/appcommands.h"
 #include "buildinfo.h"
+#include "composer/appevents.h"
 #include "platform/application.h"
 #include "platform/window.h"
 #include "shell/app.h"
@@ -11,12 +13,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 RunningApp::RunningApp() {
   platform::resetKeyState();
+  registerComposerHandlers();
+  registerAboutHandlers();
   runStartupRoutines();
   settle();
 }
@@ -51,11 +54,6 @@ void writeCurrentPreferences(const QString &path) {
                               App::versionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion,
                                                  buildinfo::kBugVersion)})
     prefs.write(Crypt::encrypt(line).toUtf8() + '\n');
-}
-
-QString preferencesPath(const QString &name) {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-      .filePath(name);
 }
 
 QString testData(const QString &relative) {
