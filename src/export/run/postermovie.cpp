@@ -45,7 +45,7 @@ platform::FolderItem templateFile(const QString &templateName) {
       platform::FolderItem::fromPath(exporter::currentTemplateFolder());
   if (!wired.Directory())
     return {};
-  return wired.Child(templateName + QStringLiteral(".mov"));
+  return wired.Child(exporter::templateFileName(templateName));
 }
 
 } // namespace
@@ -54,7 +54,7 @@ void MainWin::ExportMovie() {
   const platform::FolderItem media = exporter::mediaFolderOf(fpath);
   if (media.isNull())
     return;
-  const platform::FolderItem image = media.Child(ImageMovieName + QStringLiteral("5.jpg"));
+  const platform::FolderItem image = media.Child(exporter::movieCellFileName(ImageMovieName));
   const platform::FolderItem posterFile = media.Child(QuelmMovieName);
 
   auto source = qt::EditableMovie::openStillImage(image.path());

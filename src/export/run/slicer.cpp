@@ -64,8 +64,7 @@ void MainWin::ExportImages() {
   // drawing may yield to the windows, is made here.
   const platform::FolderItem media = exporter::ensureMediaFolder(fpath);
   const auto slicePath = [&](int cell) {
-    return media.Child(ImageMovieName + QString::number(cell) + QStringLiteral(".jpg"))
-        .AbsolutePath();
+    return media.Child(exporter::sliceFileName(ImageMovieName, cell)).AbsolutePath();
   };
   exporter::JpegWriters writers;
   for (int cell = 1; cell <= 9; ++cell) {
@@ -90,13 +89,13 @@ void MainWin::ExportImagesCSS() {
   // The whole background is written on a thread of its own while the movie cell is made here.
   const QImage &background = backgroundPicture(RunInputs);
   const platform::FolderItem media = exporter::ensureMediaFolder(fpath);
-  const platform::FolderItem whole = media.Child(ImageMovieName + QStringLiteral("trailer.jpg"));
+  const platform::FolderItem whole = media.Child(exporter::backgroundFileName(ImageMovieName));
   exporter::JpegWriters writers;
   writers.start(background, whole.AbsolutePath(), exporter::kNormalJpegQuality);
 
   const QImage cell =
       movieCellImage(*this, exporter::sliceOf(background, cells[exporter::kMovieCell]));
-  exporter::saveJpeg(cell, media.Child(ImageMovieName + QStringLiteral("5.jpg")).AbsolutePath(),
+  exporter::saveJpeg(cell, media.Child(exporter::movieCellFileName(ImageMovieName)).AbsolutePath(),
                      exporter::kDefaultJpegQuality);
   writers.finish(exporter::yieldDuringRun);
   // The whole background goes out as a typed JPEG file, as a graphics exporter leaves it; the
