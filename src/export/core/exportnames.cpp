@@ -1,5 +1,7 @@
 #include "export/core/exportnames.h"
 
+#include "export/core/slicegeometry.h"
+
 namespace exporter {
 
 QString CheckName(const QString &name) {
@@ -17,6 +19,18 @@ QString exportName(const QString &movieFileName) {
 
 QString ImageMovieName(const QString &exportName) { return exportName + QLatin1Char('_'); }
 
+QString sliceFileName(const QString &imageMovieName, int cell) {
+  return imageMovieName + QString::number(cell) + QStringLiteral(".jpg");
+}
+
+QString movieCellFileName(const QString &imageMovieName) {
+  return sliceFileName(imageMovieName, kMovieCell);
+}
+
+QString backgroundFileName(const QString &imageMovieName) {
+  return imageMovieName + QStringLiteral("trailer.jpg");
+}
+
 QString QuelmMovieName(const QString &exportName) {
   return exportName + QStringLiteral("_KVR.mov");
 }
@@ -28,6 +42,10 @@ QString templateName(int embedMode) {
   case 2: return QStringLiteral("url_start");
   default: return QString();
   }
+}
+
+QString templateFileName(const QString &templateName) {
+  return templateName + QStringLiteral(".mov");
 }
 
 QString pageFileName(const QString &chosenName) {

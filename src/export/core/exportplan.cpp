@@ -67,7 +67,7 @@ std::optional<QString> missingResources(const QString &templateFolder) {
     return QStringLiteral("The export's resources are missing: the template folder was looked for "
                           "at %1 and is not there. Nothing was written.")
         .arg(quoted(templateFolder));
-  const QString script = QDir(templateFolder).filePath(QStringLiteral("AC_QuickTime.js"));
+  const QString script = QDir(templateFolder).filePath(QLatin1String(kEmbeddingScript));
   if (!QFileInfo(script).isFile())
     return QStringLiteral("The export's resources are missing: the embedding script was looked "
                           "for at %1 and is not there. Nothing was written.")
@@ -82,29 +82,27 @@ std::vector<PlannedFile> plannedFiles(const ExportInputs &in,
   const QString imageMovieName = ImageMovieName(exportName(movieFileName));
   std::vector<PlannedFile> files;
   if (in.layout == PageLayout::StyleSheet) {
-    files.push_back({media.filePath(imageMovieName + QStringLiteral("trailer.jpg")),
+    files.push_back({media.filePath(backgroundFileName(imageMovieName)),
                      QStringLiteral("the background image")});
-    files.push_back({media.filePath(imageMovieName + QStringLiteral("5.jpg")),
+    files.push_back({media.filePath(movieCellFileName(imageMovieName)),
                      QStringLiteral("the movie cell's picture")});
   } else {
     const SliceTable cells = tableSlices(in.x, in.y, in.movieWidth, in.movieHeight,
                                          in.picture.width(), in.picture.height());
     for (int cell = 1; cell <= 9; ++cell) {
       if (!cells[cell].isEmpty())
-        files.push_back(
-            {media.filePath(imageMovieName + QString::number(cell) + QStringLiteral(".jpg")),
-             QStringLiteral("the slice %1").arg(cell)});
+        files.push_back({media.filePath(sliceFileName(imageMovieName, cell)),
+                         QStringLiteral("the slice %1").arg(cell)});
     }
   }
   files.push_back({chosenPage.Parent().Child(pageFileName(chosenPage.Name())).AbsolutePath(),
                    QStringLiteral("the page")});
   if (in.embedMode == ExternalList)
-    files.push_back(
-        {media.filePath(QStringLiteral("Quelm.xml")), QStringLiteral("the movie list")});
+    files.push_back({media.filePath(QLatin1String(kMovieList)), QStringLiteral("the movie list")});
   files.push_back({media.filePath(QuelmMovieName(exportName(movieFileName))),
                    QStringLiteral("the poster movie")});
   files.push_back(
-      {media.filePath(QStringLiteral("AC_QuickTime.js")), QStringLiteral("the embedding script")});
+      {media.filePath(QLatin1String(kEmbeddingScript)), QStringLiteral("the embedding script")});
   files.push_back({media.filePath(movieFileName), QStringLiteral("the copy of the movie")});
   return files;
 }

@@ -37,14 +37,14 @@ QString headPartB() {
                         "navigator.userAgent.match(/Mobile/i)) {") +
          CR + QStringLiteral("var ismobile = true;") + CR + QStringLiteral("}") + CR +
          QStringLiteral("</script>") + CR + QStringLiteral("<script src=\"") +
-         mediaPath(QStringLiteral("AC_QuickTime.js")) +
+         mediaPath(QLatin1String(kEmbeddingScript)) +
          QStringLiteral("\" language=\"JavaScript\" type=\"text/javascript\"></script>") + CR +
          QStringLiteral("</head>") + CR;
 }
 
 QString phoneFallback(const EmbedInputs &in) {
   return QStringLiteral("QT_WriteOBJECT_XHTML(") + CR + QLatin1Char('\'') +
-         escapeScriptString(mediaPath(in.imageMovieName + QStringLiteral("5.jpg"))) +
+         escapeScriptString(mediaPath(movieCellFileName(in.imageMovieName))) +
          QStringLiteral("', '") + number(in.cellWidth) + QStringLiteral("', '") +
          number(in.cellHeight) + QStringLiteral("','',") + CR + QStringLiteral("'href','") +
          escapeScriptString(encodeUrlName(in.movieFileName)) + QStringLiteral("',") + CR +
@@ -93,7 +93,7 @@ QString modeLine(const EmbedInputs &in) {
 QString sliceCellContent(const PageInputs &in, int cell) {
   const SliceRect &r = in.cells[cell];
   return QStringLiteral("<img src=\"") +
-         escapeMarkup(mediaPath(in.imageMovieName + number(cell) + QStringLiteral(".jpg"))) +
+         escapeMarkup(mediaPath(sliceFileName(in.imageMovieName, cell))) +
          QStringLiteral("\" alt=\"\" width=\"") + number(r.width) + QStringLiteral("\" height=\"") +
          number(r.height) + QStringLiteral("\" border=\"0\" />") + QStringLiteral("</td>") + CR;
 }
@@ -165,7 +165,7 @@ QString buildStyleSheetPageText(const PageInputs &in) {
              "; background-repeat: no-repeat; background-attachment: fixed; background-position: "
              "center top; text-align: center; margin: 0; padding: 0; }") +
          CR + QStringLiteral("#page    { background-image: url(") +
-         escapeCssUrl(mediaPath(in.imageMovieName + QStringLiteral("trailer.jpg"))) +
+         escapeCssUrl(mediaPath(backgroundFileName(in.imageMovieName))) +
          QStringLiteral("); background-repeat: no-repeat; text-align: left; margin: 0 auto 0; "
                         "padding: 0; width: ") +
          number(in.pictureWidth) + QStringLiteral("px     ; height: ") + number(in.pictureHeight) +

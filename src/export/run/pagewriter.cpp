@@ -83,7 +83,7 @@ void MainWin::BuildExportxml() {
     const QString text = exporter::buildMovieListText(required(RunInputs.movie).Name(),
                                                       RunInputs.controller, RunInputs.protect);
     const platform::FolderItem media = required(exporter::mediaFolderOf(fpath));
-    writeReported(media.Child(QStringLiteral("Quelm.xml")), text);
+    writeReported(media.Child(QLatin1String(exporter::kMovieList)), text);
   } catch (const MissingObject &) {
     platform::MsgBox(QString());
   }

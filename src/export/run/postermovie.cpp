@@ -14,7 +14,6 @@
 #include "platform/dialogs.h"
 #include "quicktime/quicktime.h"
 
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -39,14 +38,6 @@ std::optional<std::uint32_t> timeScaleOf(const std::filesystem::path &file) {
   return movie->timeScale();
 }
 
-// A duration counts units of its own movie's time scale: copied as a bare number into a movie of
-// another scale it would mean another length of time.
-std::int64_t rescaled(std::int64_t duration, std::uint32_t from, std::uint32_t to) {
-  if (from == to)
-    return duration;
-  return std::llround(static_cast<long double>(duration) * to / from);
-}
-
 // The template folder rule of the copies into "media", so that the script and the templates are
 // always taken from the same folder. A folder that is not there gives no reference at all.
 platform::FolderItem templateFile(const QString &templateName) {
@@ -54,7 +45,7 @@ platform::FolderItem templateFile(const QString &templateName) {
       platform::FolderItem::fromPath(exporter::currentTemplateFolder());
   if (!wired.Directory())
     return {};
-  return wired.Child(templateName + QStringLiteral(".mov"));
+  return wired.Child(exporter::templateFileName(templateName));
 }
 
 } // namespace
@@ -63,7 +54,7 @@ void MainWin::ExportMovie() {
   const platform::FolderItem media = exporter::mediaFolderOf(fpath);
   if (media.isNull())
     return;
-  const platform::FolderItem image = media.Child(ImageMovieName + QStringLiteral("5.jpg"));
+  const platform::FolderItem image = media.Child(exporter::movieCellFileName(ImageMovieName));
   const platform::FolderItem posterFile = media.Child(QuelmMovieName);
 
   auto source = qt::EditableMovie::openStillImage(image.path());
@@ -139,7 +130,8 @@ void MainWin::WiredCopyQTtrack(const QString &templateName) {
   const auto spriteScale = timeScaleOf(Spritefolder.path());
   std::int64_t duration = sprite.qtDuration();
   if (posterScale && spriteScale)
-    duration = rescaled(duration, *spriteScale, *posterScale);
+    duration =
+        std::int64_t(qt::rescaleDuration(std::uint64_t(duration), *spriteScale, *posterScale));
   movie.setQtDuration(duration);
 
   // Only the copy in memory is mapped: the template file itself is never written.

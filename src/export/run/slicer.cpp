@@ -93,8 +93,7 @@ void MainWin::ExportImages() {
   // drawing may yield to the windows, is made here.
   const platform::FolderItem media = exporter::ensureMediaFolder(fpath);
   const auto slicePath = [&](int cell) {
-    return media.Child(ImageMovieName + QString::number(cell) + QStringLiteral(".jpg"))
-        .AbsolutePath();
+    return media.Child(exporter::sliceFileName(ImageMovieName, cell)).AbsolutePath();
   };
   exporter::JpegWriters writers;
   for (int cell = 1; cell <= 9; ++cell) {
@@ -132,13 +131,13 @@ void MainWin::ExportImagesCSS() {
   // The whole background is written on a thread of its own while the movie cell is made here.
   const QImage &background = backgroundPicture(RunInputs);
   const platform::FolderItem media = exporter::ensureMediaFolder(fpath);
-  const platform::FolderItem whole = media.Child(ImageMovieName + QStringLiteral("trailer.jpg"));
+  const platform::FolderItem whole = media.Child(exporter::backgroundFileName(ImageMovieName));
   exporter::JpegWriters writers;
   writers.start(background, whole.AbsolutePath(), exporter::kNormalJpegQuality);
 
   const QImage cell =
       movieCellImage(*this, exporter::sliceOf(background, cells[exporter::kMovieCell]));
-  const QString cellPath = media.Child(ImageMovieName + QStringLiteral("5.jpg")).AbsolutePath();
+  const QString cellPath = media.Child(exporter::movieCellFileName(ImageMovieName)).AbsolutePath();
   QString reason;
   const bool cellWritten =
       exporter::saveJpeg(cell, cellPath, exporter::kDefaultJpegQuality, &reason);

@@ -10,7 +10,7 @@
 void MainWin::CopyExternalJS() {
   const platform::FolderItem wired =
       platform::FolderItem::fromPath(exporter::currentTemplateFolder());
-  const QString script = QStringLiteral("AC_QuickTime.js");
+  const QString script = QLatin1String(exporter::kEmbeddingScript);
   CopyFileorFolder(wired.Child(script), exporter::mediaFolderOf(fpath).Child(script));
 }
 

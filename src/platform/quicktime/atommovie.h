@@ -45,6 +45,10 @@ struct NewTrack {
 
 using ProgressCallback = std::function<void(double fraction)>;
 
+// A duration counted in units of time scale `from`, counted in units of `to`: rounded to the
+// nearest unit, never overflowing (the largest duration instead); unchanged when `from` is 0.
+std::uint64_t rescaleDuration(std::uint64_t duration, std::uint32_t from, std::uint32_t to);
+
 // A QuickTime movie held as its atom tree. Atoms the library does not edit are written back byte
 // for byte; media data stays in the file it came from until the movie is written.
 //

@@ -12,17 +12,13 @@ namespace kelvory::quicktime {
 
 using namespace detail;
 
-namespace {
-
-// Scales a duration between time scales, rounding to the nearest unit without overflow.
-std::uint64_t rescale(std::uint64_t value, std::uint32_t to, std::uint32_t from) {
+std::uint64_t rescaleDuration(std::uint64_t duration, std::uint32_t from, std::uint32_t to) {
   if (from == 0)
-    return value;
-  const unsigned __int128 scaled = (static_cast<unsigned __int128>(value) * to + from / 2) / from;
+    return duration;
+  const unsigned __int128 scaled =
+      (static_cast<unsigned __int128>(duration) * to + from / 2) / from;
   return scaled > UINT64_MAX ? UINT64_MAX : std::uint64_t(scaled);
 }
-
-} // namespace
 
 std::uint64_t AtomMovie::appendMediaData(Bytes data) {
   Atom mdat = Atom::leaf(fourcc("mdat"), std::move(data));
@@ -109,11 +105,11 @@ Result<int> AtomMovie::insertTrackCopy(const AtomMovie &from, int index) {
   const std::uint32_t fromScale = from.timeScale();
   const std::uint32_t toScale = timeScale();
   TrackHeader header = parsedOrDie(TrackHeader::parse(copy.child(fourcc("tkhd"))->payload));
-  header.duration = rescale(header.duration, toScale, fromScale);
+  header.duration = rescaleDuration(header.duration, fromScale, toScale);
   if (Atom *elst = copy.descendant({fourcc("edts"), fourcc("elst")})) {
     auto list = parsedOrDie(EditList::parse(elst->payload));
     for (EditList::Entry &e : list.entries)
-      e.trackDuration = rescale(e.trackDuration, toScale, fromScale);
+      e.trackDuration = rescaleDuration(e.trackDuration, fromScale, toScale);
     elst->payload = list.serialize();
   }
   header.trackId = takeTrackId();
@@ -150,7 +146,8 @@ int AtomMovie::addTrack(const NewTrack &track) {
       syncSamples.push_back(std::uint32_t(i + 1));
     mediaDuration += s.duration;
   }
-  const std::uint64_t trackDuration = rescale(mediaDuration, timeScale(), track.mediaTimeScale);
+  const std::uint64_t trackDuration =
+      rescaleDuration(mediaDuration, track.mediaTimeScale, timeScale());
 
   std::vector<Atom> stblChildren;
   SampleDescriptions stsd;
