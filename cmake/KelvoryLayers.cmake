@@ -46,3 +46,24 @@ function(kelvory_see_headers target module)
   target_include_directories(${target} PUBLIC
     "$<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/layers/${module}>")
 endfunction()
+
+# kelvory_add_module(<target> OUTPUT_NAME <name> SOURCES <files...> [PUBLIC <libs...>]
+#                    [PRIVATE <libs...>])
+#
+# A module: a shared library that the application loads from beside its executable when it first
+# needs it, and that the tests link. It shows its headers as a layer does, lies at the top of the
+# build folder (lib<name>.so) and is installed beside the executable. It needs nothing of the
+# application: whatever it uses of ours is compiled into it, which the linker holds it to.
+function(kelvory_add_module target)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  kelvory_expose_headers(${target})
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${ARG_OUTPUT_NAME}
+    LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+  install(TARGETS ${target} LIBRARY DESTINATION "${CMAKE_INSTALL_BINDIR}")
+endfunction()

@@ -120,6 +120,9 @@ private:
   // Appends an 'mdat' holding data; returns the offset its first byte has in this movie's layout.
   std::uint64_t appendMediaData(Bytes data);
   std::uint32_t takeTrackId();
+  // Puts trak after the movie's last track (after the movie header when there is none) and makes
+  // the movie at least duration long; returns the track's index.
+  int appendTrack(Atom trak, std::uint64_t duration);
 
   using Sink = std::function<Status(ByteView)>;
   Status write(const Sink &sink) const;

@@ -7,10 +7,156 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace kelvory::quicktime {
 
 using namespace detail;
+
+namespace {
+
+// The tables of a new track whose samples all lie in one chunk, and that chunk's bytes.
+struct SampleTables {
+  Bytes media;
+  std::vector<std::uint32_t> sizes;
+  TimeToSample stts;
+  std::vector<std::uint32_t> syncSamples; // numbered from 1
+  std::uint64_t mediaDuration = 0;
+};
+
+SampleTables tabulateSamples(const std::vector<NewTrack::Sample> &samples) {
+  SampleTables tables;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const NewTrack::Sample &s = samples[i];
+    appendBytes(tables.media, s.data);
+    tables.sizes.push_back(std::uint32_t(s.data.size()));
+    TimeToSample &stts = tables.stts;
+    if (!stts.entries.empty() && stts.entries.back().duration == s.duration)
+      ++stts.entries.back().count;
+    else
+      stts.entries.push_back({1, s.duration});
+    if (s.sync)
+      tables.syncSamples.push_back(std::uint32_t(i + 1));
+    tables.mediaDuration += s.duration;
+  }
+  return tables;
+}
+
+// One size for every sample when they share a non-zero one, else each sample's own.
+SampleSizes sampleSizes(const std::vector<std::uint32_t> &sizes) {
+  SampleSizes stsz;
+  const bool uniform = !sizes.empty() && std::all_of(sizes.begin(), sizes.end(),
+                                                     [&](auto s) { return s == sizes[0]; });
+  if (uniform && sizes[0] != 0) {
+    stsz.uniformSize = sizes[0];
+    stsz.count = std::uint32_t(sizes.size());
+  } else {
+    stsz.sizes = sizes;
+  }
+  return stsz;
+}
+
+// The 'stbl' of a track with one description and all its samples in the chunk at chunkOffset
+// (none for a track without samples).
+Atom sampleTableAtom(const Bytes &sampleDescription, const SampleTables &tables,
+                     std::optional<std::uint64_t> chunkOffset) {
+  const std::size_t sampleCount = tables.sizes.size();
+  std::vector<Atom> children;
+  SampleDescriptions stsd;
+  stsd.entries.push_back(sampleDescription);
+  children.push_back(Atom::leaf(fourcc("stsd"), stsd.serialize()));
+  children.push_back(Atom::leaf(fourcc("stts"), tables.stts.serialize()));
+  // Without a sync sample table every sample is a sync sample.
+  if (tables.syncSamples.size() != sampleCount) {
+    Bytes stss;
+    appendU32(stss, 0);
+    appendU32(stss, std::uint32_t(tables.syncSamples.size()));
+    for (std::uint32_t n : tables.syncSamples)
+      appendU32(stss, n);
+    children.push_back(Atom::leaf(fourcc("stss"), std::move(stss)));
+  }
+  SampleToChunk stsc;
+  if (sampleCount > 0)
+    stsc.entries.push_back({1, std::uint32_t(sampleCount), 1});
+  children.push_back(Atom::leaf(fourcc("stsc"), stsc.serialize()));
+  children.push_back(Atom::leaf(fourcc("stsz"), sampleSizes(tables.sizes).serialize()));
+  ChunkOffsets stco;
+  if (chunkOffset)
+    stco.offsets.push_back(*chunkOffset);
+  stco.wide = stco.needsWide();
+  children.push_back(Atom::leaf(stco.type(), stco.serialize()));
+  return Atom::box(kStbl, std::move(children));
+}
+
+// The media type's own header: 'vmhd' for video, the base media header 'gmhd' for the rest.
+Atom mediaTypeHeaderAtom(FourCC handler) {
+  if (handler == fourcc("vide")) {
+    Bytes vmhd;
+    appendU32(vmhd, 0x00000001); // "no lean ahead", always set
+    appendU16(vmhd, 0x0040);     // dither copy
+    appendZeros(vmhd, 6);
+    return Atom::leaf(fourcc("vmhd"), std::move(vmhd));
+  }
+  Bytes gmin;
+  appendU32(gmin, 0);
+  appendU16(gmin, 0x0040);
+  for (int i = 0; i < 3; ++i)
+    appendU16(gmin, 0x8000);
+  appendU16(gmin, 0); // balance
+  appendU16(gmin, 0);
+  return Atom::box(fourcc("gmhd"), {Atom::leaf(fourcc("gmin"), std::move(gmin))});
+}
+
+// The 'mdia' of a new track: its header, its handler, and the media information around the
+// sample table, with the media kept in the movie file itself.
+Atom mediaAtom(const NewTrack &track, std::uint64_t mediaDuration, Atom sampleTable) {
+  std::vector<Atom> minf;
+  minf.push_back(mediaTypeHeaderAtom(track.handler));
+  minf.push_back(Atom::leaf(fourcc("hdlr"), HandlerReference::make(fourcc("dhlr"), fourcc("alis"),
+                                                                   "Alias Data Handler")));
+  minf.push_back(
+      Atom::box(fourcc("dinf"), {Atom::leaf(fourcc("dref"), DataReferences::makeSelfReference())}));
+  minf.push_back(std::move(sampleTable));
+  if (track.mediaProperties)
+    minf.push_back(Atom::leaf(fourcc("code"), *track.mediaProperties));
+
+  std::vector<Atom> mdia;
+  mdia.push_back(
+      Atom::leaf(fourcc("mdhd"), MediaHeader::make(track.mediaTimeScale, mediaDuration)));
+  mdia.push_back(Atom::leaf(
+      fourcc("hdlr"), HandlerReference::make(fourcc("mhlr"), track.handler, track.handlerName)));
+  mdia.push_back(Atom::box(kMinf, std::move(minf)));
+  return Atom::box(kMdia, std::move(mdia));
+}
+
+// The 'trak' of a new track: enabled and used everywhere, one edit playing all its media, and
+// its name, if it has one, in its user data.
+Atom trackAtom(const NewTrack &track, std::uint32_t trackId, std::uint64_t trackDuration,
+               Atom media) {
+  TrackHeader tkhd;
+  tkhd.flags = TrackHeader::kEnabled | TrackHeader::kInMovie | TrackHeader::kInPreview |
+               TrackHeader::kInPoster;
+  tkhd.trackId = trackId;
+  tkhd.duration = trackDuration;
+  tkhd.layer = track.layer;
+  tkhd.width = track.width;
+  tkhd.height = track.height;
+
+  EditList elst;
+  elst.entries.push_back({trackDuration, 0, 0x10000});
+
+  std::vector<Atom> children;
+  children.push_back(Atom::leaf(fourcc("tkhd"), TrackHeader::make(tkhd, 0)));
+  children.push_back(Atom::box(fourcc("edts"), {Atom::leaf(fourcc("elst"), elst.serialize())}));
+  children.push_back(std::move(media));
+  if (!track.name.empty())
+    children.push_back(
+        Atom::box(kUdta, {Atom::leaf(kName, Bytes(track.name.begin(), track.name.end()))}));
+  return Atom::box(kTrak, std::move(children));
+}
+
+} // namespace
 
 std::uint64_t rescaleDuration(std::uint64_t duration, std::uint32_t from, std::uint32_t to) {
   if (from == 0)
@@ -41,6 +187,20 @@ std::uint32_t AtomMovie::takeTrackId() {
   header.nextTrackId = id + 1;
   storeMovieHeader(header);
   return id;
+}
+
+int AtomMovie::appendTrack(Atom trak, std::uint64_t duration) {
+  Atom &movieAtom = *moov();
+  auto last = std::find_if(movieAtom.children.rbegin(), movieAtom.children.rend(),
+                           [](const Atom &a) { return a.type == kTrak; });
+  const auto position =
+      last == movieAtom.children.rend() ? movieAtom.children.begin() + 1 : last.base();
+  movieAtom.children.insert(position, std::move(trak));
+
+  MovieHeader movie = movieHeader();
+  movie.duration = std::max(movie.duration, duration);
+  storeMovieHeader(movie);
+  return trackCount() - 1;
 }
 
 Result<int> AtomMovie::insertTrackCopy(const AtomMovie &from, int index) {
@@ -115,138 +275,20 @@ Result<int> AtomMovie::insertTrackCopy(const AtomMovie &from, int index) {
   header.trackId = takeTrackId();
   header.store(copy.child(fourcc("tkhd"))->payload);
 
-  Atom &movieAtom = *moov();
-  auto last = std::find_if(movieAtom.children.rbegin(), movieAtom.children.rend(),
-                           [](const Atom &a) { return a.type == kTrak; });
-  const auto position =
-      last == movieAtom.children.rend() ? movieAtom.children.begin() + 1 : last.base();
-  movieAtom.children.insert(position, std::move(copy));
-
-  MovieHeader movie = movieHeader();
-  movie.duration = std::max(movie.duration, header.duration);
-  storeMovieHeader(movie);
-  return trackCount() - 1;
+  return appendTrack(std::move(copy), header.duration);
 }
 
 int AtomMovie::addTrack(const NewTrack &track) {
-  Bytes media;
-  std::vector<std::uint32_t> sizes;
-  TimeToSample stts;
-  std::vector<std::uint32_t> syncSamples;
-  std::uint64_t mediaDuration = 0;
-  for (std::size_t i = 0; i < track.samples.size(); ++i) {
-    const NewTrack::Sample &s = track.samples[i];
-    appendBytes(media, s.data);
-    sizes.push_back(std::uint32_t(s.data.size()));
-    if (!stts.entries.empty() && stts.entries.back().duration == s.duration)
-      ++stts.entries.back().count;
-    else
-      stts.entries.push_back({1, s.duration});
-    if (s.sync)
-      syncSamples.push_back(std::uint32_t(i + 1));
-    mediaDuration += s.duration;
-  }
+  SampleTables tables = tabulateSamples(track.samples);
   const std::uint64_t trackDuration =
-      rescaleDuration(mediaDuration, track.mediaTimeScale, timeScale());
-
-  std::vector<Atom> stblChildren;
-  SampleDescriptions stsd;
-  stsd.entries.push_back(track.sampleDescription);
-  stblChildren.push_back(Atom::leaf(fourcc("stsd"), stsd.serialize()));
-  stblChildren.push_back(Atom::leaf(fourcc("stts"), stts.serialize()));
-  if (syncSamples.size() != track.samples.size()) {
-    Bytes stss;
-    appendU32(stss, 0);
-    appendU32(stss, std::uint32_t(syncSamples.size()));
-    for (std::uint32_t n : syncSamples)
-      appendU32(stss, n);
-    stblChildren.push_back(Atom::leaf(fourcc("stss"), std::move(stss)));
-  }
-  SampleToChunk stsc;
+      rescaleDuration(tables.mediaDuration, track.mediaTimeScale, timeScale());
+  std::optional<std::uint64_t> chunkOffset;
   if (!track.samples.empty())
-    stsc.entries.push_back({1, std::uint32_t(track.samples.size()), 1});
-  stblChildren.push_back(Atom::leaf(fourcc("stsc"), stsc.serialize()));
-  SampleSizes stsz;
-  const bool uniform = !sizes.empty() && std::all_of(sizes.begin(), sizes.end(),
-                                                     [&](auto s) { return s == sizes[0]; });
-  if (uniform && sizes[0] != 0) {
-    stsz.uniformSize = sizes[0];
-    stsz.count = std::uint32_t(sizes.size());
-  } else {
-    stsz.sizes = sizes;
-  }
-  stblChildren.push_back(Atom::leaf(fourcc("stsz"), stsz.serialize()));
-  ChunkOffsets stco;
-  if (!track.samples.empty())
-    stco.offsets.push_back(appendMediaData(std::move(media)));
-  stco.wide = stco.needsWide();
-  stblChildren.push_back(Atom::leaf(stco.type(), stco.serialize()));
-
-  std::vector<Atom> minfChildren;
-  if (track.handler == fourcc("vide")) {
-    Bytes vmhd;
-    appendU32(vmhd, 0x00000001); // "no lean ahead", always set
-    appendU16(vmhd, 0x0040);     // dither copy
-    appendZeros(vmhd, 6);
-    minfChildren.push_back(Atom::leaf(fourcc("vmhd"), std::move(vmhd)));
-  } else {
-    Bytes gmin;
-    appendU32(gmin, 0);
-    appendU16(gmin, 0x0040);
-    for (int i = 0; i < 3; ++i)
-      appendU16(gmin, 0x8000);
-    appendU16(gmin, 0); // balance
-    appendU16(gmin, 0);
-    minfChildren.push_back(
-        Atom::box(fourcc("gmhd"), {Atom::leaf(fourcc("gmin"), std::move(gmin))}));
-  }
-  minfChildren.push_back(
-      Atom::leaf(fourcc("hdlr"),
-                 HandlerReference::make(fourcc("dhlr"), fourcc("alis"), "Alias Data Handler")));
-  minfChildren.push_back(
-      Atom::box(fourcc("dinf"), {Atom::leaf(fourcc("dref"), DataReferences::makeSelfReference())}));
-  minfChildren.push_back(Atom::box(kStbl, std::move(stblChildren)));
-  if (track.mediaProperties)
-    minfChildren.push_back(Atom::leaf(fourcc("code"), *track.mediaProperties));
-
-  std::vector<Atom> mdiaChildren;
-  mdiaChildren.push_back(
-      Atom::leaf(fourcc("mdhd"), MediaHeader::make(track.mediaTimeScale, mediaDuration)));
-  mdiaChildren.push_back(Atom::leaf(
-      fourcc("hdlr"), HandlerReference::make(fourcc("mhlr"), track.handler, track.handlerName)));
-  mdiaChildren.push_back(Atom::box(kMinf, std::move(minfChildren)));
-
-  TrackHeader tkhd;
-  tkhd.flags = TrackHeader::kEnabled | TrackHeader::kInMovie | TrackHeader::kInPreview |
-               TrackHeader::kInPoster;
-  tkhd.trackId = takeTrackId();
-  tkhd.duration = trackDuration;
-  tkhd.layer = track.layer;
-  tkhd.width = track.width;
-  tkhd.height = track.height;
-
-  EditList elst;
-  elst.entries.push_back({trackDuration, 0, 0x10000});
-
-  std::vector<Atom> trakChildren;
-  trakChildren.push_back(Atom::leaf(fourcc("tkhd"), TrackHeader::make(tkhd, 0)));
-  trakChildren.push_back(Atom::box(fourcc("edts"), {Atom::leaf(fourcc("elst"), elst.serialize())}));
-  trakChildren.push_back(Atom::box(kMdia, std::move(mdiaChildren)));
-  if (!track.name.empty())
-    trakChildren.push_back(
-        Atom::box(kUdta, {Atom::leaf(kName, Bytes(track.name.begin(), track.name.end()))}));
-
-  Atom &movieAtom = *moov();
-  auto last = std::find_if(movieAtom.children.rbegin(), movieAtom.children.rend(),
-                           [](const Atom &a) { return a.type == kTrak; });
-  const auto position =
-      last == movieAtom.children.rend() ? movieAtom.children.begin() + 1 : last.base();
-  movieAtom.children.insert(position, Atom::box(kTrak, std::move(trakChildren)));
-
-  MovieHeader movie = movieHeader();
-  movie.duration = std::max(movie.duration, trackDuration);
-  storeMovieHeader(movie);
-  return trackCount() - 1;
+    chunkOffset = appendMediaData(std::move(tables.media));
+  Atom media = mediaAtom(track, tables.mediaDuration,
+                         sampleTableAtom(track.sampleDescription, tables, chunkOffset));
+  return appendTrack(trackAtom(track, takeTrackId(), trackDuration, std::move(media)),
+                     trackDuration);
 }
 
 Status AtomMovie::appendSegment(const AtomMovie &from, double position, double length,

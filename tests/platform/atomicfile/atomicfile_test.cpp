@@ -115,12 +115,15 @@ TEST_P(AtomicFileModes, AreTheOldFilesOrANewFilesUnlessAsked) {
   EXPECT_EQ(modeOf(path), c.expected) << c.description;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, AtomicFileModes,
-    ::testing::Values(ModeCase{"a new file, mask 022", std::nullopt, 022, std::nullopt, 0644},
-                      ModeCase{"a new file, mask 077", std::nullopt, 077, std::nullopt, 0600},
-                      ModeCase{"the old file's permissions", 0640, 022, std::nullopt, 0640},
-                      ModeCase{"asked for", 0644, 022, 0755, 0755}));
+    ::testing::Values(
+        ModeCase{"a new file, mask 022", std::nullopt, 022, std::nullopt, 0644},
+        ModeCase{"a new file, mask 077", std::nullopt, 077, std::nullopt, 0600},
+        ModeCase{"the old file's permissions", 0640, 022, std::nullopt, 0640},
+        ModeCase{"asked for", 0644, 022, 0755, 0755}));
+// clang-format on
 
 // A disk that fills up while the new file is written.
 struct FullDiskCase {
@@ -148,9 +151,13 @@ TEST_P(AtomicFileOnAFullDisk, FailsWithNoSpaceAndKeepsTheOldFile) {
   EXPECT_EQ(entries(disk.path()), std::vector<std::string>{"index.html"}) << c.description;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AtomicFileOnAFullDisk,
-                         ::testing::Values(FullDiskCase{"no block left", 0},
-                                           FullDiskCase{"room for a part of it", 16 * 1024}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtomicFileOnAFullDisk,
+    ::testing::Values(
+        FullDiskCase{"no block left", 0},
+        FullDiskCase{"room for a part of it", 16 * 1024}));
+// clang-format on
 
 // A disk that takes the writes and reports their failure only at the flush or the close.
 struct FlushCase {
@@ -179,9 +186,13 @@ TEST_P(AtomicFileFailingAtTheEnd, FailsWithTheErrorAndKeepsTheOldFile) {
   EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"clip_KVR.mov"}) << c.description;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AtomicFileFailingAtTheEnd,
-                         ::testing::Values(FlushCase{"flush", FlushFailure::Step::Flush},
-                                           FlushCase{"close", FlushFailure::Step::Close}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtomicFileFailingAtTheEnd,
+    ::testing::Values(
+        FlushCase{"flush", FlushFailure::Step::Flush},
+        FlushCase{"close", FlushFailure::Step::Close}));
+// clang-format on
 
 // A file the user may not write, in a folder that takes new files.
 struct ReadOnlyCase {
@@ -213,9 +224,12 @@ TEST_P(AtomicFileReadOnlyTarget, IsKeptOrReplacedAsAsked) {
   EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"clip.mov"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AtomicFileReadOnlyTarget,
-                         ::testing::Values(ReadOnlyCase{AtomicFile::ReadOnlyTarget::Keep, false},
-                                           ReadOnlyCase{AtomicFile::ReadOnlyTarget::Replace,
-                                                        true}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtomicFileReadOnlyTarget,
+    ::testing::Values(
+        ReadOnlyCase{AtomicFile::ReadOnlyTarget::Keep, false},
+        ReadOnlyCase{AtomicFile::ReadOnlyTarget::Replace, true}));
+// clang-format on
 
 } // namespace

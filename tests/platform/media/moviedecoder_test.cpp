@@ -64,15 +64,18 @@ TEST_P(MovieSizeTest, ReportsTheSizeAsDisplayed) {
   EXPECT_EQ(frame.format(), QImage::Format_RGB32);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Sizes, MovieSizeTest,
-    ::testing::Values(SizeCase{"qvga.mov", 320, 240, {}, 320, 240},
-                      SizeCase{"odd.mp4", 322, 242, {}, 322, 242},
-                      SizeCase{"small.m4v", 160, 120, {"-f", "mp4"}, 160, 120},
-                      SizeCase{"anamorphic.mov", 320, 240, {"-vf", "setsar=2"}, 640, 240}),
+    ::testing::Values(
+        SizeCase{"qvga.mov", 320, 240, {}, 320, 240},
+        SizeCase{"odd.mp4", 322, 242, {}, 322, 242},
+        SizeCase{"small.m4v", 160, 120, {"-f", "mp4"}, 160, 120},
+        SizeCase{"anamorphic.mov", 320, 240, {"-vf", "setsar=2"}, 640, 240}),
     [](const auto &info) {
       return std::string(info.param.name).substr(0, std::string(info.param.name).find('.'));
     });
+// clang-format on
 
 TEST_F(MovieTest, SoundOnlyFileIsAMovieWithoutHeight) {
   const QString path = file("sound.mov");
@@ -190,13 +193,25 @@ TEST_P(FrameAtTest, IsTheLastFrameStartingAtOrBeforeThePosition) {
 }
 
 // Ten frames a second, a key frame every ten frames.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Positions, FrameAtTest,
-    ::testing::Values(FrameCase{0.0, 0}, FrameCase{0.099, 0}, FrameCase{0.1, 1}, FrameCase{0.85, 8},
-                      FrameCase{0.999, 9}, FrameCase{1.0, 10}, FrameCase{1.05, 10},
-                      FrameCase{1.1, 11}, FrameCase{1.999, 19}, FrameCase{2.5, 25},
-                      FrameCase{2.9, 29}, FrameCase{60.0, 29}, FrameCase{-1.0, 0}),
+    ::testing::Values(
+        FrameCase{0.0, 0},
+        FrameCase{0.099, 0},
+        FrameCase{0.1, 1},
+        FrameCase{0.85, 8},
+        FrameCase{0.999, 9},
+        FrameCase{1.0, 10},
+        FrameCase{1.05, 10},
+        FrameCase{1.1, 11},
+        FrameCase{1.999, 19},
+        FrameCase{2.5, 25},
+        FrameCase{2.9, 29},
+        FrameCase{60.0, 29},
+        FrameCase{-1.0, 0}),
     [](const auto &info) { return frameCaseName(info.param); });
+// clang-format on
 
 TEST_F(MovieTest, FramesInAnyOrderComeOutRight) {
   const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(numbered());

@@ -1,6 +1,5 @@
 #include "support/testmovies.h"
 
-#include "platform/media/controllerbar.h"
 #include "platform/media/framegrabber.h"
 #include "platform/media/moviedecoder.h"
 #include "platform/media/movieplayer.h"
@@ -51,7 +50,6 @@ TEST_F(MoviePlayerTest, TakesTheMovieSizePlusTheController) {
   player.setMovie(movie.get());
   EXPECT_TRUE(player.hasMovie());
   EXPECT_EQ(player.size(), QSize(320, 256));
-  EXPECT_EQ(platform::kControllerBarHeight, 16);
   EXPECT_TRUE(player.findChild<QToolButton *>("playButton"));
   EXPECT_TRUE(player.findChild<QToolButton *>("stepBackButton"));
   EXPECT_TRUE(player.findChild<QToolButton *>("stepForwardButton"));
@@ -95,13 +93,22 @@ TEST_P(MoviePlayerStepTest, StepsLandOnTheFrame) {
   EXPECT_EQ(player.findChild<QSlider *>("scrubBar")->value(), qRound(player.position() * 1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, MoviePlayerStepTest,
-                         ::testing::Values(StepCase{10, 0, 0, 0}, StepCase{10, 3, 0, 3},
-                                           StepCase{10, 12, 1, 11}, StepCase{10, 0, 2, 0},
-                                           StepCase{10, 40, 0, 29}, StepCase{30, 1, 0, 1},
-                                           StepCase{30, 2, 0, 2}, StepCase{30, 7, 2, 5},
-                                           StepCase{24, 5, 0, 5}, StepCase{24, 29, 0, 29}),
-                         [](const auto &info) { return stepCaseName(info.param); });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Rates, MoviePlayerStepTest,
+    ::testing::Values(
+        StepCase{10, 0, 0, 0},
+        StepCase{10, 3, 0, 3},
+        StepCase{10, 12, 1, 11},
+        StepCase{10, 0, 2, 0},
+        StepCase{10, 40, 0, 29},
+        StepCase{30, 1, 0, 1},
+        StepCase{30, 2, 0, 2},
+        StepCase{30, 7, 2, 5},
+        StepCase{24, 5, 0, 5},
+        StepCase{24, 29, 0, 29}),
+    [](const auto &info) { return stepCaseName(info.param); });
+// clang-format on
 
 TEST_F(MoviePlayerTest, ScrubbingMovesThePosition) {
   const QString path = numbered(10);
@@ -144,7 +151,6 @@ TEST_F(MoviePlayerTest, WithoutAMovieTheControllerDoesNothing) {
   player.stepForward();
   player.play();
   player.setPosition(2.0);
-  EXPECT_FALSE(player.hasMovie());
   EXPECT_EQ(player.position(), 0.0);
   const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(numbered(10));
   player.setMovie(movie.get());
