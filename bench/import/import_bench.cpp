@@ -36,7 +36,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -227,7 +226,7 @@ bool measure(const QProcessEnvironment &environment, const QString &picture, con
                            .arg(busy ? QStringLiteral(", other cores busy") : QString());
   // All cores but one spin, so that the application and djpeg have one core to themselves and
   // any more threads they start wait for it.
-  const int spinners = busy ? std::max(1, int(std::thread::hardware_concurrency()) - 1) : 0;
+  const int spinners = busy ? std::max(1, bench::usableCores() - 1) : 0;
   const bench::BusyCores busyCores(spinners);
   std::printf("%s, %d rounds%s\n", qPrintable(what), rounds,
               busy ? qPrintable(QStringLiteral(", %1 spinning processes").arg(busyCores.count()))

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -211,6 +212,14 @@ double ownCpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+}
+
+int usableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) != 0)
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+  return std::max(1, CPU_COUNT(&set));
 }
 
 BusyCores::BusyCores(int count) {

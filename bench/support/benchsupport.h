@@ -61,6 +61,9 @@ TimedRun runTimed(const QString &program, const QStringList &arguments);
 // The CPU time (user + system, every thread) this process has used, in seconds.
 double ownCpuSeconds();
 
+// The cores this process may run on, as nproc counts them (its CPU affinity).
+int usableCores();
+
 // Keeps `count` cores busy with spinning processes for as long as it lives; they are killed
 // when it goes (and with this process, should it end first).
 class BusyCores {
