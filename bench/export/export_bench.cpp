@@ -1,5 +1,8 @@
-// The export through the real run against the same file work on the command line: `cp` of the
-// movie and `cjpeg` of the same nine slices. Backgrounds of 1000 x 750, 4000 x 3000 and
+// The export through the real run, in both page layouts, against the same file work on the
+// command line: `cp` of the movie and `cjpeg` of the same pictures (the table layout's nine
+// slices at quality 75; the style-sheet layout's whole background at quality 50 and its movie
+// cell at 75), with their files then flushed to disk as the export flushes its own, and without.
+// Photo-like backgrounds (about 2.8 bits a pixel at quality 90) of 1000 x 750, 4000 x 3000 and
 // 8000 x 6000 with a 64 MiB movie (how the time grows with the picture), and 4000 x 3000 with a
 // 1 GiB movie (the copy).
 //
@@ -45,11 +48,23 @@ constexpr int kMovieWidth = 960;
 constexpr int kMovieHeight = 556;
 constexpr int kLaterExports = 2;
 
+// Against the command line with its files flushed, at every size, in both layouts.
+constexpr double kFlushedGoal = 0.8;
+// The first export's peak memory with the 1 GiB movie against the 64 MiB one.
+constexpr double kMemoryGoal = 1.05;
+
+enum class Layout { Table, StyleSheet };
+const Layout kLayouts[] = {Layout::Table, Layout::StyleSheet};
+
+QString nameOf(Layout layout) {
+  return layout == Layout::Table ? QStringLiteral("table") : QStringLiteral("style-sheet");
+}
+
 struct Config {
   int width;
   int height;
   int movieMiB;
-  double goal; // for the ratio; 0: none
+  double plainGoal; // against the command line without its flush; 0: none
 };
 
 const Config kConfigs[] = {
@@ -59,8 +74,9 @@ const Config kConfigs[] = {
     {4000, 3000, 1024, 1.1},
 };
 
-QString describe(const Config &c) {
-  return QStringLiteral("export, %1 x %2 background + %3 movie")
+QString describe(const Config &c, Layout layout) {
+  return QStringLiteral("export, %1 layout, %2 x %3 background + %4 movie")
+      .arg(nameOf(layout))
       .arg(c.width)
       .arg(c.height)
       .arg(c.movieMiB >= 1024 ? QStringLiteral("%1 GiB").arg(c.movieMiB / 1024)
@@ -88,16 +104,6 @@ public:
   void openUrl(const QString &) override {}
 };
 
-QImage backgroundPicture(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y) {
-    auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-    for (int x = 0; x < width; ++x)
-      line[x] = qRgb((x * 255) / width, (y * 255) / height, ((x / 97 + y / 89) % 2) ? 200 : 40);
-  }
-  return image;
-}
-
 // Bytes that no file system can store as holes or compress away.
 bool writeMovie(const QString &path, qint64 mebibytes) {
   QFile file(path);
@@ -116,14 +122,14 @@ bool writeMovie(const QString &path, qint64 mebibytes) {
 }
 
 // The composition as the imports leave it: the background, the movie file, the frame in place.
-void compose(const QImage &background, const QString &movie) {
+void compose(const QImage &background, const QString &movie, Layout layout) {
   MainWin &composer = mainWin();
   composer.CanvasImg->pic = platform::Picture::fromImage(background);
   composer.MovieSource = platform::FolderItem::fromPath(movie);
   composer.CanvasMovie->resize(kMovieWidth, kMovieHeight);
   windowInfo().Posx->setText(QString::number(movieX(background.width())));
   windowInfo().Posy->setText(QString::number(movieY(background.height())));
-  windowInfo().PopupMenuPageEncodage->setCurrentIndex(0);
+  windowInfo().PopupMenuPageEncodage->setCurrentIndex(layout == Layout::Table ? 0 : 1);
   windowInfo().PopupMenuEmbedChoice->setCurrentIndex(0);
 }
 
@@ -150,7 +156,13 @@ struct CommandTimes {
   double onDisk = 0;
 };
 
-CommandTimes timeCommandLine(const QString &movie, const QStringList &slices,
+// One picture the command line encodes, as the export does: a PPM file and the quality.
+struct Encode {
+  QString picture;
+  int quality;
+};
+
+CommandTimes timeCommandLine(const QString &movie, const std::vector<Encode> &encodes,
                              const QString &folder) {
   QDir(folder).removeRecursively();
   QDir().mkpath(folder);
@@ -158,10 +170,10 @@ CommandTimes timeCommandLine(const QString &movie, const QStringList &slices,
   QElapsedTimer timer;
   timer.start();
   bool ok = bench::runProgram(QStringLiteral("cp"), {movie, folder + "/movie.mov"});
-  for (int i = 0; i < slices.size(); ++i)
+  for (std::size_t i = 0; i < encodes.size(); ++i)
     ok = bench::runProgram(QStringLiteral("cjpeg"),
-                           {"-quality", "75", "-outfile",
-                            QStringLiteral("%1/%2.jpg").arg(folder).arg(i), slices[i]}) &&
+                           {"-quality", QString::number(encodes[i].quality), "-outfile",
+                            QStringLiteral("%1/%2.jpg").arg(folder).arg(i), encodes[i].picture}) &&
          ok;
   CommandTimes times;
   times.seconds = timer.nsecsElapsed() / 1e9;
@@ -178,7 +190,7 @@ CommandTimes timeCommandLine(const QString &movie, const QStringList &slices,
 }
 
 // Where a later export's time goes, step by step (the export names are set by the run before).
-void printSteps() {
+void printSteps(Layout layout) {
   MainWin &composer = mainWin();
   // The steps take the composition as the run reads it first.
   composer.readExportInputs();
@@ -191,8 +203,13 @@ void printSteps() {
                  .arg(QLatin1String(name))
                  .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3);
   };
-  step("ExportImages", [&] { composer.ExportImages(); });
-  step("BuildHTML", [&] { composer.BuildHTML(); });
+  if (layout == Layout::Table) {
+    step("ExportImages", [&] { composer.ExportImages(); });
+    step("BuildHTML", [&] { composer.BuildHTML(); });
+  } else {
+    step("ExportImagesCSS", [&] { composer.ExportImagesCSS(); });
+    step("BuildHTMLCSS", [&] { composer.BuildHTMLCSS(); });
+  }
   step("ExportMovie", [&] { composer.ExportMovie(); });
   step("WiredCopyQTtrack", [&] { composer.WiredCopyQTtrack(QStringLiteral("url_int")); });
   step("CopyExternalJS", [&] { composer.CopyExternalJS(); });
@@ -203,14 +220,18 @@ void printSteps() {
   std::printf("steps %s\n", qPrintable(parts.join(QStringLiteral(", "))));
 }
 
-// The child: `--child WIDTH HEIGHT MOVIE FOLDER [--steps]`. Prints
-// "first <s> later <s>... resident <KiB> peak <KiB>" (or the steps of one export).
+// The child: `--child BACKGROUND MOVIE FOLDER table|style-sheet [--steps]`, the background a PPM
+// file. Prints "first <s> later <s>... resident <KiB> peak <KiB>" (or the steps of one export).
 int exportChild(const QStringList &args) {
-  const int width = args[2].toInt();
-  const int height = args[3].toInt();
-  const QString movie = args[4];
-  const QString folder = args[5];
+  const QImage background = bench::readPpm(args[2]);
+  const QString movie = args[3];
+  const QString folder = args[4];
+  const Layout layout = args[5] == nameOf(Layout::Table) ? Layout::Table : Layout::StyleSheet;
   const bool steps = args.contains(QStringLiteral("--steps"));
+  if (background.isNull()) {
+    std::fprintf(stderr, "the background %s cannot be read\n", qPrintable(args[2]));
+    return 1;
+  }
 
   BenchDialogs dialogs;
   platform::setDialogs(&dialogs);
@@ -218,7 +239,7 @@ int exportChild(const QStringList &args) {
   registerAboutHandlers();
   runStartupRoutines();
   dialogs.messages.clear();
-  compose(backgroundPicture(width, height), movie);
+  compose(background, movie, layout);
 
   const long resident = bench::residentKiB(getpid());
   if (!bench::resetOwnPeak())
@@ -233,7 +254,7 @@ int exportChild(const QStringList &args) {
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     ::sync();
-    printSteps();
+    printSteps(layout);
   } else
     std::printf("first %.4f later %s resident %ld peak %ld\n", first, qPrintable(later.join(' ')),
                 resident, peak);
@@ -265,13 +286,13 @@ QProcessEnvironment childEnvironment(const QString &work) {
   return environment;
 }
 
-ChildResult runChild(const Config &c, const QString &movie, const QString &work,
-                     bool steps = false) {
+ChildResult runChild(const QString &background, Layout layout, const QString &movie,
+                     const QString &work, bool steps = false) {
   QProcess child;
   child.setProcessEnvironment(childEnvironment(work));
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  QStringList arguments{QStringLiteral("--child"), QString::number(c.width),
-                        QString::number(c.height), movie, work + QStringLiteral("/export")};
+  QStringList arguments{QStringLiteral("--child"), background, movie,
+                        work + QStringLiteral("/export"), nameOf(layout)};
   if (steps)
     arguments << QStringLiteral("--steps");
   child.start(QCoreApplication::applicationFilePath(), arguments);
@@ -310,21 +331,111 @@ void warmCache(const QString &path) {
   }
 }
 
-// The slices the export writes, as PPM files for cjpeg.
-QStringList writeSlices(const Config &c, const QString &folder) {
-  const QImage background = backgroundPicture(c.width, c.height);
-  const exporter::SliceTable cells = exporter::tableSlices(
-      movieX(c.width), movieY(c.height), kMovieWidth, kMovieHeight, c.width, c.height);
-  QStringList slices;
+// The pictures the export encodes, as PPM files for cjpeg with the export's qualities: the
+// table layout's slices, or the style-sheet layout's whole background and movie cell.
+std::vector<Encode> writeEncodes(const QImage &background, const QString &backgroundFile,
+                                 Layout layout, const QString &folder) {
+  const int x = movieX(background.width());
+  const int y = movieY(background.height());
+  const exporter::SliceTable cells =
+      layout == Layout::Table ? exporter::tableSlices(x, y, kMovieWidth, kMovieHeight,
+                                                      background.width(), background.height())
+                              : exporter::styleSheetSlices(x, y, kMovieWidth, kMovieHeight);
+  std::vector<Encode> encodes;
+  if (layout == Layout::StyleSheet)
+    encodes.push_back({backgroundFile, 50});
   for (int cell = 1; cell <= 9; ++cell) {
     const exporter::SliceRect &r = cells[cell];
     if (r.width <= 0 || r.height <= 0)
       continue;
     const QString path = QDir(folder).filePath(QStringLiteral("slice%1.ppm").arg(cell));
-    background.copy(r.x, r.y, r.width, r.height).save(path, "PPM");
-    slices << path;
+    bench::writePpm(background.copy(r.x, r.y, r.width, r.height), path);
+    encodes.push_back({path, 75});
   }
-  return slices;
+  return encodes;
+}
+
+// How many bits a pixel cjpeg -quality 90 makes of the background: what says it is as hard to
+// compress as a photograph (about 2.8).
+double bitsPerPixel(const QString &backgroundFile, const QSize &size, const QString &folder) {
+  const QString jpeg = QDir(folder).filePath(QStringLiteral("quality90.jpg"));
+  bench::runProgram(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QStringLiteral("90"),
+                                              QStringLiteral("-outfile"), jpeg, backgroundFile});
+  const double bits = QFile(jpeg).size() * 8.0 / (double(size.width()) * size.height());
+  QFile::remove(jpeg);
+  return bits;
+}
+
+struct Measured {
+  double first = 0;
+  double peakMiB = 0;
+};
+
+// The rounds of one configuration in one layout; prints its lines and rows. False when the
+// export's process failed.
+bool measure(const Config &c, Layout layout, const QImage &background,
+             const QString &backgroundFile, const QString &movie, const QString &work, int rounds,
+             Measured &measured) {
+  const std::vector<Encode> encodes = writeEncodes(background, backgroundFile, layout, work);
+  warmCache(movie);
+  std::printf("%s, %d rounds:\n", qPrintable(describe(c, layout)), rounds);
+  std::vector<double> firsts, laters, commands, commandsOnDisk, residents, peaks;
+  for (int round = 0; round < rounds; ++round) {
+    ChildResult ours;
+    CommandTimes command;
+    const QString commandFolder = QDir(work).filePath(QStringLiteral("command"));
+    if (bench::anchorFirst(round)) {
+      command = timeCommandLine(movie, encodes, commandFolder);
+      QDir(commandFolder).removeRecursively();
+      ours = runChild(backgroundFile, layout, movie, work);
+    } else {
+      ours = runChild(backgroundFile, layout, movie, work);
+      command = timeCommandLine(movie, encodes, commandFolder);
+      QDir(commandFolder).removeRecursively();
+    }
+    if (!ours.ok) {
+      std::fprintf(stderr, "the export's process failed\n");
+      return false;
+    }
+    firsts.push_back(ours.first);
+    laters.insert(laters.end(), ours.later.begin(), ours.later.end());
+    commands.push_back(command.seconds);
+    commandsOnDisk.push_back(command.onDisk);
+    residents.push_back(ours.residentMiB);
+    peaks.push_back(ours.peakMiB);
+    QStringList later;
+    for (double s : ours.later)
+      later << QString::number(s, 'f', 2);
+    std::printf("  round %d (%s first): first export %.2f s (later %s s), cp + cjpeg %.2f s "
+                "(%.2f s with the flush)\n",
+                round + 1, bench::anchorFirst(round) ? "cp + cjpeg" : "export", ours.first,
+                qPrintable(later.join(QStringLiteral(", "))), command.seconds, command.onDisk);
+  }
+  const double first = bench::median(firsts);
+  const double command = bench::median(commands);
+  const double commandOnDisk = bench::median(commandsOnDisk);
+  std::printf("  median: first export %.2f s, later exports %.2f s\n", first,
+              bench::median(laters));
+  std::printf("  cp + cjpeg with their files then flushed to disk, as the export's are: %.2f s, "
+              "ratio %.2f (goal <= %.1f)\n",
+              commandOnDisk, first / commandOnDisk, kFlushedGoal);
+  std::printf("  cp + cjpeg without the flush: %.2f s, ratio %.2f\n", command, first / command);
+  std::printf("  peak memory of the first export: %.0f MiB (%.0f MiB before it)\n",
+              bench::median(peaks), bench::median(residents));
+  const ChildResult steps = runChild(backgroundFile, layout, movie, work, true);
+  std::printf("  %s\n", steps.ok ? qPrintable(steps.steps) : "steps: the child failed");
+  for (const Encode &encode : encodes) {
+    if (encode.picture != backgroundFile)
+      QFile::remove(encode.picture);
+  }
+  bench::printRow(describe(c, layout), first, QStringLiteral("cp + cjpeg, files flushed"),
+                  commandOnDisk, QStringLiteral("s"), kFlushedGoal);
+  if (c.plainGoal > 0)
+    bench::printRow(describe(c, layout), first, QStringLiteral("cp + cjpeg, no flush"), command,
+                    QStringLiteral("s"), c.plainGoal);
+  measured.first = first;
+  measured.peakMiB = bench::median(peaks);
+  return true;
 }
 
 } // namespace
@@ -353,71 +464,40 @@ int main(int argc, char **argv) {
   if (!writeMovie(smallMovie, 64) || !writeMovie(largeMovie, 1024))
     return 1;
 
-  std::vector<double> firstMedians;
-  std::vector<double> peakMedians;
+  // By layout, then by configuration.
+  std::vector<Measured> measured[2];
+  const QString backgroundFile = work.filePath(QStringLiteral("background.ppm"));
+  QImage background;
   for (const Config &c : kConfigs) {
-    const QString movie = c.movieMiB >= 1024 ? largeMovie : smallMovie;
-    const QStringList slices = writeSlices(c, work.path());
-    warmCache(movie);
-    std::printf("%s, %d rounds:\n", qPrintable(describe(c)), rounds);
-    std::vector<double> firsts, laters, commands, commandsOnDisk, residents, peaks;
-    for (int round = 0; round < rounds; ++round) {
-      ChildResult ours;
-      CommandTimes command;
-      const QString commandFolder = work.filePath(QStringLiteral("command"));
-      if (bench::anchorFirst(round)) {
-        command = timeCommandLine(movie, slices, commandFolder);
-        QDir(commandFolder).removeRecursively();
-        ours = runChild(c, movie, work.path());
-      } else {
-        ours = runChild(c, movie, work.path());
-        command = timeCommandLine(movie, slices, commandFolder);
-        QDir(commandFolder).removeRecursively();
-      }
-      if (!ours.ok) {
-        std::fprintf(stderr, "the export's process failed\n");
+    if (background.size() != QSize(c.width, c.height)) {
+      background = bench::photoLikePicture(c.width, c.height);
+      if (!bench::writePpm(background, backgroundFile))
         return 1;
-      }
-      firsts.push_back(ours.first);
-      laters.insert(laters.end(), ours.later.begin(), ours.later.end());
-      commands.push_back(command.seconds);
-      commandsOnDisk.push_back(command.onDisk);
-      residents.push_back(ours.residentMiB);
-      peaks.push_back(ours.peakMiB);
-      QStringList later;
-      for (double s : ours.later)
-        later << QString::number(s, 'f', 2);
-      std::printf("  round %d (%s first): first export %.2f s (later %s s), cp + cjpeg %.2f s "
-                  "(%.2f s on disk)\n",
-                  round + 1, bench::anchorFirst(round) ? "cp + cjpeg" : "export", ours.first,
-                  qPrintable(later.join(QStringLiteral(", "))), command.seconds, command.onDisk);
+      std::printf("background: %d x %d photo-like picture, %.2f bits a pixel at cjpeg -quality "
+                  "90\n",
+                  c.width, c.height, bitsPerPixel(backgroundFile, background.size(), work.path()));
     }
-    const double first = bench::median(firsts);
-    const double command = bench::median(commands);
-    const double commandOnDisk = bench::median(commandsOnDisk);
-    std::printf("  median: first export %.2f s, later exports %.2f s, cp + cjpeg %.2f s, ratio "
-                "%.2f (first export)\n",
-                first, bench::median(laters), command, first / command);
-    std::printf("  cp + cjpeg with their files then written to disk, as the export's are: %.2f s, "
-                "ratio %.2f\n",
-                commandOnDisk, first / commandOnDisk);
-    std::printf("  peak memory of the first export: %.0f MiB (%.0f MiB before it)\n",
-                bench::median(peaks), bench::median(residents));
-    const ChildResult steps = runChild(c, movie, work.path(), true);
-    std::printf("  %s\n", steps.ok ? qPrintable(steps.steps) : "steps: the child failed");
-    for (const QString &slice : slices)
-      QFile::remove(slice);
-    firstMedians.push_back(first);
-    peakMedians.push_back(bench::median(peaks));
-    bench::printRow(describe(c), first, QStringLiteral("cp of the movie + cjpeg of the slices"),
-                    command, QStringLiteral("s"), c.goal);
+    const QString movie = c.movieMiB >= 1024 ? largeMovie : smallMovie;
+    for (const Layout layout : kLayouts) {
+      Measured m;
+      if (!measure(c, layout, background, backgroundFile, movie, work.path(), rounds, m))
+        return 1;
+      measured[int(layout)].push_back(m);
+    }
   }
 
-  std::printf("from 12 to 48 million pixels (64 MiB movie) the first export takes %.1fx the time "
-              "(goal: about 4x)\n",
-              firstMedians[2] / firstMedians[1]);
-  std::printf("peak memory at 4000 x 3000: %.0f MiB with the 64 MiB movie, %.0f MiB with the "
-              "1 GiB movie (goal: no growth with the movie)\n",
-              peakMedians[1], peakMedians[3]);
+  for (const Layout layout : kLayouts) {
+    const std::vector<Measured> &m = measured[int(layout)];
+    std::printf("%s layout: from 12 to 48 million pixels (64 MiB movie) the first export takes "
+                "%.1fx the time (goal: about 4x)\n",
+                qPrintable(nameOf(layout)), m[2].first / m[1].first);
+    std::printf("%s layout: peak memory at 4000 x 3000: %.0f MiB with the 64 MiB movie, %.0f MiB "
+                "with the 1 GiB movie (goal: no growth with the movie)\n",
+                qPrintable(nameOf(layout)), m[1].peakMiB, m[3].peakMiB);
+    bench::printRow(QStringLiteral("export, %1 layout, 4000 x 3000 + 1 GiB movie, peak memory")
+                        .arg(nameOf(layout)),
+                    m[3].peakMiB, QStringLiteral("the same with the 64 MiB movie"), m[1].peakMiB,
+                    QStringLiteral("MiB"), kMemoryGoal);
+  }
   return 0;
 }

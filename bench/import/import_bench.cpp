@@ -1,6 +1,9 @@
-// The import of a 4000 x 3000 JPEG background until the composer has painted it, against
-// `djpeg -bmp` of the same file (a BMP is written bottom-up, so djpeg holds the whole picture in
-// memory, as the composer must).
+// The import of a photo-like JPEG background of 4000 x 3000 and of 8000 x 6000 until the composer
+// has painted it, against `djpeg -bmp` of the same file (a BMP is written bottom-up, so djpeg
+// holds the whole picture in memory, as the composer must), in wall time and in CPU time (user +
+// system: the application's, every thread, from the menu command to the paint; djpeg's, its
+// whole run). Each size is measured with the other cores idle, then again with all of them but
+// one kept busy by spinning processes, where work on a second thread no longer hides.
 //
 // Each round starts the application afresh in a child process of this benchmark's executable, on
 // the display the start-up benchmark uses, and waits until its windows are shown and its event
@@ -25,22 +28,27 @@
 #include <QEvent>
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
-#include <random>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
 constexpr int kLaterImports = 2;
+constexpr double kGoal = 1.1;
+
+struct Size {
+  int width;
+  int height;
+};
+
+const Size kSizes[] = {{4000, 3000}, {8000, 6000}};
 
 // Answers the open dialog with the picture; every other dialog is cancelled, and a message box
 // is kept to be reported (an import that is refused measures nothing).
@@ -62,23 +70,15 @@ public:
   void openUrl(const QString &) override {}
 };
 
-// A picture about the size of a photograph's file (3 bits a pixel): smooth gradients with fine
-// noise, which JPEG cannot make small.
-bool writePicture(const QString &path) {
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  std::mt19937 random(7);
-  for (int y = 0; y < kHeight; ++y) {
-    auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-    for (int x = 0; x < kWidth; ++x) {
-      const int noise = int(random() % 48) - 24;
-      line[x] = qRgb(std::clamp((x * 255) / kWidth + noise, 0, 255),
-                     std::clamp((y * 255) / kHeight - noise, 0, 255),
-                     std::clamp(((x / 97 + y / 89) % 2 ? 190 : 50) + noise, 0, 255));
-    }
-  }
-  QImageWriter writer(path, "jpeg");
-  writer.setQuality(92);
-  return writer.write(image);
+// A photo-like picture written by cjpeg at quality 90, about 2.8 bits a pixel.
+bool writePicture(const QString &path, const Size &size) {
+  const QString pixels = path + QStringLiteral(".ppm");
+  const bool ok =
+      bench::writePpm(bench::photoLikePicture(size.width, size.height), pixels) &&
+      bench::runProgram(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QStringLiteral("90"),
+                                                  QStringLiteral("-outfile"), path, pixels});
+  QFile::remove(pixels);
+  return ok;
 }
 
 // Lets the event loop run for half a second: the start-up benchmark finds the application shown
@@ -102,19 +102,31 @@ protected:
   }
 };
 
-double timeImport(PaintWatch &watch) {
+struct ImportTime {
+  double milliseconds = -1; // -1: never painted
+  double cpuMilliseconds = 0;
+};
+
+ImportTime timeImport(PaintWatch &watch) {
   watch.painted = false;
+  const double cpuBefore = bench::ownCpuSeconds();
   QElapsedTimer timer;
   timer.start();
   menu().findItem(QStringLiteral("FileImportImage"))->trigger();
   // The pass of the event loop that delivers the paint returns once the window is flushed.
   while (!watch.painted && timer.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-  return watch.painted ? timer.nsecsElapsed() / 1e6 : -1;
+  ImportTime time;
+  if (watch.painted) {
+    time.milliseconds = timer.nsecsElapsed() / 1e6;
+    time.cpuMilliseconds = (bench::ownCpuSeconds() - cpuBefore) * 1000;
+  }
+  return time;
 }
 
-// The child: `--child PICTURE`. Prints "first <ms> later <ms>... growth <KiB>".
-int importChild(const QString &picture) {
+// The child: `--child PICTURE WIDTH HEIGHT`. Prints
+// "first <ms> cpu <ms> later <ms>... growth <KiB>".
+int importChild(const QString &picture, const QSize &size) {
   BenchDialogs dialogs;
   dialogs.picture = picture;
   platform::setDialogs(&dialogs);
@@ -135,8 +147,8 @@ int importChild(const QString &picture) {
     mainWin().CanvasImg->installEventFilter(&watch);
     const long resident = bench::residentKiB(getpid());
     bench::resetOwnPeak();
-    const double first = timeImport(watch);
-    if (first < 0) {
+    const ImportTime first = timeImport(watch);
+    if (first.milliseconds < 0) {
       std::fprintf(stderr, "the picture's canvas was never painted\n");
       return 1;
     }
@@ -144,15 +156,15 @@ int importChild(const QString &picture) {
     QStringList later;
     for (int i = 0; i < kLaterImports; ++i) {
       settle();
-      later << QString::number(timeImport(watch), 'f', 1);
+      later << QString::number(timeImport(watch).milliseconds, 'f', 1);
     }
-    if (!dialogs.messages.isEmpty() ||
-        mainWin().CanvasImg->pic.image().size() != QSize(kWidth, kHeight)) {
+    if (!dialogs.messages.isEmpty() || mainWin().CanvasImg->pic.image().size() != size) {
       std::fprintf(stderr, "the picture was not imported: %s\n",
                    qPrintable(dialogs.messages.join(QStringLiteral(" | "))));
       return 1;
     }
-    std::printf("first %.1f later %s growth %ld\n", first, qPrintable(later.join(' ')), growth);
+    std::printf("first %.1f cpu %.1f later %s growth %ld\n", first.milliseconds,
+                first.cpuMilliseconds, qPrintable(later.join(' ')), growth);
     return 0;
   }();
   finalizeApplication();
@@ -163,101 +175,144 @@ int importChild(const QString &picture) {
 struct ChildResult {
   bool ok = false;
   double first = 0;
+  double firstCpu = 0;
   std::vector<double> later;
   double growthMiB = 0;
 };
 
-ChildResult runChild(const QProcessEnvironment &environment, const QString &picture) {
+ChildResult runChild(const QProcessEnvironment &environment, const QString &picture,
+                     const Size &size) {
   QProcess child;
   child.setProcessEnvironment(environment);
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), picture});
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--child"), picture, QString::number(size.width),
+               QString::number(size.height)});
   ChildResult result;
   if (!child.waitForFinished(120000) || child.exitCode() != 0)
     return result;
   const QString output = QString::fromUtf8(child.readAllStandardOutput());
   const QStringList words = output.split(' ', Qt::SkipEmptyParts);
-  if (words.size() != 5 + kLaterImports || words[0] != QStringLiteral("first")) {
+  if (words.size() != 7 + kLaterImports || words[0] != QStringLiteral("first") ||
+      words[2] != QStringLiteral("cpu")) {
     std::fprintf(stderr, "the import's process said: %s\n", qPrintable(output));
     return result;
   }
   result.first = words[1].toDouble();
+  result.firstCpu = words[3].toDouble();
   for (int i = 0; i < kLaterImports; ++i)
-    result.later.push_back(words[3 + i].toDouble());
+    result.later.push_back(words[5 + i].toDouble());
   result.growthMiB = words.last().toDouble() / 1024;
   result.ok = true;
   return result;
 }
 
-double timeDjpeg(const QString &picture) {
-  QElapsedTimer timer;
-  timer.start();
-  if (!bench::runProgram(QStringLiteral("djpeg"),
-                         {QStringLiteral("-bmp"), QStringLiteral("-outfile"),
-                          QStringLiteral("/dev/null"), picture}))
+bench::TimedRun timeDjpeg(const QString &picture) {
+  const bench::TimedRun run =
+      bench::runTimed(QStringLiteral("djpeg"), {QStringLiteral("-bmp"), QStringLiteral("-outfile"),
+                                                QStringLiteral("/dev/null"), picture});
+  if (!run.ok)
     std::fprintf(stderr, "djpeg failed\n");
-  return timer.nsecsElapsed() / 1e6;
+  return run;
+}
+
+// The rounds of one size, the other cores idle or busy; prints the rows. False when the
+// application failed.
+bool measure(const QProcessEnvironment &environment, const QString &picture, const Size &size,
+             int rounds, bool busy) {
+  const QString what = QStringLiteral("import of a %1 x %2 JPEG until painted%3")
+                           .arg(size.width)
+                           .arg(size.height)
+                           .arg(busy ? QStringLiteral(", other cores busy") : QString());
+  // All cores but one spin, so that the application and djpeg have one core to themselves and
+  // any more threads they start wait for it.
+  const int spinners = busy ? std::max(1, bench::usableCores() - 1) : 0;
+  const bench::BusyCores busyCores(spinners);
+  std::printf("%s, %d rounds%s\n", qPrintable(what), rounds,
+              busy ? qPrintable(QStringLiteral(", %1 spinning processes").arg(busyCores.count()))
+                   : "");
+  std::vector<double> firsts, firstCpus, laters, djpegs, djpegCpus, growths;
+  for (int round = 0; round < rounds; ++round) {
+    ChildResult ours;
+    bench::TimedRun djpeg;
+    if (bench::anchorFirst(round)) {
+      djpeg = timeDjpeg(picture);
+      ours = runChild(environment, picture, size);
+    } else {
+      ours = runChild(environment, picture, size);
+      djpeg = timeDjpeg(picture);
+    }
+    if (!ours.ok) {
+      std::fprintf(stderr, "the import's process failed\n");
+      return false;
+    }
+    firsts.push_back(ours.first);
+    firstCpus.push_back(ours.firstCpu);
+    laters.insert(laters.end(), ours.later.begin(), ours.later.end());
+    djpegs.push_back(djpeg.seconds * 1000);
+    djpegCpus.push_back(djpeg.cpuSeconds * 1000);
+    growths.push_back(ours.growthMiB);
+    std::printf("  round %d (%s first): first import %.0f ms, CPU %.0f ms (later %.0f, %.0f ms), "
+                "djpeg -bmp %.0f ms, CPU %.0f ms\n",
+                round + 1, bench::anchorFirst(round) ? "djpeg" : "import", ours.first,
+                ours.firstCpu, ours.later[0], ours.later[1], djpeg.seconds * 1000,
+                djpeg.cpuSeconds * 1000);
+  }
+  const double first = bench::median(firsts);
+  const double firstCpu = bench::median(firstCpus);
+  const double djpeg = bench::median(djpegs);
+  const double djpegCpu = bench::median(djpegCpus);
+  std::printf("  median: first import %.0f ms, CPU %.0f ms; later imports %.0f ms; djpeg -bmp "
+              "%.0f ms, CPU %.0f ms; ratios %.2f wall, %.2f CPU (goal <= %.1f)\n",
+              first, firstCpu, bench::median(laters), djpeg, djpegCpu, first / djpeg,
+              firstCpu / djpegCpu, kGoal);
+  std::printf("  memory the first import adds at its peak: %.0f MiB\n", bench::median(growths));
+  bench::printRow(what, first, QStringLiteral("djpeg -bmp of it"), djpeg, QStringLiteral("ms"),
+                  kGoal);
+  bench::printRow(what + QStringLiteral(", CPU time"), firstCpu,
+                  QStringLiteral("djpeg -bmp of it, CPU time"), djpegCpu, QStringLiteral("ms"),
+                  kGoal);
+  return true;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 3 && QByteArray(argv[1]) == "--child") {
+  if (argc == 5 && QByteArray(argv[1]) == "--child") {
     bench::dropOffscreenSizeWarnings();
     platform::Application application(argc, argv);
-    return importChild(application.arguments()[2]);
+    const QStringList args = application.arguments();
+    return importChild(args[2], QSize(args[3].toInt(), args[4].toInt()));
   }
 
   QCoreApplication application(argc, argv);
   const int rounds = bench::roundsArgument(application.arguments(), 5);
   QTemporaryDir work;
-  const QString picture = work.filePath(QStringLiteral("background.jpg"));
   const QString config = work.filePath(QStringLiteral("config"));
   const QString runtime = work.filePath(QStringLiteral("runtime"));
   QDir().mkpath(config);
   QDir().mkpath(runtime);
   QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  if (!writePicture(picture))
-    return 1;
 
-  const bench::Display display;
+  const bench::Display display(application.arguments());
   QProcessEnvironment environment = display.environment();
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-  std::printf("import of a %d x %d JPEG (%lld KiB) on %s, %d rounds\n", kWidth, kHeight,
-              QFile(picture).size() / 1024, qPrintable(display.description()), rounds);
+  std::printf("import on %s\n", qPrintable(display.description()));
 
-  std::vector<double> firsts, laters, djpegs, growths;
-  for (int round = 0; round < rounds; ++round) {
-    ChildResult ours;
-    double djpeg = 0;
-    if (bench::anchorFirst(round)) {
-      djpeg = timeDjpeg(picture);
-      ours = runChild(environment, picture);
-    } else {
-      ours = runChild(environment, picture);
-      djpeg = timeDjpeg(picture);
-    }
-    if (!ours.ok) {
-      std::fprintf(stderr, "the import's process failed\n");
+  for (const Size &size : kSizes) {
+    const QString picture =
+        work.filePath(QStringLiteral("background%1x%2.jpg").arg(size.width).arg(size.height));
+    if (!writePicture(picture, size))
       return 1;
+    std::printf("%d x %d photo-like JPEG: %lld KiB, %.2f bits a pixel (cjpeg -quality 90)\n",
+                size.width, size.height, QFile(picture).size() / 1024,
+                QFile(picture).size() * 8.0 / (double(size.width) * size.height));
+    for (const bool busy : {false, true}) {
+      if (!measure(environment, picture, size, rounds, busy))
+        return 1;
     }
-    firsts.push_back(ours.first);
-    laters.insert(laters.end(), ours.later.begin(), ours.later.end());
-    djpegs.push_back(djpeg);
-    growths.push_back(ours.growthMiB);
-    std::printf("round %d (%s first): first import %.0f ms (later %.0f, %.0f ms), djpeg -bmp "
-                "%.0f ms\n",
-                round + 1, bench::anchorFirst(round) ? "djpeg" : "import", ours.first,
-                ours.later[0], ours.later[1], djpeg);
+    QFile::remove(picture);
   }
-  const double first = bench::median(firsts);
-  const double djpeg = bench::median(djpegs);
-  std::printf("median: first import %.0f ms, later imports %.0f ms, djpeg -bmp %.0f ms, ratio "
-              "%.2f (first import; goal <= 1.3)\n",
-              first, bench::median(laters), djpeg, first / djpeg);
-  std::printf("memory the first import adds at its peak: %.0f MiB\n", bench::median(growths));
-  bench::printRow(QStringLiteral("import of a 4000 x 3000 JPEG until painted"), first,
-                  QStringLiteral("djpeg -bmp of it"), djpeg, QStringLiteral("ms"), 1.3);
   return 0;
 }

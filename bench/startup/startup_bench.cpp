@@ -252,7 +252,7 @@ int main(int argc, char **argv) {
   if (!PreparePreferences(config))
     return 1;
 
-  const bench::Display display;
+  const bench::Display display(application.arguments());
   QProcessEnvironment environment = display.environment();
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);

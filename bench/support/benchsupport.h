@@ -1,8 +1,10 @@
 #pragma once
 
-// What every benchmark here shares: the rounds, the medians, the child processes and their own
-// memory, the display the windows are shown on, and the summary row each measure prints.
+// What every benchmark here shares: the rounds, the medians, the child processes, their own
+// memory and CPU time, the busy cores, the photo-like pictures, the display the windows are shown
+// on, and the summary row each measure prints.
 
+#include <QImage>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -48,16 +50,57 @@ bool waitSucceeded(pid_t pid);
 // Runs a program to its end with this process's environment; true when it succeeded.
 bool runProgram(const QString &program, const QStringList &arguments);
 
-// The display the GUI benchmarks show their windows on: a private Xvfb when one can be started,
-// else Qt's offscreen platform, where no window can be watched from outside.
+// A program run to its end, timed: wall time, and the CPU time (user + system) of the process.
+struct TimedRun {
+  bool ok = false;
+  double seconds = 0;
+  double cpuSeconds = 0;
+};
+TimedRun runTimed(const QString &program, const QStringList &arguments);
+
+// The CPU time (user + system, every thread) this process has used, in seconds.
+double ownCpuSeconds();
+
+// The cores this process may run on, as nproc counts them (its CPU affinity).
+int usableCores();
+
+// Keeps `count` cores busy with spinning processes for as long as it lives; they are killed
+// when it goes (and with this process, should it end first).
+class BusyCores {
+public:
+  explicit BusyCores(int count);
+  ~BusyCores();
+  BusyCores(const BusyCores &) = delete;
+  BusyCores &operator=(const BusyCores &) = delete;
+
+  int count() const { return int(spinners_.size()); }
+
+private:
+  std::vector<pid_t> spinners_;
+};
+
+// A picture that JPEG finds as hard as a photograph: shapes and shading at several scales, hard
+// edges, colour, and grain in every pixel. cjpeg -quality 90 makes about 2.8 bits a pixel of it,
+// whatever its size. The same size always gives the same pixels.
+QImage photoLikePicture(int width, int height);
+
+// A picture as a binary PPM file (what cjpeg reads), written and read back whole, far faster than
+// Qt's own PPM handler. The picture read is 32-bit RGB; null when the file is no such PPM.
+bool writePpm(const QImage &image, const QString &path);
+QImage readPpm(const QString &path);
+
+// The display the GUI benchmarks show their windows on: the one given by "--display NAME" among
+// the arguments or by KELVORY_BENCH_DISPLAY (an X display with no window manager, such as an Xvfb
+// of one's own), else a private Xvfb started here on a free display number, else Qt's offscreen
+// platform, where no window can be watched from outside.
 class Display {
 public:
-  Display();
+  explicit Display(const QStringList &arguments);
   ~Display();
   Display(const Display &) = delete;
   Display &operator=(const Display &) = delete;
 
-  bool isX11() const { return xvfb_ > 0; }
+  bool isX11() const { return xvfb_ > 0 || given_; }
   // ":N" for Xvfb, empty offscreen.
   QString name() const { return name_; }
   // What the output says about the display.
@@ -67,6 +110,7 @@ public:
 
 private:
   pid_t xvfb_ = -1;
+  bool given_ = false;
   QString name_;
 };
 
