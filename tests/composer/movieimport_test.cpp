@@ -33,15 +33,18 @@ TEST_P(MovieStrictSizeTest, MenuImportWantsTheMovieStrictlySmaller) {
   expectQvgaOutcome(c);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Sizes, MovieStrictSizeTest,
-    ::testing::Values(MovieSizeCase{"controllerFits", true, {321, 257}, true},
-                      MovieSizeCase{"controllerTooLow", true, {321, 256}, false},
-                      MovieSizeCase{"controllerTooNarrow", true, {320, 257}, false},
-                      MovieSizeCase{"plainFits", false, {321, 241}, true},
-                      MovieSizeCase{"plainTooLow", false, {321, 240}, false},
-                      MovieSizeCase{"plainExactWidth", false, {320, 241}, false}),
+    ::testing::Values(
+        MovieSizeCase{"controllerFits", true, {321, 257}, true},
+        MovieSizeCase{"controllerTooLow", true, {321, 256}, false},
+        MovieSizeCase{"controllerTooNarrow", true, {320, 257}, false},
+        MovieSizeCase{"plainFits", false, {321, 241}, true},
+        MovieSizeCase{"plainTooLow", false, {321, 240}, false},
+        MovieSizeCase{"plainExactWidth", false, {320, 241}, false}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(MovieImport, CancelChangesNothing) {
   dialogs.answerOpen(std::nullopt);
@@ -135,6 +138,32 @@ struct UndecodableCase {
 
 void PrintTo(const UndecodableCase &c, std::ostream *os) { *os << c.name; }
 
+// The file ends inside the chunk offsets, the last sample table of the index.
+QByteArray tablesCut(const QByteArray &movie) { return movie.left(movie.lastIndexOf("stco") + 10); }
+
+// Nothing after the media data's header.
+QByteArray noMediaData(const QByteArray &movie) {
+  return movie.left(movie.lastIndexOf("mdat") + 4);
+}
+
+// The media data's first half gone: the samples are read from the wrong places.
+QByteArray firstHalfMissing(const QByteArray &movie) {
+  const qsizetype data = movie.indexOf("mdat") + 4;
+  const qsizetype index = movie.lastIndexOf("moov") - 4;
+  const qsizetype removed = (index - data) / 2;
+  QByteArray damaged = movie;
+  damaged.remove(data, removed);
+  // The media data's box keeps its own size right, so the index after it is still found.
+  qToBigEndian<quint32>(quint32(index - data + 8 - removed), damaged.data() + data - 8);
+  return damaged;
+}
+
+// The media data overwritten with zeroes.
+QByteArray wiped(const QByteArray &movie) {
+  const qsizetype data = movie.lastIndexOf("mdat") + 4;
+  return movie.left(data) + QByteArray(movie.size() - data, '\0');
+}
+
 class UndecodableMovieTest : public ImportTest,
                              public ::testing::WithParamInterface<UndecodableCase> {
 protected:
@@ -171,37 +200,14 @@ TEST_P(UndecodableMovieTest, IsRefusedAtImportAsNoMovie) {
   EXPECT_EQ(inspector().FieldmovieHeight->text(), "x");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Damage, UndecodableMovieTest,
     ::testing::Values(
-        // The file ends inside the chunk offsets, the last sample table of the index.
-        UndecodableCase{
-            "tables-cut.mp4", false,
-            [](const QByteArray &movie) { return movie.left(movie.lastIndexOf("stco") + 10); }},
-        // Nothing after the media data's header.
-        UndecodableCase{
-            "no-media-data.mp4", true,
-            [](const QByteArray &movie) { return movie.left(movie.lastIndexOf("mdat") + 4); }},
-        // The media data's first half gone: the samples are read from the wrong places.
-        UndecodableCase{"first-half-missing.mp4", false,
-                        [](const QByteArray &movie) {
-                          const qsizetype data = movie.indexOf("mdat") + 4;
-                          const qsizetype index = movie.lastIndexOf("moov") - 4;
-                          const qsizetype removed = (index - data) / 2;
-                          QByteArray damaged = movie;
-                          damaged.remove(data, removed);
-                          // The media data's box keeps its own size right, so the index
-                          // after it is still found.
-                          qToBigEndian<quint32>(quint32(index - data + 8 - removed),
-                                                damaged.data() + data - 8);
-                          return damaged;
-                        }},
-        // The media data overwritten with zeroes.
-        UndecodableCase{"wiped.mp4", true,
-                        [](const QByteArray &movie) {
-                          const qsizetype data = movie.lastIndexOf("mdat") + 4;
-                          return movie.left(data) + QByteArray(movie.size() - data, '\0');
-                        }}),
+        UndecodableCase{"tables-cut.mp4", false, tablesCut},
+        UndecodableCase{"no-media-data.mp4", true, noMediaData},
+        UndecodableCase{"first-half-missing.mp4", false, firstHalfMissing},
+        UndecodableCase{"wiped.mp4", true, wiped}),
     [](const auto &info) {
       const std::string name = info.param.name;
       std::string id;
@@ -210,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
           id += c;
       return id;
     });
+// clang-format on
 
 // The name is taken as the system gives it; the bytes that are no UTF-8 show as U+FFFD.
 TEST_F(MovieImport, NameThatIsNotUtf8IsImported) {

@@ -140,15 +140,18 @@ TEST_P(FramePickerOnScreen, ShowsTheControllerAndGetPictureAndTakesTheFrameAtFul
   EXPECT_EQ(inspector().FieldmovieHeight->text(), QString::number(c.movie.height() + 16));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Screens, FramePickerOnScreen,
-    ::testing::Values(ScreenCase{"hd_on_1920x1080", {1920, 1080}, {1280, 720}, {1280, 768}},
-                      ScreenCase{"hd_on_1600x1200", {1600, 1200}, {1280, 720}, {1280, 768}},
-                      ScreenCase{"small_on_1920x1080", {1920, 1080}, {160, 120}, {320, 240}},
-                      ScreenCase{"uhd_on_1920x1080", {1920, 1080}, {3840, 2160}, {}},
-                      ScreenCase{"wide_on_1920x1080", {1920, 1080}, {2880, 480}, {}},
-                      ScreenCase{"uhd_on_1600x1200", {1600, 1200}, {3840, 2160}, {}}),
+    ::testing::Values(
+        ScreenCase{"hd_on_1920x1080", {1920, 1080}, {1280, 720}, {1280, 768}},
+        ScreenCase{"hd_on_1600x1200", {1600, 1200}, {1280, 720}, {1280, 768}},
+        ScreenCase{"small_on_1920x1080", {1920, 1080}, {160, 120}, {320, 240}},
+        ScreenCase{"uhd_on_1920x1080", {1920, 1080}, {3840, 2160}, {}},
+        ScreenCase{"wide_on_1920x1080", {1920, 1080}, {2880, 480}, {}},
+        ScreenCase{"uhd_on_1600x1200", {1600, 1200}, {3840, 2160}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 struct ControllerCase {
   const char *name;
@@ -186,10 +189,14 @@ TEST_P(FramePickerController, GetPictureMakesTheFrameTheBackground) {
   EXPECT_EQ(bandIsWhite, !c.controller);
 }
 
-INSTANTIATE_TEST_SUITE_P(Controller, FramePickerController,
-                         ::testing::Values(ControllerCase{"on", true, "256"},
-                                           ControllerCase{"off", false, "240"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Controller, FramePickerController,
+    ::testing::Values(
+        ControllerCase{"on", true, "256"},
+        ControllerCase{"off", false, "240"}),
+    [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(FramePicker, TakesTheFrameThePlayerIsOn) {
   static QTemporaryDir shared;

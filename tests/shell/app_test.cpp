@@ -161,11 +161,17 @@ TEST_P(PreferencesUpdatedByKey, LeavesTheStoredGetImageFromMovieModeShownAndUsed
   EXPECT_TRUE(dialogs.openFilters.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, PreferencesUpdatedByKey,
-                         ::testing::Values(Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space),
-                         [](const ::testing::TestParamInfo<Qt::Key> &key) {
-                           return QKeySequence(key.param).toString().toStdString();
-                         });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PreferencesUpdatedByKey,
+    ::testing::Values(
+        Qt::Key_Return,
+        Qt::Key_Escape,
+        Qt::Key_Space),
+    [](const ::testing::TestParamInfo<Qt::Key> &key) {
+      return QKeySequence(key.param).toString().toStdString();
+    });
+// clang-format on
 
 TEST(VersionDigits, RunTheNumbersTogether) {
   EXPECT_EQ(App::versionDigits(1, 2, 3), QStringLiteral("123"));
@@ -191,12 +197,18 @@ TEST_P(ColorAsHexa, GivesSixDigitsWithoutHash) {
   EXPECT_EQ(App::colorashexa(GetParam().value), QString::fromLatin1(GetParam().expected));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Colors, ColorAsHexa,
-    ::testing::Values(ColorCase{0x000000, "000000"}, ColorCase{0x01ABCD, "01ABCD"},
-                      ColorCase{0xFFFFFF, "FFFFFF"}, ColorCase{0x0A0B0C, "0A0B0C"},
-                      ColorCase{0xFF01ABCD, "01ABCD"}, ColorCase{0x7F102030, "102030"}),
+    ::testing::Values(
+        ColorCase{0x000000, "000000"},
+        ColorCase{0x01ABCD, "01ABCD"},
+        ColorCase{0xFFFFFF, "FFFFFF"},
+        ColorCase{0x0A0B0C, "0A0B0C"},
+        ColorCase{0xFF01ABCD, "01ABCD"},
+        ColorCase{0x7F102030, "102030"}),
     [](const auto &info) { return colorCaseName(info.param); });
+// clang-format on
 
 TEST(ColorAsHexaOfQColor, IgnoresTheAlphaBits) {
   EXPECT_EQ(App::colorashexa(QColor(1, 171, 205)), QStringLiteral("01ABCD"));

@@ -90,56 +90,27 @@ TEST_P(PrefsReads, ReadsAsTheStoreRules) {
   EXPECT_EQ(got, c.expected) << c.description;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrefsReads,
     ::testing::Values(
         ReadCase{"missing name gives the default", {}, ReadCase::String, "code", "dflt", "dflt"},
         ReadCase{"stored text", {"code", "7"}, ReadCase::String, "code", "0", "7"},
-        ReadCase{"first of two equal names wins",
-                 {"code", "1", "code", "2"},
-                 ReadCase::String,
-                 "code",
-                 "0",
-                 "1"},
-        ReadCase{"odd line count: last value empty",
-                 {"a", "1", "shape"},
-                 ReadCase::String,
-                 "shape",
-                 "dflt",
-                 ""},
-        ReadCase{"odd line count: empty value as number",
-                 {"shape"},
-                 ReadCase::Number,
-                 "shape",
-                 "5",
-                 "0"},
-        ReadCase{"odd line count: empty value as boolean",
-                 {"shape"},
-                 ReadCase::Boolean,
-                 "shape",
-                 "true",
-                 "false"},
+        ReadCase{"first of two equal names wins", {"code", "1", "code", "2"}, ReadCase::String, "code", "0", "1"},
+        ReadCase{"odd line count: last value empty", {"a", "1", "shape"}, ReadCase::String, "shape", "dflt", ""},
+        ReadCase{"odd line count: empty value as number", {"shape"}, ReadCase::Number, "shape", "5", "0"},
+        ReadCase{"odd line count: empty value as boolean", {"shape"}, ReadCase::Boolean, "shape", "true", "false"},
         ReadCase{"non-numeric text reads 0", {"n", "abc"}, ReadCase::Number, "n", "9", "0"},
         ReadCase{"number text", {"n", "12"}, ReadCase::Number, "n", "9", "12"},
         ReadCase{"leading number of a text", {"n", "12px"}, ReadCase::Number, "n", "9", "12"},
         ReadCase{"negative number", {"n", "-3"}, ReadCase::Number, "n", "9", "-3"},
         ReadCase{"missing number gives the default", {}, ReadCase::Number, "n", "9", "9"},
-        ReadCase{"stored false beats a true default",
-                 {"fade", "false"},
-                 ReadCase::Boolean,
-                 "fade",
-                 "true",
-                 "false"},
-        ReadCase{
-            "missing boolean gives the default", {}, ReadCase::Boolean, "fade", "true", "true"},
-        ReadCase{"anything but true is false",
-                 {"fade", "yes"},
-                 ReadCase::Boolean,
-                 "fade",
-                 "true",
-                 "false"},
+        ReadCase{"stored false beats a true default", {"fade", "false"}, ReadCase::Boolean, "fade", "true", "false"},
+        ReadCase{"missing boolean gives the default", {}, ReadCase::Boolean, "fade", "true", "true"},
+        ReadCase{"anything but true is false", {"fade", "yes"}, ReadCase::Boolean, "fade", "true", "false"},
         ReadCase{"empty name and value lines", {"", "", "k", "v"}, ReadCase::String, "k", "", "v"}),
     [](const auto &info) { return readCaseName(info.param); });
+// clang-format on
 
 TEST_F(PrefsStore, NoFileCreatesAnEmptyOneAndWritesEveryEntrySetAtClose) {
   InitPrefFile(kFile);
@@ -254,11 +225,14 @@ TEST_P(PrefsNotRead, AreReportedAndNotOverwritten) {
     EXPECT_EQ(readBytes(), expected) << c.description;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PrefsNotRead,
-                         ::testing::Values(UnreadCase{"no read permission", UnreadCase::WriteOnly},
-                                           UnreadCase{"a folder in its place", UnreadCase::Folder},
-                                           UnreadCase{"one byte over the largest file read",
-                                                      UnreadCase::TooLarge}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefsNotRead,
+    ::testing::Values(
+        UnreadCase{"no read permission", UnreadCase::WriteOnly},
+        UnreadCase{"a folder in its place", UnreadCase::Folder},
+        UnreadCase{"one byte over the largest file read", UnreadCase::TooLarge}));
+// clang-format on
 
 TEST_F(PrefsStore, TheLargestFileReadIsRead) {
   {

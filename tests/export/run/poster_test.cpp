@@ -176,16 +176,16 @@ TEST_P(PosterEachMode, PictureTrackAndTheTemplatesSpriteTrackScaledToTheCell) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Modes, PosterEachMode,
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PosterEachMode,
     testing::Values(
         EmbedCase{0, 0, "url_int"},
         EmbedCase{1, 1, "url_ext"},
         EmbedCase{0, 2, "url_start"},
         EmbedCase{1, 0, "url_int"}),
-                         [](const testing::TestParamInfo<EmbedCase> &info) {
-                           return std::string(info.param.layout == 0 ? "Table_" : "StyleSheet_") +
-                                  info.param.templateName;
-                         });
+    [](const testing::TestParamInfo<EmbedCase> &info) {
+      return std::string(info.param.layout == 0 ? "Table_" : "StyleSheet_") + info.param.templateName;
+    });
 // clang-format on
 
 // Templates not made by the export's own generator: another track size, another time scale.
