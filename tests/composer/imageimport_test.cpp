@@ -9,7 +9,6 @@
 #include <QAccessible>
 #include <QColorSpace>
 #include <QDir>
-#include <QFile>
 
 namespace {
 
@@ -342,15 +341,12 @@ TEST_F(ImageImport, UnreadablePictureIsReportedAndChangesNoBackground) {
   app()._FileImportImage_Action();
   const QImage accepted = composer().CanvasImg->pic.image();
 
-  QFile whole(image(QStringLiteral("whole.jpg"), 400, 300));
-  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-  const QByteArray jpeg = whole.readAll();
-  QFile damaged(dir.filePath("damaged.jpg"));
-  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-  damaged.write(jpeg.left(jpeg.size() / 2));
-  damaged.close();
+  const QByteArray jpeg = readFile(image(QStringLiteral("whole.jpg"), 400, 300));
+  ASSERT_FALSE(jpeg.isEmpty());
+  const QString damaged = dir.filePath("damaged.jpg");
+  ASSERT_NO_FATAL_FAILURE(writeFile(damaged, jpeg.left(jpeg.size() / 2)));
 
-  dialogs.answerOpen(damaged.fileName());
+  dialogs.answerOpen(damaged);
   app()._FileImportImage_Action();
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_TRUE(dialogs.messages.first().startsWith(

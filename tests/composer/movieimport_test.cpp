@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QtEndian>
 
 namespace {
@@ -83,16 +82,14 @@ TEST_F(MovieImport, FileThatIsNoMovieIsNamedToTheUser) {
   setBackground(800, 600);
   for (const char *name : {"notes.mov", "truncated.mp4"}) {
     const QString path = dir.filePath(QString::fromLatin1(name));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     if (QByteArray(name) == "truncated.mp4") {
-      QFile whole(movie(QStringLiteral("whole.mp4"), 320, 240));
-      ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-      file.write(whole.read(whole.size() / 2)); // its index is at the end
+      const QByteArray whole = readFile(movie(QStringLiteral("whole.mp4"), 320, 240));
+      ASSERT_FALSE(whole.isEmpty());
+      ASSERT_NO_FATAL_FAILURE(
+          writeFile(path, whole.left(whole.size() / 2))); // its index is at the end
     } else {
-      file.write("words, not a movie\n");
+      ASSERT_NO_FATAL_FAILURE(writeFile(path, "words, not a movie\n"));
     }
-    file.close();
     dialogs.messages.clear();
     dialogs.answerOpen(path);
     app()._ImportMovie_Action();
@@ -172,13 +169,10 @@ protected:
     const QString whole = dir.filePath("whole.mp4");
     testmovies::makeMovie(whole, 320, 240, 1.0, 10,
                           c.indexFirst ? QStringList{"-movflags", "+faststart"} : QStringList{});
-    QFile in(whole);
-    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = readFile(whole);
+    EXPECT_FALSE(bytes.isEmpty());
     const QString path = dir.filePath(QString::fromLatin1(c.name));
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(c.damage(in.readAll()));
-    out.close();
+    writeFile(path, c.damage(bytes));
     // Opening alone does not show the damage: the refusal must come from decoding.
     const std::unique_ptr<platform::MovieDecoder> movie = platform::MovieDecoder::open(path);
     EXPECT_TRUE(movie && movie->movieWidth() == 320) << c.name;

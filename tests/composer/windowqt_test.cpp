@@ -8,7 +8,6 @@
 #include "shell/app.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -211,13 +210,10 @@ TEST_F(FramePicker, TakesTheFrameThePlayerIsOn) {
 }
 
 TEST_F(FramePicker, MovieThatCannotBeReadLeavesTheDocumentAlone) {
-  QFile whole(qvga());
-  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray whole = readFile(qvga());
+  ASSERT_FALSE(whole.isEmpty());
   const QString broken = dir.filePath("broken.mov");
-  QFile out(broken);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(whole.read(whole.size() / 2));
-  out.close();
+  ASSERT_NO_FATAL_FAILURE(writeFile(broken, whole.left(whole.size() / 2)));
   const QImage before = composer().CanvasImg->pic.image();
 
   WindowQT &picker = openPicker(broken);

@@ -6,7 +6,6 @@
 #include "support/testsupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -31,16 +30,6 @@ QByteArray paddedFile(const QStringList &plainLines, qint64 size) {
   for (const QString &line : plainLines)
     bytes += Crypt::encrypt(line).toUtf8() + '\n';
   return bytes + QByteArray(size - bytes.size(), '\n');
-}
-
-QStringList readPlainLines() {
-  QFile file(preferencesPath(kFile));
-  if (!file.open(QIODevice::ReadOnly))
-    return {QStringLiteral("<no file>")};
-  QStringList lines;
-  while (!file.atEnd())
-    lines << Crypt::decrypt(QString::fromUtf8(file.readLine()).chopped(1));
-  return lines;
 }
 
 // One read against a file holding the given lines.
@@ -165,11 +154,8 @@ TEST_F(PrefsStore, DeleteThenInitKeepsEntriesAndLeavesAnEmptyFile) {
 }
 
 TEST_F(PrefsStore, GarbageFileLoadsWithoutFailing) {
-  QFile file(preferencesPath(kFile));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   const char raw[] = "\xff\xfe\x00garbage--\n99999999999999999999\n-\n";
-  file.write(raw, sizeof raw - 1);
-  file.close();
+  ASSERT_NO_FATAL_FAILURE(writeFile(preferencesPath(kFile), QByteArray(raw, sizeof raw - 1)));
   EXPECT_NO_THROW(InitPrefFile(kFile));
   EXPECT_EQ(names().size(), 2);
 }
@@ -197,9 +183,7 @@ TEST_P(PrefsNotRead, AreReportedAndNotOverwritten) {
   case UnreadCase::Folder: ASSERT_TRUE(QDir().mkpath(preferencesPath(kFile))); break;
   case UnreadCase::TooLarge: {
     expected = paddedFile({"code", "1"}, kLargestPrefsFile + 1);
-    QFile file(preferencesPath(kFile));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(expected);
+    ASSERT_NO_FATAL_FAILURE(writeFile(preferencesPath(kFile), expected));
     break;
   }
   }
@@ -222,7 +206,7 @@ TEST_P(PrefsNotRead, AreReportedAndNotOverwritten) {
   if (c.kind == UnreadCase::Folder)
     EXPECT_TRUE(QFileInfo(preferencesPath(kFile)).isDir()) << c.description;
   else
-    EXPECT_EQ(readBytes(), expected) << c.description;
+    EXPECT_EQ(readFile(preferencesPath(kFile)), expected) << c.description;
 }
 
 // clang-format off
@@ -235,11 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 TEST_F(PrefsStore, TheLargestFileReadIsRead) {
-  {
-    QFile file(preferencesPath(kFile));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(paddedFile({"code", "1"}, kLargestPrefsFile));
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      writeFile(preferencesPath(kFile), paddedFile({"code", "1"}, kLargestPrefsFile)));
   InitPrefFile(kFile);
   EXPECT_EQ(GetPrefString(QStringLiteral("code"), QString()), QStringLiteral("1"));
 }
