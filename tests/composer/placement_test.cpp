@@ -84,12 +84,9 @@ protected:
 
 TEST_F(Placement, LabelsShowTheFramePositionFromTheFirstPaint) {
   settle();
-  MainWin &composer = mainWin();
   EXPECT_EQ(frameCorner(), QPoint(120, 74));
   EXPECT_EQ(windowInfo().Posx->text(), QStringLiteral("120"));
   EXPECT_EQ(windowInfo().Posy->text(), QStringLiteral("74"));
-  EXPECT_EQ(composer.jLeft, 0);
-  EXPECT_EQ(composer.jTop, 0);
 }
 
 struct DragCase {

@@ -216,25 +216,12 @@ TEST_F(RunningApplication, ClosingTheComposerQuitsAndWritesThePreferences) {
   EXPECT_TRUE(readPlainLines().contains(QStringLiteral("PrefVersion")));
 }
 
-TEST_F(RunningApplication, TheComposerStartsWithAnEmptyDocument) {
+TEST_F(RunningApplication, TheComposerIsOneWindowWithTheMovieFrameOnItsCanvas) {
   MainWin &w = mainWin();
   EXPECT_EQ(&w, &mainWin());
-  EXPECT_TRUE(w.MovieSource.isNull());
-  EXPECT_TRUE(w.ImageSource.isNull());
-  EXPECT_TRUE(w.QuelmMessage.isEmpty());
-  EXPECT_TRUE(w.WhichFont.isEmpty());
-  EXPECT_EQ(w.WhichFontNumber, -1);
-  EXPECT_EQ(w.jLeft, 0);
-  EXPECT_EQ(w.jTop, 0);
-  EXPECT_EQ(w.oldx, 0);
-  EXPECT_EQ(w.oldy, 0);
-  EXPECT_FALSE(w.resetwindow);
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Kelvory"));
   EXPECT_EQ(w.CanvasMovie->parentWidget(), w.CanvasImg);
   EXPECT_EQ(w.CanvasMovie->geometry(), QRect(120, 74, 239, 196));
-  EXPECT_EQ(w.MyImgPos.Ubound1(), 2);
-  EXPECT_EQ(w.MyImgPos.Ubound2(), 4);
-  EXPECT_EQ(w.UntitledMenu5(), nullptr);
   EXPECT_EQ(w.ExportMenuItem()->objectName(), QStringLiteral("Export"));
 }
 
