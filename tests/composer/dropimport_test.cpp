@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DropImport, OnlyRegisteredTypesAreAccepted) {
   const QString text = dir.filePath("notes.txt");
-  QFile(text).open(QIODevice::WriteOnly);
+  ASSERT_NO_FATAL_FAILURE(writeFile(text, QByteArray()));
   EXPECT_FALSE(drop({text}));
   EXPECT_TRUE(dialogs.messages.isEmpty());
   EXPECT_TRUE(composer().ImageSource.isNull());

@@ -286,11 +286,8 @@ TEST_P(PosterUnusableTemplate, ReportedAndThePosterKeepsItsPicture) {
   ASSERT_FALSE(plain.isEmpty());
 
   const QString name = QString::fromUtf8(unusable.what);
-  if (unusable.content) {
-    QFile file(wiredFolder() + "/" + name + ".mov");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(unusable.content);
-  }
+  if (unusable.content)
+    ASSERT_NO_FATAL_FAILURE(writeFile(wiredFolder() + "/" + name + ".mov", unusable.content));
   EXPECT_NO_THROW(composer().WiredCopyQTtrack(name));
 
   ASSERT_EQ(dialogs.messages.size(), 1);
