@@ -83,16 +83,25 @@ TEST_P(ReturnExtensionTest, IsTheLastFourBytesOfANameWithAPoint) {
             QString::fromUtf8(GetParam().ending));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Names, ReturnExtensionTest,
-    ::testing::Values(EndingCase{"movie.mov", ".mov"}, EndingCase{"photo.jpeg", "jpeg"},
-                      EndingCase{"scan.tiff", "tiff"}, EndingCase{"a.qt", "a.qt"},
-                      EndingCase{".mp4", ".mp4"}, EndingCase{"x.y", "x.y"}, EndingCase{"movie", ""},
-                      EndingCase{"", ""}, EndingCase{"my.holiday", "iday"},
-                      EndingCase{"Film.MOV", ".MOV"},
-                      // bytes, not letters: "é" is two bytes in UTF-8
-                      EndingCase{"photo.jpé", "jpé"}, EndingCase{"a.é", "a.é"}),
+    ::testing::Values(
+        EndingCase{"movie.mov", ".mov"},
+        EndingCase{"photo.jpeg", "jpeg"},
+        EndingCase{"scan.tiff", "tiff"},
+        EndingCase{"a.qt", "a.qt"},
+        EndingCase{".mp4", ".mp4"},
+        EndingCase{"x.y", "x.y"},
+        EndingCase{"movie", ""},
+        EndingCase{"", ""},
+        EndingCase{"my.holiday", "iday"},
+        EndingCase{"Film.MOV", ".MOV"},
+        // bytes, not letters: "é" is two bytes in UTF-8
+        EndingCase{"photo.jpé", "jpé"},
+        EndingCase{"a.é", "a.é"}),
     [](const auto &info) { return endingCaseName(info.param, info.index); });
+// clang-format on
 
 class DropSizeTest : public DropImport, public ::testing::WithParamInterface<MovieSizeCase> {};
 
@@ -106,18 +115,21 @@ TEST_P(DropSizeTest, DroppedMovieMayFillTheBackground) {
   expectQvgaOutcome(c);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Sizes, DropSizeTest,
-    ::testing::Values(MovieSizeCase{"controllerExact", true, {320, 256}, true},
-                      MovieSizeCase{"controllerTooLow", true, {320, 255}, false},
-                      MovieSizeCase{"controllerTooNarrow", true, {319, 256}, false},
-                      MovieSizeCase{"plainExact", false, {320, 240}, true},
-                      MovieSizeCase{"plainTooLow", false, {320, 239}, false}),
+    ::testing::Values(
+        MovieSizeCase{"controllerExact", true, {320, 256}, true},
+        MovieSizeCase{"controllerTooLow", true, {320, 255}, false},
+        MovieSizeCase{"controllerTooNarrow", true, {319, 256}, false},
+        MovieSizeCase{"plainExact", false, {320, 240}, true},
+        MovieSizeCase{"plainTooLow", false, {320, 239}, false}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(DropImport, OnlyRegisteredTypesAreAccepted) {
   const QString text = dir.filePath("notes.txt");
-  QFile(text).open(QIODevice::WriteOnly);
+  ASSERT_NO_FATAL_FAILURE(writeFile(text, QByteArray()));
   EXPECT_FALSE(drop({text}));
   EXPECT_TRUE(dialogs.messages.isEmpty());
   EXPECT_TRUE(composer().ImageSource.isNull());
@@ -181,8 +193,10 @@ TEST_F(DropImport, FolderIsRefusedBeforeItIsRecorded) {
     const char *name;
     const char *message;
   } cases[] = {
+      // clang-format off
       {"CLIP.MOV", "The folder \"CLIP.MOV\" can't be imported as a movie: a movie is a file."},
       {"scan.png", "The folder \"scan.png\" can't be imported as an image: an image is a file."},
+      // clang-format on
   };
   for (const auto &c : cases) {
     const QString folder = dir.filePath(QString::fromLatin1(c.name));
@@ -205,8 +219,10 @@ TEST_F(DropImport, NamesAreTakenAsTheSystemGivesThem) {
     const char *bytes;
     const char *shown;
   } names[] = {
+      // clang-format off
       {"\xE9t\xE9", "\uFFFDt\uFFFD"},
       {"50% #1 \xC3\xA9t\xC3\xA9", "50% #1 \u00E9t\u00E9"},
+      // clang-format on
   };
   for (const auto &name : names) {
     const QString shown = QString::fromUtf8(name.shown);

@@ -9,7 +9,6 @@
 #include <QAccessible>
 #include <QColorSpace>
 #include <QDir>
-#include <QFile>
 
 namespace {
 
@@ -68,33 +67,20 @@ TEST_P(ImageSizeTest, MenuImportTestsFrameThenMinimum) {
   EXPECT_EQ(inspector().FieldImageName->text(), "picture.png");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ImageSizeTest,
     ::testing::Values(
         SizeCase{"minimum", {239, 196}, {320, 240}, ""},
-        SizeCase{"narrow",
-                 {239, 196},
-                 {319, 240},
-                 "Choose a bigger image ! minimum size required : 320 x 240"},
-        SizeCase{"low",
-                 {239, 196},
-                 {320, 239},
-                 "Choose a bigger image ! minimum size required : 320 x 240"},
+        SizeCase{"narrow", {239, 196}, {319, 240}, "Choose a bigger image ! minimum size required : 320 x 240"},
+        SizeCase{"low", {239, 196}, {320, 239}, "Choose a bigger image ! minimum size required : 320 x 240"},
         SizeCase{"frameExactly", {320, 256}, {320, 256}, ""},
-        SizeCase{"frameTaller",
-                 {320, 256},
-                 {320, 240},
-                 "Choose a bigger image ! minimum size required for this movie : 320 x 256"},
+        SizeCase{"frameTaller", {320, 256}, {320, 240}, "Choose a bigger image ! minimum size required for this movie : 320 x 256"},
         // Both tests fail: only the frame's message is shown.
-        SizeCase{"bothFail",
-                 {320, 256},
-                 {300, 200},
-                 "Choose a bigger image ! minimum size required for this movie : 320 x 256"},
-        SizeCase{"frameWider",
-                 {400, 100},
-                 {399, 300},
-                 "Choose a bigger image ! minimum size required for this movie : 400 x 100"}),
+        SizeCase{"bothFail", {320, 256}, {300, 200}, "Choose a bigger image ! minimum size required for this movie : 320 x 256"},
+        SizeCase{"frameWider", {400, 100}, {399, 300}, "Choose a bigger image ! minimum size required for this movie : 400 x 100"}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(ImageImport, AcceptedPictureBecomesTheBackgroundWithTheFrameCentred) {
   setFrame(239, 196);
@@ -186,13 +172,15 @@ TEST_P(ImageSequenceTest, PictureIsDrawnFromTheCornerWithTheFrameCentred) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Pictures, ImageSequenceTest,
-    ::testing::Values(PictureSequence{"smallestThenLarger", {{320, 240}, {1000, 800}}},
-                      PictureSequence{"smallerTwiceThenLarger",
-                                      {{400, 300}, {320, 240}, {1000, 800}}},
-                      PictureSequence{"largerThenSmaller", {{1000, 800}, {400, 300}}}),
+    ::testing::Values(
+        PictureSequence{"smallestThenLarger", {{320, 240}, {1000, 800}}},
+        PictureSequence{"smallerTwiceThenLarger", {{400, 300}, {320, 240}, {1000, 800}}},
+        PictureSequence{"largerThenSmaller", {{1000, 800}, {400, 300}}}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 // The movie's frame is pulled up onto a picture smaller than the canvas; the inspector and so the
 // page give the place where it lies on the picture.
@@ -219,6 +207,7 @@ TEST_F(ImageImport, EveryKindOfPixelsBecomesA32BitBackground) {
     QImage picture;
     const char *format;
   } cases[] = {
+      // clang-format off
       {"colour.jpg", pattern, "JPEG"},
       {"grey.jpg", pattern.convertToFormat(QImage::Format_Grayscale8), "JPEG"},
       {"palette.png", pattern.convertToFormat(QImage::Format_Indexed8), "PNG"},
@@ -226,6 +215,7 @@ TEST_F(ImageImport, EveryKindOfPixelsBecomesA32BitBackground) {
       // Opaque, in files that could hold transparency.
       {"opaque.png", pattern.convertToFormat(QImage::Format_ARGB32), "PNG"},
       {"opaque16.png", pattern.convertToFormat(QImage::Format_RGBA64), "PNG"},
+      // clang-format on
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,11 +246,13 @@ TEST_F(ImageImport, TransparentPixelsShowWhiteAndHalfTransparentOnesBlendOverWhi
     QPoint at;
     QRgb expected;
   } cases[] = {
+      // clang-format off
       {"transparent, storing green", png, {50, 150}, qRgb(255, 255, 255)},
       {"half-transparent red", png, {150, 150}, qRgb(255, 127, 127)},
       {"opaque beside them", png, {300, 150}, checkered.pixel(300, 150)},
       {"transparent colour of a GIF, storing green", gif, {50, 150}, qRgb(255, 255, 255)},
       {"opaque colour of a GIF", gif, {300, 150}, qRgb(40, 120, 200)},
+      // clang-format on
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,15 +341,12 @@ TEST_F(ImageImport, UnreadablePictureIsReportedAndChangesNoBackground) {
   app()._FileImportImage_Action();
   const QImage accepted = composer().CanvasImg->pic.image();
 
-  QFile whole(image(QStringLiteral("whole.jpg"), 400, 300));
-  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-  const QByteArray jpeg = whole.readAll();
-  QFile damaged(dir.filePath("damaged.jpg"));
-  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-  damaged.write(jpeg.left(jpeg.size() / 2));
-  damaged.close();
+  const QByteArray jpeg = readFile(image(QStringLiteral("whole.jpg"), 400, 300));
+  ASSERT_FALSE(jpeg.isEmpty());
+  const QString damaged = dir.filePath("damaged.jpg");
+  ASSERT_NO_FATAL_FAILURE(writeFile(damaged, jpeg.left(jpeg.size() / 2)));
 
-  dialogs.answerOpen(damaged.fileName());
+  dialogs.answerOpen(damaged);
   app()._FileImportImage_Action();
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_TRUE(dialogs.messages.first().startsWith(

@@ -3,6 +3,7 @@
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
+#include "support/testqtfiles.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>

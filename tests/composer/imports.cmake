@@ -7,7 +7,8 @@ kelvory_add_test(composer_movieimport_test SOURCES movieimport_test.cpp LIBS kel
 kelvory_add_test(composer_dropimport_test SOURCES dropimport_test.cpp LIBS kelvory_import_fixtures)
 kelvory_add_test(composer_windowqt_test SOURCES windowqt_test.cpp
   LIBS kelvory_import_fixtures kelvory_test_screen)
-kelvory_add_test(composer_windowqtscreen_test SOURCES windowqtscreen_test.cpp
+# The frame picker's screen against what "Get Picture" takes: the same frame, the same colours.
+kelvory_add_test(composer_pickerframe_test SOURCES pickerframe_test.cpp
   LIBS kelvory_import_fixtures Qt6::MultimediaWidgets)
 kelvory_add_test(composer_windowquelmmessage_test SOURCES windowquelmmessage_test.cpp LIBS kelvory_import_fixtures)
 

@@ -14,9 +14,14 @@ namespace {
 
 // The libraries a movie needs, and the module that brings them.
 const QStringList kMovieLibraries = {
-    QStringLiteral("libavcodec.so"), QStringLiteral("libavformat.so"),
-    QStringLiteral("libQt6Multimedia.so"), QStringLiteral("libQt6MultimediaWidgets.so"),
-    QStringLiteral("libkelvorymedia.so")};
+    // clang-format off
+    QStringLiteral("libavcodec.so"),
+    QStringLiteral("libavformat.so"),
+    QStringLiteral("libQt6Multimedia.so"),
+    QStringLiteral("libQt6MultimediaWidgets.so"),
+    QStringLiteral("libkelvorymedia.so"),
+    // clang-format on
+};
 
 QStringList movieLibrariesIn(const QStringList &libraries) {
   return loadedlibraries::named(libraries, kMovieLibraries);

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QtEndian>
 
 namespace {
@@ -33,15 +32,18 @@ TEST_P(MovieStrictSizeTest, MenuImportWantsTheMovieStrictlySmaller) {
   expectQvgaOutcome(c);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Sizes, MovieStrictSizeTest,
-    ::testing::Values(MovieSizeCase{"controllerFits", true, {321, 257}, true},
-                      MovieSizeCase{"controllerTooLow", true, {321, 256}, false},
-                      MovieSizeCase{"controllerTooNarrow", true, {320, 257}, false},
-                      MovieSizeCase{"plainFits", false, {321, 241}, true},
-                      MovieSizeCase{"plainTooLow", false, {321, 240}, false},
-                      MovieSizeCase{"plainExactWidth", false, {320, 241}, false}),
+    ::testing::Values(
+        MovieSizeCase{"controllerFits", true, {321, 257}, true},
+        MovieSizeCase{"controllerTooLow", true, {321, 256}, false},
+        MovieSizeCase{"controllerTooNarrow", true, {320, 257}, false},
+        MovieSizeCase{"plainFits", false, {321, 241}, true},
+        MovieSizeCase{"plainTooLow", false, {321, 240}, false},
+        MovieSizeCase{"plainExactWidth", false, {320, 241}, false}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(MovieImport, CancelChangesNothing) {
   dialogs.answerOpen(std::nullopt);
@@ -80,16 +82,14 @@ TEST_F(MovieImport, FileThatIsNoMovieIsNamedToTheUser) {
   setBackground(800, 600);
   for (const char *name : {"notes.mov", "truncated.mp4"}) {
     const QString path = dir.filePath(QString::fromLatin1(name));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     if (QByteArray(name) == "truncated.mp4") {
-      QFile whole(movie(QStringLiteral("whole.mp4"), 320, 240));
-      ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-      file.write(whole.read(whole.size() / 2)); // its index is at the end
+      const QByteArray whole = readFile(movie(QStringLiteral("whole.mp4"), 320, 240));
+      ASSERT_FALSE(whole.isEmpty());
+      ASSERT_NO_FATAL_FAILURE(
+          writeFile(path, whole.left(whole.size() / 2))); // its index is at the end
     } else {
-      file.write("words, not a movie\n");
+      ASSERT_NO_FATAL_FAILURE(writeFile(path, "words, not a movie\n"));
     }
-    file.close();
     dialogs.messages.clear();
     dialogs.answerOpen(path);
     app()._ImportMovie_Action();
@@ -135,6 +135,32 @@ struct UndecodableCase {
 
 void PrintTo(const UndecodableCase &c, std::ostream *os) { *os << c.name; }
 
+// The file ends inside the chunk offsets, the last sample table of the index.
+QByteArray tablesCut(const QByteArray &movie) { return movie.left(movie.lastIndexOf("stco") + 10); }
+
+// Nothing after the media data's header.
+QByteArray noMediaData(const QByteArray &movie) {
+  return movie.left(movie.lastIndexOf("mdat") + 4);
+}
+
+// The media data's first half gone: the samples are read from the wrong places.
+QByteArray firstHalfMissing(const QByteArray &movie) {
+  const qsizetype data = movie.indexOf("mdat") + 4;
+  const qsizetype index = movie.lastIndexOf("moov") - 4;
+  const qsizetype removed = (index - data) / 2;
+  QByteArray damaged = movie;
+  damaged.remove(data, removed);
+  // The media data's box keeps its own size right, so the index after it is still found.
+  qToBigEndian<quint32>(quint32(index - data + 8 - removed), damaged.data() + data - 8);
+  return damaged;
+}
+
+// The media data overwritten with zeroes.
+QByteArray wiped(const QByteArray &movie) {
+  const qsizetype data = movie.lastIndexOf("mdat") + 4;
+  return movie.left(data) + QByteArray(movie.size() - data, '\0');
+}
+
 class UndecodableMovieTest : public ImportTest,
                              public ::testing::WithParamInterface<UndecodableCase> {
 protected:
@@ -143,13 +169,10 @@ protected:
     const QString whole = dir.filePath("whole.mp4");
     testmovies::makeMovie(whole, 320, 240, 1.0, 10,
                           c.indexFirst ? QStringList{"-movflags", "+faststart"} : QStringList{});
-    QFile in(whole);
-    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = readFile(whole);
+    EXPECT_FALSE(bytes.isEmpty());
     const QString path = dir.filePath(QString::fromLatin1(c.name));
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(c.damage(in.readAll()));
-    out.close();
+    writeFile(path, c.damage(bytes));
     // Opening alone does not show the damage: the refusal must come from decoding.
     const std::unique_ptr<platform::MovieDecoder> movie = platform::MovieDecoder::open(path);
     EXPECT_TRUE(movie && movie->movieWidth() == 320) << c.name;
@@ -171,37 +194,14 @@ TEST_P(UndecodableMovieTest, IsRefusedAtImportAsNoMovie) {
   EXPECT_EQ(inspector().FieldmovieHeight->text(), "x");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Damage, UndecodableMovieTest,
     ::testing::Values(
-        // The file ends inside the chunk offsets, the last sample table of the index.
-        UndecodableCase{
-            "tables-cut.mp4", false,
-            [](const QByteArray &movie) { return movie.left(movie.lastIndexOf("stco") + 10); }},
-        // Nothing after the media data's header.
-        UndecodableCase{
-            "no-media-data.mp4", true,
-            [](const QByteArray &movie) { return movie.left(movie.lastIndexOf("mdat") + 4); }},
-        // The media data's first half gone: the samples are read from the wrong places.
-        UndecodableCase{"first-half-missing.mp4", false,
-                        [](const QByteArray &movie) {
-                          const qsizetype data = movie.indexOf("mdat") + 4;
-                          const qsizetype index = movie.lastIndexOf("moov") - 4;
-                          const qsizetype removed = (index - data) / 2;
-                          QByteArray damaged = movie;
-                          damaged.remove(data, removed);
-                          // The media data's box keeps its own size right, so the index
-                          // after it is still found.
-                          qToBigEndian<quint32>(quint32(index - data + 8 - removed),
-                                                damaged.data() + data - 8);
-                          return damaged;
-                        }},
-        // The media data overwritten with zeroes.
-        UndecodableCase{"wiped.mp4", true,
-                        [](const QByteArray &movie) {
-                          const qsizetype data = movie.lastIndexOf("mdat") + 4;
-                          return movie.left(data) + QByteArray(movie.size() - data, '\0');
-                        }}),
+        UndecodableCase{"tables-cut.mp4", false, tablesCut},
+        UndecodableCase{"no-media-data.mp4", true, noMediaData},
+        UndecodableCase{"first-half-missing.mp4", false, firstHalfMissing},
+        UndecodableCase{"wiped.mp4", true, wiped}),
     [](const auto &info) {
       const std::string name = info.param.name;
       std::string id;
@@ -210,6 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
           id += c;
       return id;
     });
+// clang-format on
 
 // The name is taken as the system gives it; the bytes that are no UTF-8 show as U+FFFD.
 TEST_F(MovieImport, NameThatIsNotUtf8IsImported) {

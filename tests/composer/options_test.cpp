@@ -111,18 +111,9 @@ TEST_F(Options, OptionsSurviveARestartAndColoursDoNot) {
     click(i.CanvasBackColor);
     dialogs.answerColor(QColor(200, 0, 0));
     click(i.CanvasTextColor);
-    const Snapshot changed{0,
-                           2,
-                           false,
-                           false,
-                           false,
-                           false,
-                           false,
-                           true,
-                           QColor(10, 20, 30),
-                           QColor(200, 0, 0),
-                           QColor(10, 20, 30),
-                           QColor(200, 0, 0)};
+    // clang-format off
+    const Snapshot changed{0, 2, false, false, false, false, false, true, QColor(10, 20, 30), QColor(200, 0, 0), QColor(10, 20, 30), QColor(200, 0, 0)};
+    // clang-format on
     ASSERT_EQ(snapshot(), changed);
     platform::Quit();
     settle();
@@ -134,8 +125,9 @@ TEST_F(Options, OptionsSurviveARestartAndColoursDoNot) {
     settle();
     EXPECT_FALSE(dialogs.messages.contains(kPreferencesUpdated))
         << "the file of the first run was read";
-    EXPECT_EQ(snapshot(), (Snapshot{0, 2, false, false, false, false, false, true, kBlack, kWhite,
-                                    kBlack, kWhite}));
+    // clang-format off
+    EXPECT_EQ(snapshot(), (Snapshot{0, 2, false, false, false, false, false, true, kBlack, kWhite, kBlack, kWhite}));
+    // clang-format on
     EXPECT_TRUE(app().MyImgfromMovie);
     // "Add message" came back off: the button follows it from the first activation on.
     windowInfo().activateWindow();
@@ -180,13 +172,13 @@ TEST_F(Options, ControllerBarMovesTheHeightLabelOrRefuses) {
   ASSERT_TRUE(i.CheckBoxController->isChecked());
 
   const std::vector<ControllerStep> steps = {
+      // clang-format off
       {"off", 256, false, "240", ""},
       {"on, a picture just tall enough", 256, true, "256", ""},
       {"off again", 256, false, "240", ""},
-      {"on, a picture one pixel short", 255, false, "240",
-       "Choose a bigger image ! minimum size required for this movie : 320 x 256"},
-      {"on once more, still too short", 255, false, "240",
-       "Choose a bigger image ! minimum size required for this movie : 320 x 256"},
+      {"on, a picture one pixel short", 255, false, "240", "Choose a bigger image ! minimum size required for this movie : 320 x 256"},
+      {"on once more, still too short", 255, false, "240", "Choose a bigger image ! minimum size required for this movie : 320 x 256"},
+      // clang-format on
   };
   for (const ControllerStep &step : steps) {
     SCOPED_TRACE(step.what);

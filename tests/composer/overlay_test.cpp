@@ -170,19 +170,18 @@ TEST_F(Overlay, FittingStopsAtTheRuleAndAtTheFloor) {
   measure.TextFont = QStringLiteral("verdana");
   measure.Bold = true;
   measure.TextSize = 48;
-  const double at48 = measure.StringWidth(QStringLiteral("Click me to play"));
+  const QString play = QStringLiteral("Click me to play");
+  const double at48 = measure.StringWidth(play);
+  const int room = static_cast<int>(std::ceil(at48 + 28));
   const std::vector<Case> cases = {
-      {"fits at 48 exactly with 28 pixels to spare", static_cast<int>(std::ceil(at48 + 28)),
-       QStringLiteral("Click me to play"), 48},
-      {"one pixel narrower", static_cast<int>(std::ceil(at48 + 28)) - 1,
-       QStringLiteral("Click me to play"),
-       expectedTextSize(QStringLiteral("Click me to play"),
-                        static_cast<int>(std::ceil(at48 + 28)) - 1)},
-      {"the default message in a 320-pixel frame", 320, QString(),
-       expectedTextSize(QStringLiteral("Click me to play"), 320)},
+      // clang-format off
+      {"fits at 48 exactly with 28 pixels to spare", room, play, 48},
+      {"one pixel narrower", room - 1, play, expectedTextSize(play, room - 1)},
+      {"the default message in a 320-pixel frame", 320, QString(), expectedTextSize(play, 320)},
       {"a frame narrower than the room", 20, QStringLiteral("Play"), 1},
       {"a frame of no width", 0, QStringLiteral("Play"), 1},
       {"a message too long even at the floor", 100, QString(2000, u'W'), 1},
+      // clang-format on
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -234,10 +233,12 @@ TEST_F(Overlay, ResizedFrameIsPulledBackOntoThePicture) {
     QPoint expected;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"fits: not moved", {1000, 800}, {120, 74}, {320, 240}, {120, 74}},
       {"sticks out below and right", {300, 200}, {120, 74}, {239, 196}, {61, 4}},
       {"sticks out below only", {1000, 300}, {120, 74}, {320, 240}, {120, 60}},
       {"meets both edges exactly", {440, 314}, {120, 74}, {320, 240}, {120, 74}},
+      // clang-format on
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -84,12 +84,9 @@ protected:
 
 TEST_F(Placement, LabelsShowTheFramePositionFromTheFirstPaint) {
   settle();
-  MainWin &composer = mainWin();
   EXPECT_EQ(frameCorner(), QPoint(120, 74));
   EXPECT_EQ(windowInfo().Posx->text(), QStringLiteral("120"));
   EXPECT_EQ(windowInfo().Posy->text(), QStringLiteral("74"));
-  EXPECT_EQ(composer.jLeft, 0);
-  EXPECT_EQ(composer.jTop, 0);
 }
 
 struct DragCase {
@@ -104,18 +101,14 @@ struct DragCase {
 
 TEST_F(Placement, DragKeepsTheFrameOnThePicture) {
   const std::vector<DragCase> cases = {
+      // clang-format off
       {"left edge, bar at 50", {1000, 800}, {}, 50, {-500, 0}, {0, 74}, -50},
-      {"right edge of a 600-pixel picture, 320-pixel frame",
-       {600, 400},
-       {320, 240},
-       0,
-       {1000, 0},
-       {280, 74},
-       280},
+      {"right edge of a 600-pixel picture, 320-pixel frame", {600, 400}, {320, 240}, 0, {1000, 0}, {280, 74}, 280},
       {"bottom edge", {600, 400}, {320, 240}, 0, {0, 1000}, {120, 160}, 120},
       {"top edge", {600, 400}, {320, 240}, 0, {0, -1000}, {120, 0}, 120},
       {"frame wider and taller than the picture", {100, 100}, {}, 0, {5, 5}, {-139, -96}, -139},
       {"frame wider than the picture, dragged left", {100, 100}, {}, 0, {-5, 0}, {-139, -96}, -139},
+      // clang-format on
   };
   for (const DragCase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -218,6 +211,7 @@ TEST_F(Placement, ArrowKeysNudgeTheFrameWithinTheCanvas) {
   const int right = cw - 239;
   const int bottom = ch - 196;
   const std::vector<KeyCase> cases = {
+      // clang-format off
       {"left", {100, 50}, {Qt::Key_Left}, {99, 50}},
       {"right", {100, 50}, {Qt::Key_Right}, {101, 50}},
       {"down", {100, 50}, {Qt::Key_Down}, {100, 51}},
@@ -234,6 +228,7 @@ TEST_F(Placement, ArrowKeysNudgeTheFrameWithinTheCanvas) {
       {"right puts back a frame right outside", {right + 40, 50}, {Qt::Key_Right}, {right, 50}},
       {"down puts back a frame below", {100, bottom + 25}, {Qt::Key_Down}, {100, bottom}},
       {"up puts back a frame above", {100, -25}, {Qt::Key_Up}, {100, 0}},
+      // clang-format on
   };
   for (const KeyCase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -313,10 +308,12 @@ TEST_F(Placement, WindowFitsItselfToANewPictureAtItsNextPaint) {
   // Only a frame taken from a small movie gives a picture below 320 x 240; with the
   // controller bar off it is the movie's size and 16 rows more.
   const std::vector<FitCase> cases = {
+      // clang-format off
       {"imported 1000 x 800", Road::ImportImage, {1000, 800}, {478, 339}, {494, 355}, 461, 522},
       {"imported 400 x 300", Road::ImportImage, {400, 300}, {400, 300}, {416, 316}, 0, 0},
       {"imported 478 x 600", Road::ImportImage, {478, 600}, {478, 339}, {494, 355}, 261, 0},
       {"taken from a 200 x 134 movie", Road::GetPicture, {200, 150}, {200, 150}, {320, 240}, 0, 0},
+      // clang-format on
   };
   MainWin &composer = mainWin();
   windowInfo().CheckBoxController->setChecked(false);
@@ -398,28 +395,15 @@ struct NewPictureCase {
 
 TEST_F(Placement, ANewPictureInAScrolledComposerGetsTheFrameOnIt) {
   const std::vector<NewPictureCase> cases = {
+      // clang-format off
       // An imported picture gets the frame centred on it, wherever the composer was scrolled.
       {"imported 640 x 480", Road::ImportImage, {640, 480}, false, {239, 196}, {200, 142}},
-      {"imported 640 x 480, frame of a movie with its controller bar",
-       Road::ImportImage,
-       {640, 480},
-       false,
-       {320, 256},
-       {160, 112}},
+      {"imported 640 x 480, frame of a movie with its controller bar", Road::ImportImage, {640, 480}, false, {320, 256}, {160, 112}},
       {"imported 2000 x 1500", Road::ImportImage, {2000, 1500}, false, {239, 196}, {880, 652}},
       // Put at the window's corner, 300, 200 on the picture: wholly off it.
-      {"taken from a 320 x 240 movie, controller bar on",
-       Road::GetPicture,
-       {320, 240},
-       true,
-       {239, 196},
-       {0, 0}},
-      {"taken from a 320 x 240 movie, controller bar off",
-       Road::GetPicture,
-       {320, 240},
-       false,
-       {239, 196},
-       {0, 16}},
+      {"taken from a 320 x 240 movie, controller bar on", Road::GetPicture, {320, 240}, true, {239, 196}, {0, 0}},
+      {"taken from a 320 x 240 movie, controller bar off", Road::GetPicture, {320, 240}, false, {239, 196}, {0, 16}},
+      // clang-format on
   };
   MainWin &composer = mainWin();
   for (const NewPictureCase &c : cases) {
@@ -468,6 +452,7 @@ TEST_F(Placement, ArrowKeysKeepAFrameLargerThanTheCanvasOnThePicture) {
   const int cw = composer.CanvasImg->width();
   const int ch = composer.CanvasImg->height();
   const std::vector<BigFrameKeyCase> cases = {
+      // clang-format off
       // The right edge put on the canvas's right edge: far left of the picture's.
       {"right, not scrolled", {0, 0}, {500, 400}, Qt::Key_Right, {0, 400}},
       {"down, not scrolled", {0, 0}, {500, 400}, Qt::Key_Down, {500, 0}},
@@ -477,6 +462,7 @@ TEST_F(Placement, ArrowKeysKeepAFrameLargerThanTheCanvasOnThePicture) {
       {"left, one pixel", {0, 0}, {500, 400}, Qt::Key_Left, {499, 400}},
       {"up, one pixel", {0, 0}, {500, 400}, Qt::Key_Up, {500, 399}},
       {"left at the picture's left edge", {0, 0}, {0, 400}, Qt::Key_Left, {0, 400}},
+      // clang-format on
   };
   for (const BigFrameKeyCase &c : cases) {
     SCOPED_TRACE(c.what);

@@ -8,7 +8,6 @@
 #include "shell/app.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -140,15 +139,18 @@ TEST_P(FramePickerOnScreen, ShowsTheControllerAndGetPictureAndTakesTheFrameAtFul
   EXPECT_EQ(inspector().FieldmovieHeight->text(), QString::number(c.movie.height() + 16));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Screens, FramePickerOnScreen,
-    ::testing::Values(ScreenCase{"hd_on_1920x1080", {1920, 1080}, {1280, 720}, {1280, 768}},
-                      ScreenCase{"hd_on_1600x1200", {1600, 1200}, {1280, 720}, {1280, 768}},
-                      ScreenCase{"small_on_1920x1080", {1920, 1080}, {160, 120}, {320, 240}},
-                      ScreenCase{"uhd_on_1920x1080", {1920, 1080}, {3840, 2160}, {}},
-                      ScreenCase{"wide_on_1920x1080", {1920, 1080}, {2880, 480}, {}},
-                      ScreenCase{"uhd_on_1600x1200", {1600, 1200}, {3840, 2160}, {}}),
+    ::testing::Values(
+        ScreenCase{"hd_on_1920x1080", {1920, 1080}, {1280, 720}, {1280, 768}},
+        ScreenCase{"hd_on_1600x1200", {1600, 1200}, {1280, 720}, {1280, 768}},
+        ScreenCase{"small_on_1920x1080", {1920, 1080}, {160, 120}, {320, 240}},
+        ScreenCase{"uhd_on_1920x1080", {1920, 1080}, {3840, 2160}, {}},
+        ScreenCase{"wide_on_1920x1080", {1920, 1080}, {2880, 480}, {}},
+        ScreenCase{"uhd_on_1600x1200", {1600, 1200}, {3840, 2160}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 struct ControllerCase {
   const char *name;
@@ -186,10 +188,14 @@ TEST_P(FramePickerController, GetPictureMakesTheFrameTheBackground) {
   EXPECT_EQ(bandIsWhite, !c.controller);
 }
 
-INSTANTIATE_TEST_SUITE_P(Controller, FramePickerController,
-                         ::testing::Values(ControllerCase{"on", true, "256"},
-                                           ControllerCase{"off", false, "240"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Controller, FramePickerController,
+    ::testing::Values(
+        ControllerCase{"on", true, "256"},
+        ControllerCase{"off", false, "240"}),
+    [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(FramePicker, TakesTheFrameThePlayerIsOn) {
   static QTemporaryDir shared;
@@ -204,13 +210,10 @@ TEST_F(FramePicker, TakesTheFrameThePlayerIsOn) {
 }
 
 TEST_F(FramePicker, MovieThatCannotBeReadLeavesTheDocumentAlone) {
-  QFile whole(qvga());
-  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray whole = readFile(qvga());
+  ASSERT_FALSE(whole.isEmpty());
   const QString broken = dir.filePath("broken.mov");
-  QFile out(broken);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(whole.read(whole.size() / 2));
-  out.close();
+  ASSERT_NO_FATAL_FAILURE(writeFile(broken, whole.left(whole.size() / 2)));
   const QImage before = composer().CanvasImg->pic.image();
 
   WindowQT &picker = openPicker(broken);

@@ -100,10 +100,14 @@ TEST_F(MessageEditor, ChoosingAFontStoresItsNameAndRowAndReopeningSelectsItAgain
 TEST_F(MessageEditor, EveryTextIsTheSystemFontAtTwelve) {
   WindowQuelmMessage &editor = open();
   const int twelve = QFontInfo(platform::systemFont(12)).pixelSize();
-  const std::vector<std::pair<QWidget *, bool>> texts = {{editor.StaticText1, false},
-                                                         {editor.EditFieldMessage, false},
-                                                         {editor.ListBoxFonts, false},
-                                                         {editor.StaticTextSelectedFont, true}};
+  const std::vector<std::pair<QWidget *, bool>> texts = {
+      // clang-format off
+      {editor.StaticText1, false},
+      {editor.EditFieldMessage, false},
+      {editor.ListBoxFonts, false},
+      {editor.StaticTextSelectedFont, true},
+      // clang-format on
+  };
   for (const auto &[control, bold] : texts) {
     SCOPED_TRACE(control->objectName().toStdString());
     EXPECT_EQ(QFontInfo(control->font()).pixelSize(), twelve);
@@ -133,9 +137,13 @@ struct ReturnCase {
 };
 
 TEST_F(MessageEditor, ReturnActsAsOkInTheFieldAndInTheFontList) {
-  const ReturnCase cases[] = {{"Return in the field", false, Qt::Key_Return, Qt::NoModifier},
-                              {"Return in the list", true, Qt::Key_Return, Qt::NoModifier},
-                              {"Enter in the list", true, Qt::Key_Enter, Qt::KeypadModifier}};
+  const ReturnCase cases[] = {
+      // clang-format off
+      {"Return in the field", false, Qt::Key_Return, Qt::NoModifier},
+      {"Return in the list", true, Qt::Key_Return, Qt::NoModifier},
+      {"Enter in the list", true, Qt::Key_Enter, Qt::KeypadModifier},
+      // clang-format on
+  };
   for (const ReturnCase &c : cases) {
     SCOPED_TRACE(c.where);
     composer().QuelmMessage.clear();

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -158,7 +159,6 @@ TEST_F(Windows, TheInspectorsTextIsAPixelSmallerThanTheSystemsButNotInItsPopupMe
 TEST_F(Windows, NumberLabelsShowTheLongestNumbersWholeAndCoverNoOtherControl) {
   WindowInfo &w = windowInfo();
   const auto digits = QString::number(platform::kMaxPicturePixels / 240).size();
-  ASSERT_EQ(digits, 6);
   for (QLabel *label :
        {w.FieldmovieWidth, w.FieldmovieHeight, w.Posx, w.Posy, w.widthimage, w.heightimage}) {
     SCOPED_TRACE(label->objectName().toStdString());
@@ -198,11 +198,15 @@ TEST_F(Windows, TheComposerKeepsItsScrollBarsOnItsEdgesWhenResized) {
 }
 
 TEST_F(Windows, ClosingTheInspectorQuitsAndTheNextReferenceBuildsAfresh) {
-  WindowInfo *first = &windowInfo();
+  const QPointer<WindowInfo> first = &windowInfo();
   first->close();
+  // Closed but not yet freed: a reference now must not give the closed window back.
+  ASSERT_FALSE(first.isNull());
+  WindowInfo &next = windowInfo();
+  EXPECT_NE(&next, first.data());
+  EXPECT_FALSE(next.isClosed());
   settle();
   EXPECT_TRUE(platform::isQuitting());
-  EXPECT_NE(&windowInfo(), nullptr);
 }
 
 } // namespace

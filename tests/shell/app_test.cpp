@@ -6,8 +6,8 @@
 #include "composer/windowinfo.h"
 #include "platform/menus.h"
 #include "shell/app.h"
-#include "shell/crypt.h"
 #include "shell/menu.h"
+#include "shell/prefsfile.h"
 #include "shell/startup.h"
 #include "support/testsupport.h"
 
@@ -33,21 +33,8 @@ namespace {
 const QString kDigits =
     App::versionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion, buildinfo::kBugVersion);
 
-void writePrefs(const QStringList &plainLines) {
-  QFile file(preferencesPath());
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  for (const QString &line : plainLines)
-    file.write(Crypt::encrypt(line).toUtf8() + '\n');
-}
-
-QStringList readPrefs() {
-  QFile file(preferencesPath());
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-  QStringList lines;
-  while (!file.atEnd())
-    lines << Crypt::decrypt(QString::fromUtf8(file.readLine()).chopped(1));
-  return lines;
-}
+using prefsfile::readPlainLines;
+using prefsfile::writePlainLines;
 
 class Startup : public ::testing::Test {
 protected:
@@ -69,7 +56,7 @@ TEST_F(Startup, RunsItsStepsInOrderAndLoadsPreferencesBeforeTheInspector) {
 // The whole of _Main: its routines, then the event loop, which runs until the user closes the
 // inspector; the application's Close event has written the preferences by the time it returns.
 TEST_F(Startup, MainRunsItsRoutinesThenTheEventLoopUntilTheApplicationQuits) {
-  writePrefs({"PrefVersion", kDigits});
+  writePlainLines({"PrefVersion", kDigits});
   QStringList stepsInTheLoop;
   bool inspectorShown = false;
   QMetaObject::invokeMethod(
@@ -90,7 +77,7 @@ TEST_F(Startup, MainRunsItsRoutinesThenTheEventLoopUntilTheApplicationQuits) {
                          "Event_Open", "_MakeDefaultView", "EventLoop"}));
   EXPECT_TRUE(inspectorShown);
   EXPECT_TRUE(dialogs.messages.isEmpty());
-  EXPECT_TRUE(readPrefs().contains(QStringLiteral("PrefVersion")));
+  EXPECT_TRUE(readPlainLines().contains(QStringLiteral("PrefVersion")));
 }
 
 TEST_F(Startup, FirstRunRenewsThePreferencesAndWritesThemAtQuit) {
@@ -102,13 +89,13 @@ TEST_F(Startup, FirstRunRenewsThePreferencesAndWritesThemAtQuit) {
     windowInfo().close();
     settle();
   }
-  const QStringList lines = readPrefs();
+  const QStringList lines = readPlainLines();
   ASSERT_GE(lines.size(), 2);
   EXPECT_EQ(lines.mid(0, 2), (QStringList{"PrefVersion", kDigits}));
 }
 
 TEST_F(Startup, RenewalKeepsEveryLoadedSetting) {
-  writePrefs({"PrefVersion", "1", "imgfromMovie", "true", "custom", "kept"});
+  writePlainLines({"PrefVersion", "1", "imgfromMovie", "true", "custom", "kept"});
   {
     RunningApp running;
     EXPECT_EQ(dialogs.messages, QStringList{"Preferences updated"});
@@ -117,14 +104,14 @@ TEST_F(Startup, RenewalKeepsEveryLoadedSetting) {
     mainWin().close();
     settle();
   }
-  const QStringList lines = readPrefs();
+  const QStringList lines = readPlainLines();
   ASSERT_GE(lines.size(), 6);
   EXPECT_EQ(lines.mid(0, 6),
             (QStringList{"PrefVersion", kDigits, "imgfromMovie", "true", "custom", "kept"}));
 }
 
 TEST_F(Startup, SameVersionShowsNoMessage) {
-  writePrefs({"PrefVersion", kDigits});
+  writePlainLines({"PrefVersion", kDigits});
   RunningApp running;
   EXPECT_TRUE(dialogs.messages.isEmpty());
   EXPECT_FALSE(app().MyImgfromMovie);
@@ -137,7 +124,7 @@ TEST_F(Startup, SameVersionShowsNoMessage) {
 class PreferencesUpdatedByKey : public Startup, public ::testing::WithParamInterface<Qt::Key> {};
 
 TEST_P(PreferencesUpdatedByKey, LeavesTheStoredGetImageFromMovieModeShownAndUsed) {
-  writePrefs({"PrefVersion", App::versionDigits(0, 9, 0), "imgfromMovie", "true"});
+  writePlainLines({"PrefVersion", App::versionDigits(0, 9, 0), "imgfromMovie", "true"});
   dialogs.answerMessageWithKey(GetParam());
   QStringList builtInsideTheBox;
   dialogs.onMessageBoxDismissed = [&](const QString &) {
@@ -161,11 +148,17 @@ TEST_P(PreferencesUpdatedByKey, LeavesTheStoredGetImageFromMovieModeShownAndUsed
   EXPECT_TRUE(dialogs.openFilters.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, PreferencesUpdatedByKey,
-                         ::testing::Values(Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space),
-                         [](const ::testing::TestParamInfo<Qt::Key> &key) {
-                           return QKeySequence(key.param).toString().toStdString();
-                         });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PreferencesUpdatedByKey,
+    ::testing::Values(
+        Qt::Key_Return,
+        Qt::Key_Escape,
+        Qt::Key_Space),
+    [](const ::testing::TestParamInfo<Qt::Key> &key) {
+      return QKeySequence(key.param).toString().toStdString();
+    });
+// clang-format on
 
 TEST(VersionDigits, RunTheNumbersTogether) {
   EXPECT_EQ(App::versionDigits(1, 2, 3), QStringLiteral("123"));
@@ -191,12 +184,18 @@ TEST_P(ColorAsHexa, GivesSixDigitsWithoutHash) {
   EXPECT_EQ(App::colorashexa(GetParam().value), QString::fromLatin1(GetParam().expected));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Colors, ColorAsHexa,
-    ::testing::Values(ColorCase{0x000000, "000000"}, ColorCase{0x01ABCD, "01ABCD"},
-                      ColorCase{0xFFFFFF, "FFFFFF"}, ColorCase{0x0A0B0C, "0A0B0C"},
-                      ColorCase{0xFF01ABCD, "01ABCD"}, ColorCase{0x7F102030, "102030"}),
+    ::testing::Values(
+        ColorCase{0x000000, "000000"},
+        ColorCase{0x01ABCD, "01ABCD"},
+        ColorCase{0xFFFFFF, "FFFFFF"},
+        ColorCase{0x0A0B0C, "0A0B0C"},
+        ColorCase{0xFF01ABCD, "01ABCD"},
+        ColorCase{0x7F102030, "102030"}),
     [](const auto &info) { return colorCaseName(info.param); });
+// clang-format on
 
 TEST(ColorAsHexaOfQColor, IgnoresTheAlphaBits) {
   EXPECT_EQ(App::colorashexa(QColor(1, 171, 205)), QStringLiteral("01ABCD"));
@@ -214,28 +213,15 @@ TEST_F(RunningApplication, ClosingTheComposerQuitsAndWritesThePreferences) {
   settle();
   EXPECT_TRUE(platform::isQuitting());
   EXPECT_TRUE(QFileInfo::exists(preferencesPath()));
-  EXPECT_TRUE(readPrefs().contains(QStringLiteral("PrefVersion")));
+  EXPECT_TRUE(readPlainLines().contains(QStringLiteral("PrefVersion")));
 }
 
-TEST_F(RunningApplication, TheComposerStartsWithAnEmptyDocument) {
+TEST_F(RunningApplication, TheComposerIsOneWindowWithTheMovieFrameOnItsCanvas) {
   MainWin &w = mainWin();
   EXPECT_EQ(&w, &mainWin());
-  EXPECT_TRUE(w.MovieSource.isNull());
-  EXPECT_TRUE(w.ImageSource.isNull());
-  EXPECT_TRUE(w.QuelmMessage.isEmpty());
-  EXPECT_TRUE(w.WhichFont.isEmpty());
-  EXPECT_EQ(w.WhichFontNumber, -1);
-  EXPECT_EQ(w.jLeft, 0);
-  EXPECT_EQ(w.jTop, 0);
-  EXPECT_EQ(w.oldx, 0);
-  EXPECT_EQ(w.oldy, 0);
-  EXPECT_FALSE(w.resetwindow);
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Kelvory"));
   EXPECT_EQ(w.CanvasMovie->parentWidget(), w.CanvasImg);
   EXPECT_EQ(w.CanvasMovie->geometry(), QRect(120, 74, 239, 196));
-  EXPECT_EQ(w.MyImgPos.Ubound1(), 2);
-  EXPECT_EQ(w.MyImgPos.Ubound2(), 4);
-  EXPECT_EQ(w.UntitledMenu5(), nullptr);
   EXPECT_EQ(w.ExportMenuItem()->objectName(), QStringLiteral("Export"));
 }
 

@@ -8,12 +8,11 @@
 #include "shell/crypt.h"
 #include "shell/menu.h"
 #include "support/testpictures.h"
+#include "support/testqtfiles.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -41,8 +40,7 @@ void whenModalDialog(std::function<void(QWidget *)> answer) {
 
 // What lies in the configuration folder, by name.
 QStringList configurationFolder() {
-  const QDir folder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-  return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  return entries(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 TEST(ConfigurationFolder, HoldsOnlyThePreferencesAfterTheOpenDialogAndTheColourPicker) {

@@ -44,12 +44,23 @@ TEST_P(CryptRoundTrip, ComesBackUnchangedThroughDigitsAndDashesOnly) {
   EXPECT_EQ(Crypt::decrypt(line), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, CryptRoundTrip,
-                         ::testing::Values("", "a", "true", "false", "123", "-42", "PrefVersion",
-                                           "imgfromMovie", "embedchoice",
-                                           "a text longer than eleven",
-                                           "\xC3\xA9t\xC3\xA9 \xE2\x80\xA6 \xF0\x9F\x8E\xAC",
-                                           "line-with-dashes"));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CryptRoundTrip,
+    ::testing::Values(
+        "",
+        "a",
+        "true",
+        "false",
+        "123",
+        "-42",
+        "PrefVersion",
+        "imgfromMovie",
+        "embedchoice",
+        "a text longer than eleven",
+        "\xC3\xA9t\xC3\xA9 \xE2\x80\xA6 \xF0\x9F\x8E\xAC",
+        "line-with-dashes"));
+// clang-format on
 
 TEST(Crypt, MalformedLinesStillDecipher) {
   const QString line = Crypt::encrypt(QStringLiteral("ab"));

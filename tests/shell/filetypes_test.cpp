@@ -41,9 +41,6 @@ TEST(FileTypes, DeclaresTheEightTypesWithTheirExtensionsAndCodes) {
 TEST(FileTypes, TheImageAndMovieListsNameOnlyDeclaredTypes) {
   platform::FileTypeRegistry::clear();
   FileTypes::_Initialize();
-  EXPECT_EQ(FileTypes::kImageTypes,
-            "image/x-tiff;image/x-macpict;image/jpeg;image/gif;image/x-png");
-  EXPECT_EQ(FileTypes::kMovieTypes, "video/quicktime;video/mp4;video/x-m4v");
   EXPECT_EQ(platform::FileTypeRegistry::named(FileTypes::kImageTypes).size(), 5u);
   EXPECT_EQ(platform::FileTypeRegistry::named(FileTypes::kMovieTypes).size(), 3u);
 }

@@ -6,7 +6,6 @@
 #include "support/testsupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -31,16 +30,6 @@ QByteArray paddedFile(const QStringList &plainLines, qint64 size) {
   for (const QString &line : plainLines)
     bytes += Crypt::encrypt(line).toUtf8() + '\n';
   return bytes + QByteArray(size - bytes.size(), '\n');
-}
-
-QStringList readPlainLines() {
-  QFile file(preferencesPath(kFile));
-  if (!file.open(QIODevice::ReadOnly))
-    return {QStringLiteral("<no file>")};
-  QStringList lines;
-  while (!file.atEnd())
-    lines << Crypt::decrypt(QString::fromUtf8(file.readLine()).chopped(1));
-  return lines;
 }
 
 // One read against a file holding the given lines.
@@ -90,56 +79,27 @@ TEST_P(PrefsReads, ReadsAsTheStoreRules) {
   EXPECT_EQ(got, c.expected) << c.description;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrefsReads,
     ::testing::Values(
         ReadCase{"missing name gives the default", {}, ReadCase::String, "code", "dflt", "dflt"},
         ReadCase{"stored text", {"code", "7"}, ReadCase::String, "code", "0", "7"},
-        ReadCase{"first of two equal names wins",
-                 {"code", "1", "code", "2"},
-                 ReadCase::String,
-                 "code",
-                 "0",
-                 "1"},
-        ReadCase{"odd line count: last value empty",
-                 {"a", "1", "shape"},
-                 ReadCase::String,
-                 "shape",
-                 "dflt",
-                 ""},
-        ReadCase{"odd line count: empty value as number",
-                 {"shape"},
-                 ReadCase::Number,
-                 "shape",
-                 "5",
-                 "0"},
-        ReadCase{"odd line count: empty value as boolean",
-                 {"shape"},
-                 ReadCase::Boolean,
-                 "shape",
-                 "true",
-                 "false"},
+        ReadCase{"first of two equal names wins", {"code", "1", "code", "2"}, ReadCase::String, "code", "0", "1"},
+        ReadCase{"odd line count: last value empty", {"a", "1", "shape"}, ReadCase::String, "shape", "dflt", ""},
+        ReadCase{"odd line count: empty value as number", {"shape"}, ReadCase::Number, "shape", "5", "0"},
+        ReadCase{"odd line count: empty value as boolean", {"shape"}, ReadCase::Boolean, "shape", "true", "false"},
         ReadCase{"non-numeric text reads 0", {"n", "abc"}, ReadCase::Number, "n", "9", "0"},
         ReadCase{"number text", {"n", "12"}, ReadCase::Number, "n", "9", "12"},
         ReadCase{"leading number of a text", {"n", "12px"}, ReadCase::Number, "n", "9", "12"},
         ReadCase{"negative number", {"n", "-3"}, ReadCase::Number, "n", "9", "-3"},
         ReadCase{"missing number gives the default", {}, ReadCase::Number, "n", "9", "9"},
-        ReadCase{"stored false beats a true default",
-                 {"fade", "false"},
-                 ReadCase::Boolean,
-                 "fade",
-                 "true",
-                 "false"},
-        ReadCase{
-            "missing boolean gives the default", {}, ReadCase::Boolean, "fade", "true", "true"},
-        ReadCase{"anything but true is false",
-                 {"fade", "yes"},
-                 ReadCase::Boolean,
-                 "fade",
-                 "true",
-                 "false"},
+        ReadCase{"stored false beats a true default", {"fade", "false"}, ReadCase::Boolean, "fade", "true", "false"},
+        ReadCase{"missing boolean gives the default", {}, ReadCase::Boolean, "fade", "true", "true"},
+        ReadCase{"anything but true is false", {"fade", "yes"}, ReadCase::Boolean, "fade", "true", "false"},
         ReadCase{"empty name and value lines", {"", "", "k", "v"}, ReadCase::String, "k", "", "v"}),
     [](const auto &info) { return readCaseName(info.param); });
+// clang-format on
 
 TEST_F(PrefsStore, NoFileCreatesAnEmptyOneAndWritesEveryEntrySetAtClose) {
   InitPrefFile(kFile);
@@ -194,11 +154,8 @@ TEST_F(PrefsStore, DeleteThenInitKeepsEntriesAndLeavesAnEmptyFile) {
 }
 
 TEST_F(PrefsStore, GarbageFileLoadsWithoutFailing) {
-  QFile file(preferencesPath(kFile));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   const char raw[] = "\xff\xfe\x00garbage--\n99999999999999999999\n-\n";
-  file.write(raw, sizeof raw - 1);
-  file.close();
+  ASSERT_NO_FATAL_FAILURE(writeFile(preferencesPath(kFile), QByteArray(raw, sizeof raw - 1)));
   EXPECT_NO_THROW(InitPrefFile(kFile));
   EXPECT_EQ(names().size(), 2);
 }
@@ -226,9 +183,7 @@ TEST_P(PrefsNotRead, AreReportedAndNotOverwritten) {
   case UnreadCase::Folder: ASSERT_TRUE(QDir().mkpath(preferencesPath(kFile))); break;
   case UnreadCase::TooLarge: {
     expected = paddedFile({"code", "1"}, kLargestPrefsFile + 1);
-    QFile file(preferencesPath(kFile));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(expected);
+    ASSERT_NO_FATAL_FAILURE(writeFile(preferencesPath(kFile), expected));
     break;
   }
   }
@@ -251,21 +206,21 @@ TEST_P(PrefsNotRead, AreReportedAndNotOverwritten) {
   if (c.kind == UnreadCase::Folder)
     EXPECT_TRUE(QFileInfo(preferencesPath(kFile)).isDir()) << c.description;
   else
-    EXPECT_EQ(readBytes(), expected) << c.description;
+    EXPECT_EQ(readFile(preferencesPath(kFile)), expected) << c.description;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PrefsNotRead,
-                         ::testing::Values(UnreadCase{"no read permission", UnreadCase::WriteOnly},
-                                           UnreadCase{"a folder in its place", UnreadCase::Folder},
-                                           UnreadCase{"one byte over the largest file read",
-                                                      UnreadCase::TooLarge}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefsNotRead,
+    ::testing::Values(
+        UnreadCase{"no read permission", UnreadCase::WriteOnly},
+        UnreadCase{"a folder in its place", UnreadCase::Folder},
+        UnreadCase{"one byte over the largest file read", UnreadCase::TooLarge}));
+// clang-format on
 
 TEST_F(PrefsStore, TheLargestFileReadIsRead) {
-  {
-    QFile file(preferencesPath(kFile));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(paddedFile({"code", "1"}, kLargestPrefsFile));
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      writeFile(preferencesPath(kFile), paddedFile({"code", "1"}, kLargestPrefsFile)));
   InitPrefFile(kFile);
   EXPECT_EQ(GetPrefString(QStringLiteral("code"), QString()), QStringLiteral("1"));
 }

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(PrefsOfTheApplication, UnreadableFileIsReportedAtStartAndLeftAsItWasAtQuit) {
   writePlainLines({"PrefVersion", kDigits, "imgfromMovie", "true"});
-  const QByteArray stored = readBytes();
+  const QByteArray stored = readFile(preferencesPath(kFile));
   ASSERT_NO_FATAL_FAILURE(openPreferencesFolderToEveryone());
   ASSERT_NO_FATAL_FAILURE(makeWriteOnlyForNobody());
   {
@@ -42,20 +42,20 @@ TEST_F(PrefsOfTheApplication, UnreadableFileIsReportedAtStartAndLeftAsItWasAtQui
   }
   EXPECT_EQ(dialogs.messages,
             QStringList{"An unexpected error occurred: The preferences file cannot be read."});
-  EXPECT_EQ(readBytes(), stored);
+  EXPECT_EQ(readFile(preferencesPath(kFile)), stored);
 }
 
 TEST_F(PrefsOfTheApplication, FullDiskAtQuitIsReportedAndKeepsTheOldFile) {
   SmallDisk disk(256 * 1024, QFileInfo(preferencesPath(kFile)).absolutePath().toStdString());
   KELVORY_REQUIRE_MOUNTED(disk);
   writePlainLines({"PrefVersion", kDigits, "imgfromMovie", "true"});
-  const QByteArray stored = readBytes();
+  const QByteArray stored = readFile(preferencesPath(kFile));
   disk.fill();
   runAndQuit();
   EXPECT_EQ(dialogs.messages,
             QStringList{"An unexpected error occurred: The preferences file cannot be written (No "
                         "space left on device)."});
-  EXPECT_EQ(readBytes(), stored);
+  EXPECT_EQ(readFile(preferencesPath(kFile)), stored);
 }
 
 } // namespace

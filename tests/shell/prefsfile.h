@@ -5,6 +5,7 @@
 #include "shell/crypt.h"
 #include "shell/norveasyprefs.h"
 #include "support/asnobody.h"
+#include "support/testqtfiles.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -22,15 +23,21 @@ namespace prefsfile {
 inline const QString kFile = QStringLiteral("KelvoryPrefs");
 
 inline void writePlainLines(const QStringList &lines) {
-  QFile file(preferencesPath(kFile));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  QByteArray bytes;
   for (const QString &line : lines)
-    file.write(Crypt::encrypt(line).toUtf8() + '\n');
+    bytes += Crypt::encrypt(line).toUtf8() + '\n';
+  writeFile(preferencesPath(kFile), bytes);
 }
 
-inline QByteArray readBytes() {
+// The file's lines deciphered; "<no file>" when there is none to read.
+inline QStringList readPlainLines() {
   QFile file(preferencesPath(kFile));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<not read>");
+  if (!file.open(QIODevice::ReadOnly))
+    return {QStringLiteral("<no file>")};
+  QStringList lines;
+  while (!file.atEnd())
+    lines << Crypt::decrypt(QString::fromUtf8(file.readLine()).chopped(1));
+  return lines;
 }
 
 // The preferences folder, open to everyone, so that the user "nobody" may read and write there.

@@ -60,20 +60,14 @@ TEST_P(ExportOntoAFoldingDisk, RefusesNamesThatDifferOnlyInCase) {
   EXPECT_TRUE(entries(exportFolder()).isEmpty()) << "nothing written, the disk's probe gone";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExportOntoAFoldingDisk,
     testing::Values(
-        FoldingCase{"MovieNamedLikeThePoster", "abcdefghij_kvr.mov",
-                    "The export would write the poster movie \"%1/abcdefghij_KVR.mov\" and the "
-                    "copy of the movie \"%1/abcdefghij_kvr.mov\" as one file, since the disk does "
-                    "not tell capital from small letters. Nothing was written. Give the movie "
-                    "file another name and import it again."},
-        FoldingCase{"MovieNamedLikeTheScript", "ac_quicktime.js",
-                    "The export would write the embedding script \"%1/AC_QuickTime.js\" and the "
-                    "copy of the movie \"%1/ac_quicktime.js\" as one file, since the disk does not "
-                    "tell capital from small letters. Nothing was written. Give the movie file "
-                    "another name and import it again."},
+        FoldingCase{"MovieNamedLikeThePoster", "abcdefghij_kvr.mov", "The export would write the poster movie \"%1/abcdefghij_KVR.mov\" and the copy of the movie \"%1/abcdefghij_kvr.mov\" as one file, since the disk does not tell capital from small letters. Nothing was written. Give the movie file another name and import it again."},
+        FoldingCase{"MovieNamedLikeTheScript", "ac_quicktime.js", "The export would write the embedding script \"%1/AC_QuickTime.js\" and the copy of the movie \"%1/ac_quicktime.js\" as one file, since the disk does not tell capital from small letters. Nothing was written. Give the movie file another name and import it again."},
         FoldingCase{"NamesApartInEveryCase", "clip.mov", ""}),
     [](const testing::TestParamInfo<FoldingCase> &info) { return std::string(info.param.label); });
+// clang-format on
 
 } // namespace

@@ -107,8 +107,10 @@ TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
 
   const int h = kMovieHeight + controllerHeight();
   // Widths and heights of the nine cells: 163 | 320 | 157 across, 167 | 256 | 57 down.
+  // clang-format off
   constexpr int kCellWidth[] = {0, 163, 320, 157, 163, 320, 157, 163, 320, 157};
   constexpr int kCellHeight[] = {0, 167, 167, 167, 256, 256, 256, 57, 57, 57};
+  // clang-format on
   QStringList expected{"AC_QuickTime.js", "Quelm.xml", "clip.mov"};
   for (int cell = 1; cell <= 9; ++cell) {
     EXPECT_EQ(composer().MyImgPos(cell, 3), kCellWidth[cell]) << cell;
@@ -245,10 +247,17 @@ std::map<int, std::vector<int>> standardTables() {
       99, 99, 99, 99, 99, 99, 99, 99};
   // clang-format on
   // Where each place of the zigzag order lies in the rows above.
-  constexpr int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                               12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                               35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                               58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+  // clang-format off
+  constexpr int kZigzag[64] = {
+       0,  1,  8, 16,  9,  2,  3, 10,
+      17, 24, 32, 25, 18, 11,  4,  5,
+      12, 19, 26, 33, 40, 48, 41, 34,
+      27, 20, 13,  6,  7, 14, 21, 28,
+      35, 42, 49, 56, 57, 50, 43, 36,
+      29, 22, 15, 23, 30, 37, 44, 51,
+      58, 59, 52, 45, 38, 31, 39, 46,
+      53, 60, 61, 54, 47, 55, 62, 63};
+  // clang-format on
   std::map<int, std::vector<int>> tables;
   for (int i = 0; i < 64; ++i) {
     tables[0].push_back(kLuminance[kZigzag[i]]);
@@ -319,22 +328,18 @@ TEST_P(EmbedChoices, ReachThePageAndTheMovieList) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Modes, EmbedChoices,
     testing::Values(
-        EmbedCase{"InternalListController", 0, true, false,
-                  "<controller>true</controller><protectmovie>false</protectmovie>", false},
-        EmbedCase{"InternalListProtect", 0, false, true,
-                  "<controller>false</controller><protectmovie>true</protectmovie>", false},
-        EmbedCase{"ExternalListController", 1, true, false,
-                  "'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>'", true},
-        EmbedCase{"ExternalListProtect", 1, false, true,
-                  "'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>'", true},
-        EmbedCase{"ChainedMoviesController", 2, true, false,
-                  "'qtnext1','<clip.mov>T<myself>E<controller=true autoplay=true>'", false},
-        EmbedCase{"ChainedMoviesProtect", 2, false, true,
-                  "'qtnext1','<clip.mov>T<myself>E<controller=false autoplay=true>'", false}),
+        EmbedCase{"InternalListController", 0, true, false, "<controller>true</controller><protectmovie>false</protectmovie>", false},
+        EmbedCase{"InternalListProtect", 0, false, true, "<controller>false</controller><protectmovie>true</protectmovie>", false},
+        EmbedCase{"ExternalListController", 1, true, false, "'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>'", true},
+        EmbedCase{"ExternalListProtect", 1, false, true, "'qtnext1','<clip_KVR.mov>T<myself>E<controller=false autoplay=false>'", true},
+        EmbedCase{"ChainedMoviesController", 2, true, false, "'qtnext1','<clip.mov>T<myself>E<controller=true autoplay=true>'", false},
+        EmbedCase{"ChainedMoviesProtect", 2, false, true, "'qtnext1','<clip.mov>T<myself>E<controller=false autoplay=true>'", false}),
     [](const testing::TestParamInfo<EmbedCase> &info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST_F(ExportRun, PopUpsWithoutASelectionGiveTheStyleSheetPageWithoutAScript) {
   importFiles();
@@ -463,43 +468,23 @@ TEST_P(ImportedFilesAndOwnNames, AreNeverWrittenOver) {
   EXPECT_EQ(entries(media()), before) << "nothing in media";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImportedFilesAndOwnNames,
     testing::Values(
-        OverwriteCase{"PictureNamedLikeASlice", "holiday.mov", "site/media/holiday_5.jpg", "", 0,
-                      "The export would replace the imported picture "
-                      "\"%1/site/media/holiday_5.jpg\" with the slice 5. Nothing was written. "
-                      "Choose another folder for the page, or move the picture elsewhere and "
-                      "import it again."},
-        OverwriteCase{"PictureNamedLikeTheBackgroundImage", "holiday.mov",
-                      "site/media/holiday_trailer.jpg", "", 1,
-                      "The export would replace the imported picture "
-                      "\"%1/site/media/holiday_trailer.jpg\" with the background image. Nothing "
-                      "was written. Choose another folder for the page, or move the picture "
-                      "elsewhere and import it again."},
-        OverwriteCase{"PictureHardLinkedUnderASliceName", "holiday.mov", "beach.jpg",
-                      "site/media/holiday_1.jpg", 0,
-                      "The export would replace the imported picture \"%1/beach.jpg\" with the "
-                      "slice 1. Nothing was written. Choose another folder for the page, or move "
-                      "the picture elsewhere and import it again."},
-        OverwriteCase{"MovieNamedLikeThePoster", "abcdefghij_KVR.mov", "background.jpg", "", 0,
-                      "The export would write the poster movie and the copy of the movie as the "
-                      "same file \"%1/site/media/abcdefghij_KVR.mov\". Nothing was written. Give "
-                      "the movie file another name and import it again."},
-        OverwriteCase{"MovieNamedLikeTheScript", "AC_QuickTime.js", "background.jpg", "", 0,
-                      "The export would write the embedding script and the copy of the movie as "
-                      "the same file \"%1/site/media/AC_QuickTime.js\". Nothing was written. "
-                      "Give the movie file another name and import it again."},
+        OverwriteCase{"PictureNamedLikeASlice", "holiday.mov", "site/media/holiday_5.jpg", "", 0, "The export would replace the imported picture \"%1/site/media/holiday_5.jpg\" with the slice 5. Nothing was written. Choose another folder for the page, or move the picture elsewhere and import it again."},
+        OverwriteCase{"PictureNamedLikeTheBackgroundImage", "holiday.mov", "site/media/holiday_trailer.jpg", "", 1, "The export would replace the imported picture \"%1/site/media/holiday_trailer.jpg\" with the background image. Nothing was written. Choose another folder for the page, or move the picture elsewhere and import it again."},
+        OverwriteCase{"PictureHardLinkedUnderASliceName", "holiday.mov", "beach.jpg", "site/media/holiday_1.jpg", 0, "The export would replace the imported picture \"%1/beach.jpg\" with the slice 1. Nothing was written. Choose another folder for the page, or move the picture elsewhere and import it again."},
+        OverwriteCase{"MovieNamedLikeThePoster", "abcdefghij_KVR.mov", "background.jpg", "", 0, "The export would write the poster movie and the copy of the movie as the same file \"%1/site/media/abcdefghij_KVR.mov\". Nothing was written. Give the movie file another name and import it again."},
+        OverwriteCase{"MovieNamedLikeTheScript", "AC_QuickTime.js", "background.jpg", "", 0, "The export would write the embedding script and the copy of the movie as the same file \"%1/site/media/AC_QuickTime.js\". Nothing was written. Give the movie file another name and import it again."},
         // A disk that tells capital from small letters keeps the two apart.
-        OverwriteCase{"MovieNamedLikeThePosterInOtherCase", "abcdefghij_kvr.mov", "background.jpg",
-                      "", 0, ""},
-        OverwriteCase{"MovieAlreadyInTheMediaFolder", "site/media/holiday.mov", "background.jpg",
-                      "", 0, ""},
-        OverwriteCase{"PictureInTheMediaFolderUnderItsOwnName", "holiday.mov",
-                      "site/media/beach.jpg", "", 0, ""}),
+        OverwriteCase{"MovieNamedLikeThePosterInOtherCase", "abcdefghij_kvr.mov", "background.jpg", "", 0, ""},
+        OverwriteCase{"MovieAlreadyInTheMediaFolder", "site/media/holiday.mov", "background.jpg", "", 0, ""},
+        OverwriteCase{"PictureInTheMediaFolderUnderItsOwnName", "holiday.mov", "site/media/beach.jpg", "", 0, ""}),
     [](const testing::TestParamInfo<OverwriteCase> &info) {
       return std::string(info.param.label);
     });
+// clang-format on
 
 TEST_F(ExportRun, WithoutAMovieOnlyTheMessage) {
   app()._Export_Action();
@@ -659,11 +644,14 @@ TEST_P(ClosingTheComposer, DuringTheRunStopsItCleanly) {
   EXPECT_FALSE(QFile::exists(exportFolder() + "/index.html")) << "the run stopped";
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ClosingTheComposer,
-                         testing::Values(LayoutCase{"Table", 0}, LayoutCase{"StyleSheet", 1}),
-                         [](const testing::TestParamInfo<LayoutCase> &info) {
-                           return std::string(info.param.label);
-                         });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ClosingTheComposer,
+    testing::Values(
+        LayoutCase{"Table", 0},
+        LayoutCase{"StyleSheet", 1}),
+    [](const testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST_F(ExportRun, ProgressWindowClosesOnlyWithItsRun) {
   importFiles();

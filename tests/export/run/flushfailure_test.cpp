@@ -71,27 +71,19 @@ TEST_P(FailingFlushOrClose, KeepsTheEarlierFileAndIsReported) {
   EXPECT_EQ(entries(media()), before) << "nothing left beside";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, FailingFlushOrClose,
     testing::Values(
-        FailingCase{"SliceFlush", FlushFailure::Step::Flush, "media/clip_1.jpg",
-                    "The picture clip_1.jpg cannot be written to %1 (Input/output error)."},
-        FailingCase{"SliceClose", FlushFailure::Step::Close, "media/clip_1.jpg",
-                    "The picture clip_1.jpg cannot be written to %1 (Input/output error)."},
-        FailingCase{"PageFlush", FlushFailure::Step::Flush, "index.html",
-                    "An error occured in line : o.writeline htmltext.text"},
-        FailingCase{"PageClose", FlushFailure::Step::Close, "index.html",
-                    "An error occured in line : o.writeline htmltext.text"},
-        FailingCase{"PosterFlush", FlushFailure::Step::Flush, "media/clip_KVR.mov",
-                    "An unexpected error occurred: the poster movie clip_KVR.mov cannot be "
-                    "written (cannot finish writing %1/clip_KVR.mov: Input/output error)"},
-        FailingCase{"PosterClose", FlushFailure::Step::Close, "media/clip_KVR.mov",
-                    "An unexpected error occurred: the poster movie clip_KVR.mov cannot be "
-                    "written (cannot finish writing %1/clip_KVR.mov: Input/output error)"},
-        FailingCase{"MovieCopyFlush", FlushFailure::Step::Flush, "media/clip.mov",
-                    "clip.mov cannot be copied to %1/clip.mov (Input/output error)."},
-        FailingCase{"MovieCopyClose", FlushFailure::Step::Close, "media/clip.mov",
-                    "clip.mov cannot be copied to %1/clip.mov (Input/output error)."}),
+        FailingCase{"SliceFlush", FlushFailure::Step::Flush, "media/clip_1.jpg", "The picture clip_1.jpg cannot be written to %1 (Input/output error)."},
+        FailingCase{"SliceClose", FlushFailure::Step::Close, "media/clip_1.jpg", "The picture clip_1.jpg cannot be written to %1 (Input/output error)."},
+        FailingCase{"PageFlush", FlushFailure::Step::Flush, "index.html", "An error occured in line : o.writeline htmltext.text"},
+        FailingCase{"PageClose", FlushFailure::Step::Close, "index.html", "An error occured in line : o.writeline htmltext.text"},
+        FailingCase{"PosterFlush", FlushFailure::Step::Flush, "media/clip_KVR.mov", "An unexpected error occurred: the poster movie clip_KVR.mov cannot be written (cannot finish writing %1/clip_KVR.mov: Input/output error)"},
+        FailingCase{"PosterClose", FlushFailure::Step::Close, "media/clip_KVR.mov", "An unexpected error occurred: the poster movie clip_KVR.mov cannot be written (cannot finish writing %1/clip_KVR.mov: Input/output error)"},
+        FailingCase{"MovieCopyFlush", FlushFailure::Step::Flush, "media/clip.mov", "clip.mov cannot be copied to %1/clip.mov (Input/output error)."},
+        FailingCase{"MovieCopyClose", FlushFailure::Step::Close, "media/clip.mov", "clip.mov cannot be copied to %1/clip.mov (Input/output error)."}),
     [](const testing::TestParamInfo<FailingCase> &info) { return std::string(info.param.label); });
+// clang-format on
 
 } // namespace

@@ -147,15 +147,14 @@ TEST_P(FullDiskPictures, AreTheEarlierOnesOrWholeNewOnesAndThoseKeptAreNamed) {
   EXPECT_EQ(names, earlierNames) << "nothing beside the earlier export's files";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Layouts, FullDiskPictures,
-    testing::Values(LayoutCase{"Table",
-                               0,
-                               {"clip_1.jpg", "clip_2.jpg", "clip_3.jpg", "clip_4.jpg",
-                                "clip_5.jpg", "clip_6.jpg", "clip_7.jpg", "clip_8.jpg",
-                                "clip_9.jpg"}},
-                    LayoutCase{"StyleSheet", 1, {"clip_trailer.jpg", "clip_5.jpg"}}),
+    testing::Values(
+        LayoutCase{"Table", 0, {"clip_1.jpg", "clip_2.jpg", "clip_3.jpg", "clip_4.jpg", "clip_5.jpg", "clip_6.jpg", "clip_7.jpg", "clip_8.jpg", "clip_9.jpg"}},
+        LayoutCase{"StyleSheet", 1, {"clip_trailer.jpg", "clip_5.jpg"}}),
     [](const testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST_F(FullDiskExport, MovieCopyThatDoesNotFitIsReportedAndTheEarlierCopyStays) {
   // A movie far larger than the room the second export finds.

@@ -78,20 +78,18 @@ TEST_F(ImportedPicture, TransparencyIsExportedWhiteInTheSlicesAndTheStyleSheetBa
 
   const QRgb white = qRgb(255, 255, 255);
   const QRgb halfRed = qRgb(255, 127, 127);
+  // clang-format off
   expectSpots(exportInto("table", 0), {
-                                          {"transparent", "clip_1.jpg", {50, 50}, white},
-                                          {"half-transparent", "clip_1.jpg", {150, 50}, halfRed},
-                                          {"transparent, below", "clip_4.jpg", {50, 100}, white},
-                                      });
-  expectSpots(exportInto("stylesheet", 1),
-              {
-                  {"transparent", "clip_trailer.jpg", {50, 400}, white},
-                  {"half-transparent", "clip_trailer.jpg", {150, 400}, halfRed},
-                  {"opaque",
-                   "clip_trailer.jpg",
-                   {620, 420},
-                   testpictures::checkered(640, 480).pixel(620, 420)},
-              });
+      {"transparent", "clip_1.jpg", {50, 50}, white},
+      {"half-transparent", "clip_1.jpg", {150, 50}, halfRed},
+      {"transparent, below", "clip_4.jpg", {50, 100}, white},
+  });
+  expectSpots(exportInto("stylesheet", 1), {
+      {"transparent", "clip_trailer.jpg", {50, 400}, white},
+      {"half-transparent", "clip_trailer.jpg", {150, 400}, halfRed},
+      {"opaque", "clip_trailer.jpg", {620, 420}, testpictures::checkered(640, 480).pixel(620, 420)},
+  });
+  // clang-format on
 }
 
 TEST_F(ImportedPicture, TransparentColourOfAGifIsExportedWhite) {
@@ -99,11 +97,12 @@ TEST_F(ImportedPicture, TransparentColourOfAGifIsExportedWhite) {
                                                      QColor(40, 120, 200));
   ASSERT_FALSE(gif.isEmpty());
   importPictureAndMovie(gif, moviePath());
-  expectSpots(exportInto("stylesheet", 1),
-              {
-                  {"transparent", "clip_trailer.jpg", {50, 240}, qRgb(255, 255, 255)},
-                  {"opaque", "clip_trailer.jpg", {400, 20}, qRgb(40, 120, 200)},
-              });
+  // clang-format off
+  expectSpots(exportInto("stylesheet", 1), {
+      {"transparent", "clip_trailer.jpg", {50, 240}, qRgb(255, 255, 255)},
+      {"opaque", "clip_trailer.jpg", {400, 20}, qRgb(40, 120, 200)},
+  });
+  // clang-format on
 }
 
 // On a fresh composer a 400 x 300 picture lies at the canvas's corner. The frame centred on it

@@ -176,16 +176,16 @@ TEST_P(PosterEachMode, PictureTrackAndTheTemplatesSpriteTrackScaledToTheCell) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Modes, PosterEachMode,
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PosterEachMode,
     testing::Values(
         EmbedCase{0, 0, "url_int"},
         EmbedCase{1, 1, "url_ext"},
         EmbedCase{0, 2, "url_start"},
         EmbedCase{1, 0, "url_int"}),
-                         [](const testing::TestParamInfo<EmbedCase> &info) {
-                           return std::string(info.param.layout == 0 ? "Table_" : "StyleSheet_") +
-                                  info.param.templateName;
-                         });
+    [](const testing::TestParamInfo<EmbedCase> &info) {
+      return std::string(info.param.layout == 0 ? "Table_" : "StyleSheet_") + info.param.templateName;
+    });
 // clang-format on
 
 // Templates not made by the export's own generator: another track size, another time scale.
@@ -286,11 +286,8 @@ TEST_P(PosterUnusableTemplate, ReportedAndThePosterKeepsItsPicture) {
   ASSERT_FALSE(plain.isEmpty());
 
   const QString name = QString::fromUtf8(unusable.what);
-  if (unusable.content) {
-    QFile file(wiredFolder() + "/" + name + ".mov");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(unusable.content);
-  }
+  if (unusable.content)
+    ASSERT_NO_FATAL_FAILURE(writeFile(wiredFolder() + "/" + name + ".mov", unusable.content));
   EXPECT_NO_THROW(composer().WiredCopyQTtrack(name));
 
   ASSERT_EQ(dialogs.messages.size(), 1);

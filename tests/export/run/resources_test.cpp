@@ -75,18 +75,16 @@ TEST_P(ExportResources, AreThereBeforeAnythingIsWritten) {
   EXPECT_TRUE(QDir(exportFolder()).isEmpty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Folders, ExportResources,
     testing::Values(
-        ResourcesCase{"NoTemplateFolder", false, false, false,
-                      "The export's resources are missing: the template folder was looked for at "
-                      "\"%1\" and is not there. Nothing was written."},
-        ResourcesCase{"TemplateFolderWithoutTheScript", true, false, true,
-                      "The export's resources are missing: the embedding script was looked for at "
-                      "\"%1/AC_QuickTime.js\" and is not there. Nothing was written."},
+        ResourcesCase{"NoTemplateFolder", false, false, false, "The export's resources are missing: the template folder was looked for at \"%1\" and is not there. Nothing was written."},
+        ResourcesCase{"TemplateFolderWithoutTheScript", true, false, true, "The export's resources are missing: the embedding script was looked for at \"%1/AC_QuickTime.js\" and is not there. Nothing was written."},
         ResourcesCase{"ScriptWithoutTheSpriteTemplates", true, true, false, ""}),
     [](const testing::TestParamInfo<ResourcesCase> &info) {
       return std::string(info.param.label);
     });
+// clang-format on
 
 } // namespace

@@ -67,11 +67,15 @@ struct FrameCase {
 };
 
 std::string frameCaseName(const FrameCase &c) {
-  static const std::map<Move, std::string> moves = {{Move::Forward1, "StepForward"},
-                                                    {Move::Forward10Back3, "TenForwardThreeBack"},
-                                                    {Move::PlayPause, "PlayThenPause"},
-                                                    {Move::ScrubClick, "ScrubGrooveClick"},
-                                                    {Move::ScrubDrag, "ScrubDrag"}};
+  static const std::map<Move, std::string> moves = {
+      // clang-format off
+      {Move::Forward1, "StepForward"},
+      {Move::Forward10Back3, "TenForwardThreeBack"},
+      {Move::PlayPause, "PlayThenPause"},
+      {Move::ScrubClick, "ScrubGrooveClick"},
+      {Move::ScrubDrag, "ScrubDrag"},
+      // clang-format on
+  };
   return std::string(c.rateName) + "fps" + moves.at(c.move);
 }
 
@@ -155,7 +159,14 @@ TEST_P(PickerScreenFrame, GetPictureTakesTheFrameShown) {
 
 std::vector<FrameCase> frameCases() {
   const std::pair<const char *, const char *> rates[] = {
-      {"23_976", "24000/1001"}, {"25", "25"}, {"29_97", "30000/1001"}, {"30", "30"}, {"60", "60"}};
+      // clang-format off
+      {"23_976", "24000/1001"},
+      {"25", "25"},
+      {"29_97", "30000/1001"},
+      {"30", "30"},
+      {"60", "60"},
+      // clang-format on
+  };
   std::vector<FrameCase> cases;
   for (const auto &[name, rate] : rates)
     for (const Move move :
@@ -228,22 +239,21 @@ TEST_P(PickerScreenColours, ShowsTheColoursGetPictureTakes) {
   EXPECT_LE(differingShare(onScreen, taken), 0.01);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Layouts, PickerScreenColours,
     ::testing::Values(
         ColourCase{"H264_420", "h264-420.mp4", {"-c:v", "libx264", "-pix_fmt", "yuv420p"}},
         ColourCase{"H264_422", "h264-422.mp4", {"-c:v", "libx264", "-pix_fmt", "yuv422p"}},
         ColourCase{"H264_444", "h264-444.mp4", {"-c:v", "libx264", "-pix_fmt", "yuv444p"}},
-        ColourCase{
-            "H264_444_10bit", "h264-444-10.mov", {"-c:v", "libx264", "-pix_fmt", "yuv444p10le"}},
+        ColourCase{"H264_444_10bit", "h264-444-10.mov", {"-c:v", "libx264", "-pix_fmt", "yuv444p10le"}},
         ColourCase{"H264_RGB", "h264-rgb.mov", {"-c:v", "libx264rgb"}},
         ColourCase{"MJPEG_444", "mjpeg-444.mov", {"-c:v", "mjpeg", "-pix_fmt", "yuvj444p"}},
         ColourCase{"Animation_RGB", "animation-rgb.mov", {"-c:v", "qtrle", "-pix_fmt", "rgb24"}},
         ColourCase{"Animation_ARGB", "animation-argb.mov", {"-c:v", "qtrle", "-pix_fmt", "argb"}},
-        ColourCase{"ProRes_4444",
-                   "prores-4444.mov",
-                   {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le"}},
+        ColourCase{"ProRes_4444", "prores-4444.mov", {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le"}},
         ColourCase{"ProRes_422", "prores-422.mov", {"-c:v", "prores_ks", "-profile:v", "2"}}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 } // namespace
