@@ -50,7 +50,9 @@ constexpr int kMovieWidth = 960;
 constexpr int kMovieHeight = 556;
 constexpr int kLaterExports = 2;
 
-// Against the command line with its files flushed, at every size, in both layouts.
+// Against the command line with its files flushed, at every size, in both layouts. Against the
+// command line without the flush there is no goal: it leaves its files in the page cache, while
+// the export writes its own to disk before it says it is done.
 constexpr double kFlushedGoal = 0.8;
 // The first export's peak memory with the 1 GiB movie against the 64 MiB one.
 constexpr double kMemoryGoal = 1.05;
@@ -66,14 +68,16 @@ struct Config {
   int width;
   int height;
   int movieMiB;
-  double plainGoal; // against the command line without its flush; 0: none
+  // A row against the command line without its flush too, for information (the figure the
+  // earlier benchmark gave).
+  bool plainRow;
 };
 
 const Config kConfigs[] = {
-    {1000, 750, 64, 0},
-    {4000, 3000, 64, 0},
-    {8000, 6000, 64, 1.1},
-    {4000, 3000, 1024, 1.1},
+    {1000, 750, 64, false},
+    {4000, 3000, 64, false},
+    {8000, 6000, 64, true},
+    {4000, 3000, 1024, true},
 };
 
 QString describe(const Config &c, Layout layout) {
@@ -426,7 +430,9 @@ bool measure(const bench::Display &display, const Config &c, Layout layout,
   std::printf("  cp + cjpeg with their files then flushed to disk, as the export's are: %.2f s, "
               "ratio %.2f (goal <= %.1f)\n",
               commandOnDisk, first / commandOnDisk, kFlushedGoal);
-  std::printf("  cp + cjpeg without the flush: %.2f s, ratio %.2f\n", command, first / command);
+  std::printf("  cp + cjpeg without the flush (its files left in the page cache): %.2f s, ratio "
+              "%.2f\n",
+              command, first / command);
   std::printf("  peak memory of the first export: %.0f MiB (%.0f MiB before it)\n",
               bench::median(peaks), bench::median(residents));
   const ChildResult steps = runChild(display, backgroundFile, layout, movie, work, true);
@@ -437,9 +443,9 @@ bool measure(const bench::Display &display, const Config &c, Layout layout,
   }
   bench::printRow(describe(c, layout), first, QStringLiteral("cp + cjpeg, files flushed"),
                   commandOnDisk, QStringLiteral("s"), kFlushedGoal);
-  if (c.plainGoal > 0)
+  if (c.plainRow)
     bench::printRow(describe(c, layout), first, QStringLiteral("cp + cjpeg, no flush"), command,
-                    QStringLiteral("s"), c.plainGoal);
+                    QStringLiteral("s"), 0);
   measured.first = first;
   measured.peakMiB = bench::median(peaks);
   return true;
