@@ -3,11 +3,11 @@
 # its goal.
 #   scripts/bench.sh [--rounds N] [--display NAME]
 # --rounds N      rounds of every benchmark (5 by default, 7 for the frame grab)
-# --display NAME  the X display the start-up and import benchmarks show their windows on, one with
-#                 no window manager (an Xvfb of one's own); also KELVORY_BENCH_DISPLAY. Without
-#                 either, each starts a private Xvfb on a display number that is free (Xvfb
-#                 -displayfd: the server takes the number itself, under X's own lock file, so two
-#                 runs at once never share one).
+# --display NAME  the X display the start-up, export and import benchmarks show their windows on,
+#                 one with no window manager (an Xvfb of one's own); also KELVORY_BENCH_DISPLAY.
+#                 Without either, each starts a private Xvfb on a display number that is free
+#                 (Xvfb -displayfd: the server takes the number itself, under X's own lock file,
+#                 so two runs at once never share one).
 # The build uses at most as many jobs as there are cores. The machine should be quiet; on a shared
 # one only the ratios mean something. Needs what `bash scripts/packages.sh --bench` installs and
 # about 3 GiB of free disk for the export.

@@ -6,11 +6,13 @@
 // 8000 x 6000 with a 64 MiB movie (how the time grows with the picture), and 4000 x 3000 with a
 // 1 GiB movie (the copy).
 //
-// Every export runs in a child process of its own, started from this benchmark's executable:
-// the child brings the application up, composes the document and exports. Its first export is
-// reported apart (a user exports once per start), then two more in the same process. The peak
-// memory is the child's own (its VmHWM, reset once the document is composed), so it is the
-// first export's and nothing else's: neither this parent's memory nor the start-up's counts.
+// Every export runs in a child process of its own, started from this benchmark's executable on
+// the display the start-up and import benchmarks use, so that the progress window is shown and
+// painted as on a user's screen: the child brings the application up, composes the document,
+// waits until its windows are shown and idle, and exports. Its first export is reported apart (a
+// user exports once per start), then two more in the same process. The peak memory is the
+// child's own (its VmHWM, reset just before the export), so it is the first export's and nothing
+// else's: neither this parent's memory nor the start-up's counts.
 
 #include "about/appcommands.h"
 #include "composer/appevents.h"
@@ -48,7 +50,9 @@ constexpr int kMovieWidth = 960;
 constexpr int kMovieHeight = 556;
 constexpr int kLaterExports = 2;
 
-// Against the command line with its files flushed, at every size, in both layouts.
+// Against the command line with its files flushed, at every size, in both layouts. Against the
+// command line without the flush there is no goal: it leaves its files in the page cache, while
+// the export writes its own to disk before it says it is done.
 constexpr double kFlushedGoal = 0.8;
 // The first export's peak memory with the 1 GiB movie against the 64 MiB one.
 constexpr double kMemoryGoal = 1.05;
@@ -64,14 +68,16 @@ struct Config {
   int width;
   int height;
   int movieMiB;
-  double plainGoal; // against the command line without its flush; 0: none
+  // A row against the command line without its flush too, for information (the figure the
+  // earlier benchmark gave).
+  bool plainRow;
 };
 
 const Config kConfigs[] = {
-    {1000, 750, 64, 0},
-    {4000, 3000, 64, 0},
-    {8000, 6000, 64, 1.1},
-    {4000, 3000, 1024, 1.1},
+    {1000, 750, 64, false},
+    {4000, 3000, 64, false},
+    {8000, 6000, 64, true},
+    {4000, 3000, 1024, true},
 };
 
 QString describe(const Config &c, Layout layout) {
@@ -240,6 +246,12 @@ int exportChild(const QStringList &args) {
   runStartupRoutines();
   dialogs.messages.clear();
   compose(background, movie, layout);
+  // A user exports once the windows are shown and painted: their first paint is no part of it.
+  bench::settle();
+  if (const QString unexposed = bench::unexposedWindow(); !unexposed.isEmpty()) {
+    std::fprintf(stderr, "a window is not shown: %s\n", qPrintable(unexposed));
+    return 1;
+  }
 
   const long resident = bench::residentKiB(getpid());
   if (!bench::resetOwnPeak())
@@ -273,9 +285,8 @@ struct ChildResult {
   QString steps;
 };
 
-QProcessEnvironment childEnvironment(const QString &work) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+QProcessEnvironment childEnvironment(const bench::Display &display, const QString &work) {
+  QProcessEnvironment environment = display.environment();
   // No file manager for the reveal at the end of each run: it fails at once, as on a desktop
   // without one.
   environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
@@ -286,10 +297,10 @@ QProcessEnvironment childEnvironment(const QString &work) {
   return environment;
 }
 
-ChildResult runChild(const QString &background, Layout layout, const QString &movie,
-                     const QString &work, bool steps = false) {
+ChildResult runChild(const bench::Display &display, const QString &background, Layout layout,
+                     const QString &movie, const QString &work, bool steps = false) {
   QProcess child;
-  child.setProcessEnvironment(childEnvironment(work));
+  child.setProcessEnvironment(childEnvironment(display, work));
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   QStringList arguments{QStringLiteral("--child"), background, movie,
                         work + QStringLiteral("/export"), nameOf(layout)};
@@ -373,9 +384,9 @@ struct Measured {
 
 // The rounds of one configuration in one layout; prints its lines and rows. False when the
 // export's process failed.
-bool measure(const Config &c, Layout layout, const QImage &background,
-             const QString &backgroundFile, const QString &movie, const QString &work, int rounds,
-             Measured &measured) {
+bool measure(const bench::Display &display, const Config &c, Layout layout,
+             const QImage &background, const QString &backgroundFile, const QString &movie,
+             const QString &work, int rounds, Measured &measured) {
   const std::vector<Encode> encodes = writeEncodes(background, backgroundFile, layout, work);
   warmCache(movie);
   std::printf("%s, %d rounds:\n", qPrintable(describe(c, layout)), rounds);
@@ -387,9 +398,9 @@ bool measure(const Config &c, Layout layout, const QImage &background,
     if (bench::anchorFirst(round)) {
       command = timeCommandLine(movie, encodes, commandFolder);
       QDir(commandFolder).removeRecursively();
-      ours = runChild(backgroundFile, layout, movie, work);
+      ours = runChild(display, backgroundFile, layout, movie, work);
     } else {
-      ours = runChild(backgroundFile, layout, movie, work);
+      ours = runChild(display, backgroundFile, layout, movie, work);
       command = timeCommandLine(movie, encodes, commandFolder);
       QDir(commandFolder).removeRecursively();
     }
@@ -419,10 +430,12 @@ bool measure(const Config &c, Layout layout, const QImage &background,
   std::printf("  cp + cjpeg with their files then flushed to disk, as the export's are: %.2f s, "
               "ratio %.2f (goal <= %.1f)\n",
               commandOnDisk, first / commandOnDisk, kFlushedGoal);
-  std::printf("  cp + cjpeg without the flush: %.2f s, ratio %.2f\n", command, first / command);
+  std::printf("  cp + cjpeg without the flush (its files left in the page cache): %.2f s, ratio "
+              "%.2f\n",
+              command, first / command);
   std::printf("  peak memory of the first export: %.0f MiB (%.0f MiB before it)\n",
               bench::median(peaks), bench::median(residents));
-  const ChildResult steps = runChild(backgroundFile, layout, movie, work, true);
+  const ChildResult steps = runChild(display, backgroundFile, layout, movie, work, true);
   std::printf("  %s\n", steps.ok ? qPrintable(steps.steps) : "steps: the child failed");
   for (const Encode &encode : encodes) {
     if (encode.picture != backgroundFile)
@@ -430,9 +443,9 @@ bool measure(const Config &c, Layout layout, const QImage &background,
   }
   bench::printRow(describe(c, layout), first, QStringLiteral("cp + cjpeg, files flushed"),
                   commandOnDisk, QStringLiteral("s"), kFlushedGoal);
-  if (c.plainGoal > 0)
+  if (c.plainRow)
     bench::printRow(describe(c, layout), first, QStringLiteral("cp + cjpeg, no flush"), command,
-                    QStringLiteral("s"), c.plainGoal);
+                    QStringLiteral("s"), 0);
   measured.first = first;
   measured.peakMiB = bench::median(peaks);
   return true;
@@ -454,6 +467,10 @@ int main(int argc, char **argv) {
   QCoreApplication application(argc, argv);
   const int rounds = bench::roundsArgument(application.arguments(), 5);
   QTemporaryDir work;
+  const bench::Display display(application.arguments());
+  std::printf("export on %s\n", qPrintable(display.description()));
+  if (!display.isX11())
+    std::printf("the progress window's show and paint cost far less offscreen than on a display\n");
   QDir().mkpath(work.filePath(QStringLiteral("config")));
   QDir().mkpath(work.filePath(QStringLiteral("runtime")));
   QFile::setPermissions(work.filePath(QStringLiteral("runtime")),
@@ -480,7 +497,7 @@ int main(int argc, char **argv) {
     const QString movie = c.movieMiB >= 1024 ? largeMovie : smallMovie;
     for (const Layout layout : kLayouts) {
       Measured m;
-      if (!measure(c, layout, background, backgroundFile, movie, work.path(), rounds, m))
+      if (!measure(display, c, layout, background, backgroundFile, movie, work.path(), rounds, m))
         return 1;
       measured[int(layout)].push_back(m);
     }

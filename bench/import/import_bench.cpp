@@ -30,9 +30,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -79,14 +76,6 @@ bool writePicture(const QString &path, const Size &size) {
                                                   QStringLiteral("-outfile"), path, pixels});
   QFile::remove(pixels);
   return ok;
-}
-
-// Lets the event loop run for half a second: the start-up benchmark finds the application shown
-// and idle well before that.
-void settle() {
-  QEventLoop loop;
-  QTimer::singleShot(500, &loop, &QEventLoop::quit);
-  loop.exec();
 }
 
 // Sees the canvas's paint go by.
@@ -136,12 +125,10 @@ int importChild(const QString &picture, const QSize &size) {
     runStartupRoutines();
     // Without a preferences file the start-up says "Preferences updated"; that is no refusal.
     dialogs.messages.clear();
-    settle();
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-      if (window->isVisible() && !window->windowHandle()->isExposed()) {
-        std::fprintf(stderr, "a window is not shown: %s\n", qPrintable(window->windowTitle()));
-        return 1;
-      }
+    bench::settle();
+    if (const QString unexposed = bench::unexposedWindow(); !unexposed.isEmpty()) {
+      std::fprintf(stderr, "a window is not shown: %s\n", qPrintable(unexposed));
+      return 1;
     }
     PaintWatch watch;
     mainWin().CanvasImg->installEventFilter(&watch);
@@ -155,7 +142,7 @@ int importChild(const QString &picture, const QSize &size) {
     const long growth = bench::peakKiB(getpid()) - resident;
     QStringList later;
     for (int i = 0; i < kLaterImports; ++i) {
-      settle();
+      bench::settle();
       later << QString::number(timeImport(watch).milliseconds, 'f', 1);
     }
     if (!dialogs.messages.isEmpty() || mainWin().CanvasImg->pic.image().size() != size) {

@@ -1,9 +1,12 @@
 #include "support/benchsupport.h"
 
-#include <QFile>
-#include <QStandardPaths>
-
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cerrno>
@@ -141,6 +144,20 @@ void dropOffscreenSizeWarnings() {
     if (type != QtWarningMsg || !text.contains(QStringLiteral("propagateSizeHints")))
       std::fprintf(stderr, "%s\n", qPrintable(text));
   });
+}
+
+void settle() {
+  QEventLoop loop;
+  QTimer::singleShot(500, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+QString unexposedWindow() {
+  for (const QWindow *window : QGuiApplication::topLevelWindows()) {
+    if (window->isVisible() && !window->isExposed())
+      return window->title();
+  }
+  return {};
 }
 
 bool resetOwnPeak() {

@@ -41,6 +41,13 @@ bool resetOwnPeak();
 // shows windows there keeps its other messages only.
 void dropOffscreenSizeWarnings();
 
+// Lets the event loop run for half a second: an application started just before is shown and
+// idle well before that, as the start-up benchmark finds.
+void settle();
+// The title of a window that is shown but that the display has not exposed; empty when every
+// shown window is exposed.
+QString unexposedWindow();
+
 // Starts a program with the given environment and returns its process id (-1 on failure). With
 // `quiet`, its output goes nowhere. `inheritFd` stays open in the child.
 pid_t spawn(const QString &program, const QStringList &arguments,
