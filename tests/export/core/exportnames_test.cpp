@@ -63,11 +63,12 @@ TEST(PageFileName, ChosenNameUpToItsDotPlusHtml) {
 }
 
 TEST(TemplateName, ByEmbedMode) {
-  EXPECT_EQ(exporter::templateName(0), "url_int");
-  EXPECT_EQ(exporter::templateName(1), "url_ext");
-  EXPECT_EQ(exporter::templateName(2), "url_start");
-  EXPECT_EQ(exporter::templateName(3), "");
-  EXPECT_EQ(exporter::templateName(-1), "");
+  EXPECT_EQ(exporter::templateName(exporter::InternalList), "url_int");
+  EXPECT_EQ(exporter::templateName(exporter::ExternalList), "url_ext");
+  EXPECT_EQ(exporter::templateName(exporter::ChainedMovies), "url_start");
+  // The embed pop-up with no selection, or an item past the modes.
+  EXPECT_EQ(exporter::templateName(exporter::embedModeOf(3)), "");
+  EXPECT_EQ(exporter::templateName(exporter::embedModeOf(-1)), "");
 }
 
 } // namespace
