@@ -172,15 +172,17 @@ TEST_P(ExportedPage, PhoneGetsTheMovieCellPictureLinkedToTheMovie) {
   EXPECT_TRUE(paramOf(object, "movieqtlist").isNull());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Pages, ExportedPage,
-    testing::Values(PageCase{"TableInternalList", Layout::Table, exporter::InternalList},
-                    PageCase{"TableExternalList", Layout::Table, exporter::ExternalList},
-                    PageCase{"TableChainedMovies", Layout::Table, exporter::ChainedMovies},
-                    PageCase{"StyleSheetInternalList", Layout::StyleSheet, exporter::InternalList},
-                    PageCase{"StyleSheetChainedMovies", Layout::StyleSheet,
-                             exporter::ChainedMovies}),
+    testing::Values(
+        PageCase{"TableInternalList", Layout::Table, exporter::InternalList},
+        PageCase{"TableExternalList", Layout::Table, exporter::ExternalList},
+        PageCase{"TableChainedMovies", Layout::Table, exporter::ChainedMovies},
+        PageCase{"StyleSheetInternalList", Layout::StyleSheet, exporter::InternalList},
+        PageCase{"StyleSheetChainedMovies", Layout::StyleSheet, exporter::ChainedMovies}),
     [](const testing::TestParamInfo<PageCase> &info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST(ExportedPage, AwkwardNamesReachThePlugInUnchanged) {
   QTemporaryDir dir;
@@ -242,7 +244,10 @@ TEST(ExportedPage, AngleBracketsInTheNameKeepTheChainOnItsMovies) {
   const struct {
     exporter::EmbedMode embedMode;
     QStringList chain;
-  } modes[] = {{exporter::ExternalList, {poster}}, {exporter::ChainedMovies, {movie, poster}}};
+  } modes[] = {
+      {exporter::ExternalList, {poster}},
+      {exporter::ChainedMovies, {movie, poster}},
+  };
   for (const auto &mode : modes) {
     SCOPED_TRACE(mode.embedMode);
     e.embedMode = mode.embedMode;
@@ -326,12 +331,14 @@ TEST_P(NamedExport, TableSlicesReassembleTheBackgroundOutsideTheMovie) {
   EXPECT_LT(off, compared / 200) << "worst channel difference " << worst;
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NamedExport,
-                         testing::Values(NameCase{"Plain", "clip.mov"},
-                                         NameCase{"Blank", "My clip.mov"},
-                                         NameCase{"LineBreak", "Take\n1.mov"}),
-                         [](const testing::TestParamInfo<NameCase> &info) {
-                           return std::string(info.param.label);
-                         });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Names, NamedExport,
+    testing::Values(
+        NameCase{"Plain", "clip.mov"},
+        NameCase{"Blank", "My clip.mov"},
+        NameCase{"LineBreak", "Take\n1.mov"}),
+    [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.label); });
+// clang-format on
 
 } // namespace
