@@ -1,22 +1,18 @@
 #include "about/makerhost.h"
 
 #include "buildinfo.h"
+#include "platform/base/runsetting.h"
 
 namespace {
 
-QString &hostOverride() {
-  static QString host;
-  return host;
-}
+platform::RunSetting<QString> hostSetting;
 
 } // namespace
 
 QString makerHost() {
-  if (!hostOverride().isEmpty())
-    return hostOverride();
-  return QString::fromLatin1(buildinfo::kMakerHost);
+  return hostSetting.valueOr([] { return QString::fromLatin1(buildinfo::kMakerHost); });
 }
 
-void setMakerHost(const QString &host) { hostOverride() = host; }
+void setMakerHost(const QString &host) { hostSetting.set(host); }
 
 QString makerAddress(const QString &path) { return QStringLiteral("http://") + makerHost() + path; }

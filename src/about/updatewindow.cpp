@@ -2,6 +2,7 @@
 
 #include "about/makerhost.h"
 #include "about/networksupport.h"
+#include "platform/base/runsetting.h"
 #include "platform/base/textnumber.h"
 #include "platform/dialogs.h"
 #include "platform/textstyle.h"
@@ -18,10 +19,7 @@ UpdateWindow &updateWindow() { return platform::windowInstance<UpdateWindow>(fal
 
 namespace {
 
-std::chrono::milliseconds &deadlineSetting() {
-  static std::chrono::milliseconds deadline = HTTPSocket::kDefaultDeadline;
-  return deadline;
-}
+platform::RunSetting<std::chrono::milliseconds> deadlineSetting;
 
 // The value of a version field: the number at its start, 0 when it starts with none.
 double fieldValue(const QString &field) { return platform::leadingNumber(field).value_or(0.0); }
@@ -43,12 +41,11 @@ bool isWebAddress(const QString &address) {
 
 } // namespace
 
-std::chrono::milliseconds updateCheckDeadline() { return deadlineSetting(); }
-
-void setUpdateCheckDeadline(std::chrono::milliseconds deadline) {
-  deadlineSetting() =
-      deadline > std::chrono::milliseconds::zero() ? deadline : HTTPSocket::kDefaultDeadline;
+std::chrono::milliseconds updateCheckDeadline() {
+  return deadlineSetting.valueOr([] { return HTTPSocket::kDefaultDeadline; });
 }
+
+void setUpdateCheckDeadline(std::chrono::milliseconds deadline) { deadlineSetting.set(deadline); }
 
 UpdateWindow::hpSocket::hpSocket(platform::Window *window) : HTTPSocket(window) {
   _SetWindow(window);

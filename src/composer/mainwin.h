@@ -36,6 +36,18 @@ private:
   std::vector<int> cells_;
 };
 
+// What an empty message (QuelmMessage) and an empty font name (WhichFont) stand for. A reader
+// that meets the empty value stores the default back into the document before using it, so once
+// read neither is empty again until a writer empties it.
+inline void storeDefaultMessage(QString &message) {
+  if (message.isEmpty())
+    message = QStringLiteral("Click me to play");
+}
+inline void storeDefaultFont(QString &font) {
+  if (font.isEmpty())
+    font = QStringLiteral("verdana");
+}
+
 // The composer window, which is the document: the background picture with the movie frame
 // on it, and the state that the inspector, the imports and the export share.
 //

@@ -51,10 +51,8 @@ void drawOverlay(platform::Graphics &colour, platform::Graphics *mask, int width
   }
 
   if (message) {
-    if (font.isEmpty())
-      font = QStringLiteral("verdana");
-    if (text.isEmpty())
-      text = QStringLiteral("Click me to play");
+    storeDefaultFont(font);
+    storeDefaultMessage(text);
     // The fitting yields to the event loop, where the window that owns `font` and `text` may be
     // closed and freed: from here on only these copies are read.
     const QString fontName = font;

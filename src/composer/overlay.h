@@ -14,8 +14,8 @@ class Graphics;
 // `colour` is the target's colour plane, drawn in `textColor`; `mask`, when given, is its
 // transparency plane, drawn at level 0 (opaque) at the same places. `width` and `height` are
 // the target's size. `font` and `text` are the document's font name and message: when the
-// message is drawn and either is empty, its default ("verdana", "Click me to play") is stored
-// back into it.
+// message is drawn and either is empty, its default (storeDefaultFont, storeDefaultMessage in
+// composer/mainwin.h) is stored back into it.
 //
 // Fitting the message yields to the event loop. `textColor`, `font` and `text` are touched only
 // before the first yield, so the window that owns them may be closed during the call; the caller

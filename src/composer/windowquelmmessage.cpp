@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kMessageLimit = 42;
-const QString kDefaultMessage = QStringLiteral("Click me to play");
 // The selected-font label's design text, shown until a font is chosen in the window.
 const QString kNoFontChosen = QStringLiteral("Label:");
 
@@ -117,8 +116,7 @@ void WindowQuelmMessage::ListBoxFonts_Open() {
 
 void WindowQuelmMessage::Event_Open() {
   MainWin &composer = mainWin();
-  if (composer.QuelmMessage.isEmpty())
-    composer.QuelmMessage = kDefaultMessage;
+  storeDefaultMessage(composer.QuelmMessage);
   // Showing the stored message is not an edit: nothing is written back for it.
   const QSignalBlocker quiet(EditFieldMessage);
   EditFieldMessage->setText(composer.QuelmMessage);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/core/pagetext.h"
+#include "export/core/embedmode.h"
 #include "platform/base/folderitem.h"
 
 #include <QColor>
@@ -19,10 +19,6 @@ enum class PageLayout { Table, StyleSheet };
 inline PageLayout pageLayoutOf(int popupIndex) {
   return popupIndex == 0 ? PageLayout::Table : PageLayout::StyleSheet;
 }
-
-// The embed pop-up's items are the modes in order. An index outside them (no selection) stays
-// outside: such a mode has no script in the page and no sprite template.
-inline EmbedMode embedModeOf(int popupIndex) { return static_cast<EmbedMode>(popupIndex); }
 
 struct ExportInputs {
   // The movie, whose name the export names derive from and which is copied into "media", and the

@@ -35,11 +35,11 @@ QString QuelmMovieName(const QString &exportName) {
   return exportName + QStringLiteral("_KVR.mov");
 }
 
-QString templateName(int embedMode) {
+QString templateName(EmbedMode embedMode) {
   switch (embedMode) {
-  case 0: return QStringLiteral("url_int");
-  case 1: return QStringLiteral("url_ext");
-  case 2: return QStringLiteral("url_start");
+  case InternalList: return QStringLiteral("url_int");
+  case ExternalList: return QStringLiteral("url_ext");
+  case ChainedMovies: return QStringLiteral("url_start");
   default: return QString();
   }
 }

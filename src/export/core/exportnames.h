@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/core/embedmode.h"
+
 #include <QString>
 
 // The naming rule of an export: which file names the run derives from the movie's name and from
@@ -42,8 +44,9 @@ QString backgroundFileName(const QString &imageMovieName);
 // The poster movie's file name: the export name followed by "_KVR.mov".
 QString QuelmMovieName(const QString &exportName);
 
-// The sprite template of an embed mode: 0 "url_int", 1 "url_ext", 2 "url_start", else "".
-QString templateName(int embedMode);
+// The sprite template of an embed mode: "url_int", "url_ext" or "url_start"; "" outside the
+// three modes.
+QString templateName(EmbedMode embedMode);
 
 // The sprite template's file in the template folder: the template's name and ".mov".
 QString templateFileName(const QString &templateName);

@@ -2,6 +2,7 @@
 
 #include "export/core/exportnames.h"
 #include "export/core/mediafolder.h"
+#include "export/core/slicegeometry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/core/embedmode.h"
 #include "export/core/slicegeometry.h"
 
 #include <QString>
@@ -10,12 +11,8 @@
 // escaped here.
 namespace exporter {
 
-// The embed modes, by the index of the inspector's embed pop-up. The type holds every index, so
-// that one outside the three modes (no selection) passes through as it is.
-enum EmbedMode : int { InternalList = 0, ExternalList = 1, ChainedMovies = 2 };
-
 struct EmbedInputs {
-  int embedMode = InternalList;
+  EmbedMode embedMode = InternalList;
   bool controller = false;
   bool protect = false;
   QString movieFileName;  // the movie's own file name, extension included
@@ -35,7 +32,7 @@ struct PageInputs {
   QString movieCellScript; // buildEmbedText for the movie cell, inserted as it is
 };
 
-// The movie cell's script; empty for an embed mode other than 0, 1 and 2.
+// The movie cell's script; empty for an embed mode outside the three.
 QString buildEmbedText(const EmbedInputs &in);
 
 QString buildTablePageText(const PageInputs &in);

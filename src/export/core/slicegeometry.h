@@ -22,6 +22,13 @@ using SliceTable = std::array<SliceRect, 10>;
 
 inline constexpr int kMovieCell = 5;
 
+// The fields of a cell in the composer's slicing table MyImgPos (its second index; the first is
+// the cell), which the slicers fill and the page, the embedding script and the sprite track read.
+inline constexpr int kFieldX = 1;
+inline constexpr int kFieldY = 2;
+inline constexpr int kFieldWidth = 3;
+inline constexpr int kFieldHeight = 4;
+
 // X and Y are the movie's place on the picture, as the inspector shows it.
 SliceTable tableSlices(int x, int y, int width, int height, int pictureWidth, int pictureHeight);
 

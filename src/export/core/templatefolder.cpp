@@ -1,6 +1,7 @@
 #include "export/core/templatefolder.h"
 
 #include "platform/base/bundle.h"
+#include "platform/base/runsetting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,10 +10,7 @@ namespace exporter {
 
 namespace {
 
-QString &folderOverride() {
-  static QString folder;
-  return folder;
-}
+platform::RunSetting<QString> folderSetting;
 
 } // namespace
 
@@ -26,12 +24,11 @@ QString templateFolder(const QString &applicationDirPath) {
 }
 
 QString currentTemplateFolder() {
-  if (!folderOverride().isEmpty())
-    return folderOverride();
   // Looked for anew each time, as the folder may be put in place while the application runs.
-  return templateFolder(QCoreApplication::applicationDirPath());
+  return folderSetting.valueOr(
+      [] { return templateFolder(QCoreApplication::applicationDirPath()); });
 }
 
-void setTemplateFolder(const QString &folder) { folderOverride() = folder; }
+void setTemplateFolder(const QString &folder) { folderSetting.set(folder); }
 
 } // namespace exporter

@@ -4,6 +4,7 @@
 #include "export/core/exportnames.h"
 #include "export/core/mediafolder.h"
 #include "export/core/pagetext.h"
+#include "export/core/slicegeometry.h"
 #include "export/core/textfilewriter.h"
 #include "platform/dialogs.h"
 #include "shell/app.h"
@@ -27,7 +28,8 @@ const platform::FolderItem &required(const platform::FolderItem &item) {
 exporter::SliceTable cellsOf(const IntArray2D &table) {
   exporter::SliceTable cells;
   for (int cell = 1; cell <= 9; ++cell)
-    cells[cell] = {table(cell, 1), table(cell, 2), table(cell, 3), table(cell, 4)};
+    cells[cell] = {table(cell, exporter::kFieldX), table(cell, exporter::kFieldY),
+                   table(cell, exporter::kFieldWidth), table(cell, exporter::kFieldHeight)};
   return cells;
 }
 
@@ -64,8 +66,8 @@ QString MainWin::BuildEmbed(int cell) {
   in.movieFileName = required(RunInputs.movie).Name();
   in.imageMovieName = ImageMovieName;
   in.quelmMovieName = QuelmMovieName;
-  in.cellWidth = MyImgPos(cell, 3);
-  in.cellHeight = MyImgPos(cell, 4);
+  in.cellWidth = MyImgPos(cell, exporter::kFieldWidth);
+  in.cellHeight = MyImgPos(cell, exporter::kFieldHeight);
   return exporter::buildEmbedText(in);
 }
 

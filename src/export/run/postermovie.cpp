@@ -8,6 +8,7 @@
 #include "composer/mainwin.h"
 #include "export/core/exportnames.h"
 #include "export/core/mediafolder.h"
+#include "export/core/slicegeometry.h"
 #include "export/core/templatefolder.h"
 #include "export/run/runguard.h"
 #include "platform/application.h"
@@ -121,8 +122,8 @@ void MainWin::WiredCopyQTtrack(const QString &templateName) {
 
   qt::VantelGraphicsContext gc;
   qt::VantelRect cell;
-  cell.width = MyImgPos(5, 3);
-  cell.height = MyImgPos(5, 4);
+  cell.width = MyImgPos(exporter::kMovieCell, exporter::kFieldWidth);
+  cell.height = MyImgPos(exporter::kMovieCell, exporter::kFieldHeight);
 
   // Both movies come from this application with the same time scale, so the template's number is
   // taken as it is; a template made elsewhere has its duration converted to the poster's units.

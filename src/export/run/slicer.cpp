@@ -27,10 +27,10 @@ const QImage &backgroundPicture(const exporter::ExportInputs &in) {
 }
 
 void storeCell(IntArray2D &table, int cell, const exporter::SliceRect &r) {
-  table(cell, 1) = r.x;
-  table(cell, 2) = r.y;
-  table(cell, 3) = r.width;
-  table(cell, 4) = r.height;
+  table(cell, exporter::kFieldX) = r.x;
+  table(cell, exporter::kFieldY) = r.y;
+  table(cell, exporter::kFieldWidth) = r.width;
+  table(cell, exporter::kFieldHeight) = r.height;
 }
 
 // The movie cell as the page shows it in place of the movie: the fade and the overlay's frame

@@ -33,7 +33,7 @@ QImage backgroundPicture() { return testpictures::greyWaves(320, 240); }
 
 struct Export {
   QString movieFile = "clip.mov";
-  int embedMode = 0;
+  exporter::EmbedMode embedMode = exporter::InternalList;
   bool controller = false;
   bool protect = false;
   exporter::SliceRect movie{80, 80, 160, 80};
@@ -95,7 +95,7 @@ QString writeExport(const QString &folder, Layout layout, const Export &e) {
 struct PageCase {
   const char *label;
   Layout layout;
-  int embedMode;
+  exporter::EmbedMode embedMode;
 };
 
 void PrintTo(const PageCase &c, std::ostream *os) { *os << c.label; }
@@ -134,18 +134,18 @@ TEST_P(ExportedPage, ScriptWritesThePosterMovieAtTheCellSize) {
   EXPECT_TRUE(attributeOf(object, "embed", "classid").isNull());
 
   switch (GetParam().embedMode) {
-  case 0:
+  case exporter::InternalList:
     EXPECT_EQ(paramOf(object, "movieqtlist"),
               "<movielist><targetmovie>clip.mov</targetmovie><controller>true</controller>"
               "<protectmovie>false</protectmovie></movielist> />");
     break;
-  case 1:
+  case exporter::ExternalList:
     EXPECT_EQ(paramOf(object, "qtnext1"),
               "<clip_KVR.mov>T<myself>E<controller=false autoplay=false>");
     EXPECT_EQ(paramOf(object, "qtnext2"), "goto1");
     EXPECT_EQ(attributeOf(object, "embed", "allowembedtagoverrides"), "true");
     break;
-  case 2:
+  case exporter::ChainedMovies:
     EXPECT_EQ(paramOf(object, "qtnext1"), "<clip.mov>T<myself>E<controller=true autoplay=true>");
     EXPECT_EQ(paramOf(object, "qtnext2"),
               "<clip_KVR.mov>T<myself>E<controller=false autoplay=false>");
@@ -172,14 +172,17 @@ TEST_P(ExportedPage, PhoneGetsTheMovieCellPictureLinkedToTheMovie) {
   EXPECT_TRUE(paramOf(object, "movieqtlist").isNull());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Pages, ExportedPage,
-    testing::Values(PageCase{"TableInternalList", Layout::Table, 0},
-                    PageCase{"TableExternalList", Layout::Table, 1},
-                    PageCase{"TableChainedMovies", Layout::Table, 2},
-                    PageCase{"StyleSheetInternalList", Layout::StyleSheet, 0},
-                    PageCase{"StyleSheetChainedMovies", Layout::StyleSheet, 2}),
+    testing::Values(
+        PageCase{"TableInternalList", Layout::Table, exporter::InternalList},
+        PageCase{"TableExternalList", Layout::Table, exporter::ExternalList},
+        PageCase{"TableChainedMovies", Layout::Table, exporter::ChainedMovies},
+        PageCase{"StyleSheetInternalList", Layout::StyleSheet, exporter::InternalList},
+        PageCase{"StyleSheetChainedMovies", Layout::StyleSheet, exporter::ChainedMovies}),
     [](const testing::TestParamInfo<PageCase> &info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST(ExportedPage, AwkwardNamesReachThePlugInUnchanged) {
   QTemporaryDir dir;
@@ -239,9 +242,12 @@ TEST(ExportedPage, AngleBracketsInTheNameKeepTheChainOnItsMovies) {
   const QString movie = dir.filePath("media/Trailer <v2>.mov");
   // The poster's chain by mode: the values of qtnext1, qtnext2, and the files they must reach.
   const struct {
-    int embedMode;
+    exporter::EmbedMode embedMode;
     QStringList chain;
-  } modes[] = {{1, {poster}}, {2, {movie, poster}}};
+  } modes[] = {
+      {exporter::ExternalList, {poster}},
+      {exporter::ChainedMovies, {movie, poster}},
+  };
   for (const auto &mode : modes) {
     SCOPED_TRACE(mode.embedMode);
     e.embedMode = mode.embedMode;
@@ -325,12 +331,14 @@ TEST_P(NamedExport, TableSlicesReassembleTheBackgroundOutsideTheMovie) {
   EXPECT_LT(off, compared / 200) << "worst channel difference " << worst;
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NamedExport,
-                         testing::Values(NameCase{"Plain", "clip.mov"},
-                                         NameCase{"Blank", "My clip.mov"},
-                                         NameCase{"LineBreak", "Take\n1.mov"}),
-                         [](const testing::TestParamInfo<NameCase> &info) {
-                           return std::string(info.param.label);
-                         });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Names, NamedExport,
+    testing::Values(
+        NameCase{"Plain", "clip.mov"},
+        NameCase{"Blank", "My clip.mov"},
+        NameCase{"LineBreak", "Take\n1.mov"}),
+    [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.label); });
+// clang-format on
 
 } // namespace

@@ -24,23 +24,24 @@ TEST_P(ExportNames, DerivesEveryNameFromTheMovieFile) {
 
 const QString elevenE = QString(11, QChar(0x00E9));
 const QString tenE = QString(10, QChar(0x00E9));
+// One character outside the basic plane: two UTF-16 units.
+const QString clapper = QString::fromUtf8("\xF0\x9F\x8E\xAC");
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, ExportNames,
-    testing::Values(NameCase{"FirstDotEndsTheName", "clip.final.mov", "clip"},
-                    NameCase{"LongNameCutToTen", "Vacances_ete_2009.mov", "Vacances_e"},
-                    NameCase{"TenCharactersKept", "summer2008.mov", "summer2008"},
-                    NameCase{"CountsCharactersNotBytes", elevenE + ".mov", tenE},
-                    NameCase{"NoDotTakesWholeNameCut", "a_movie_without_dot", "a_movie_wi"},
-                    NameCase{"LeadingDotGivesEmptyName", ".mov", ""},
-                    NameCase{"BlankIsKept", "My clip.mov", "My clip"},
-                    // A character outside the basic plane counts once and is never split.
-                    NameCase{"SurrogatePairCountsOnce",
-                             QString::fromUtf8("\xF0\x9F\x8E\xAC"
-                                               "123456789abc.mov"),
-                             QString::fromUtf8("\xF0\x9F\x8E\xAC"
-                                               "123456789")}),
+    testing::Values(
+        NameCase{"FirstDotEndsTheName", "clip.final.mov", "clip"},
+        NameCase{"LongNameCutToTen", "Vacances_ete_2009.mov", "Vacances_e"},
+        NameCase{"TenCharactersKept", "summer2008.mov", "summer2008"},
+        NameCase{"CountsCharactersNotBytes", elevenE + ".mov", tenE},
+        NameCase{"NoDotTakesWholeNameCut", "a_movie_without_dot", "a_movie_wi"},
+        NameCase{"LeadingDotGivesEmptyName", ".mov", ""},
+        NameCase{"BlankIsKept", "My clip.mov", "My clip"},
+        // A character outside the basic plane counts once and is never split.
+        NameCase{"SurrogatePairCountsOnce", clapper + "123456789abc.mov", clapper + "123456789"}),
     [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST(ExportNames, TenEAccentsAreTwentyBytes) {
   EXPECT_EQ(exporter::exportName(elevenE + ".mov").toUtf8().size(), 20);
@@ -63,11 +64,12 @@ TEST(PageFileName, ChosenNameUpToItsDotPlusHtml) {
 }
 
 TEST(TemplateName, ByEmbedMode) {
-  EXPECT_EQ(exporter::templateName(0), "url_int");
-  EXPECT_EQ(exporter::templateName(1), "url_ext");
-  EXPECT_EQ(exporter::templateName(2), "url_start");
-  EXPECT_EQ(exporter::templateName(3), "");
-  EXPECT_EQ(exporter::templateName(-1), "");
+  EXPECT_EQ(exporter::templateName(exporter::InternalList), "url_int");
+  EXPECT_EQ(exporter::templateName(exporter::ExternalList), "url_ext");
+  EXPECT_EQ(exporter::templateName(exporter::ChainedMovies), "url_start");
+  // The embed pop-up with no selection, or an item past the modes.
+  EXPECT_EQ(exporter::templateName(exporter::embedModeOf(3)), "");
+  EXPECT_EQ(exporter::templateName(exporter::embedModeOf(-1)), "");
 }
 
 } // namespace

@@ -78,7 +78,7 @@ const QString kMode2ControllerOn = movieCellScript(crLines(
 
 EmbedInputs embedInputs(int mode, bool controller = true, bool protect = false) {
   EmbedInputs in;
-  in.embedMode = mode;
+  in.embedMode = exporter::embedModeOf(mode);
   in.controller = controller;
   in.protect = protect;
   in.movieFileName = "clip.mov";

@@ -46,7 +46,7 @@ TEST(SafeText, PlainNamesAreUntouched) {
 
 exporter::EmbedInputs awkwardEmbed(int mode) {
   exporter::EmbedInputs in;
-  in.embedMode = mode;
+  in.embedMode = exporter::embedModeOf(mode);
   in.movieFileName = kAwkward + ".mov";
   in.imageMovieName = "Tom & Jer_";
   in.quelmMovieName = "Tom & Jer_KVR.mov";
@@ -84,7 +84,7 @@ TEST(SafeText, LineBreakInANameIsEncodedWhereverTheNameIsAUrl) {
   in.cells = exporter::tableSlices(5, 5, 10, 10, 20, 20);
   for (int mode = 0; mode <= 2; ++mode) {
     exporter::EmbedInputs embed;
-    embed.embedMode = mode;
+    embed.embedMode = exporter::embedModeOf(mode);
     embed.movieFileName = name + ".mov";
     embed.imageMovieName = name + "_";
     embed.quelmMovieName = name + "_KVR.mov";
