@@ -740,4 +740,42 @@ TEST_F(PictureDataTest, AJpegOverThePixelLimitIsRefusedFromItsHeaderAlone) {
   EXPECT_LT(after - before, 1 << 20) << "bytes read";
 }
 
+// The memory flags of the mapping that holds `address` in this process (VmFlags of
+// /proc/self/smaps), or an empty list.
+QByteArrayList memoryFlags(const void *address) {
+  QFile maps(QStringLiteral("/proc/self/smaps"));
+  if (!maps.open(QIODevice::ReadOnly))
+    return {};
+  const auto at = quintptr(address);
+  bool inside = false;
+  for (const QByteArray &line : maps.readAll().split('\n')) {
+    const qsizetype dash = line.indexOf('-');
+    const qsizetype space = line.indexOf(' ');
+    bool start = false;
+    bool end = false;
+    if (dash > 0 && space > dash) {
+      const quintptr from = line.left(dash).toULongLong(&start, 16);
+      const quintptr to = line.mid(dash + 1, space - dash - 1).toULongLong(&end, 16);
+      if (start && end) {
+        inside = from <= at && at < to;
+        continue;
+      }
+    }
+    if (inside && line.startsWith("VmFlags:"))
+      return line.mid(8).simplified().split(' ');
+  }
+  return {};
+}
+
+// A photograph's pixels are written once from end to end as it is decoded: they are asked for
+// in huge pages, where one fault stands for 512 of the small ones.
+TEST_F(PictureDataTest, AJpegsPixelsAreAskedForInHugePages) {
+  if (!QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage")))
+    GTEST_SKIP() << "this kernel has no huge pages to ask for";
+  const PictureFile read = readPictureFile(damaged("photo.jpg", encoded("JPEG", 1000, 750)));
+  ASSERT_TRUE(read.ok()) << read.error.toStdString();
+  EXPECT_TRUE(memoryFlags(read.picture.constBits()).contains("hg"))
+      << memoryFlags(read.picture.constBits()).join(' ').toStdString();
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/picturedata/medialimits.h"
 #include "platform/picturedata/picturedata.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,6 +105,32 @@ bool readHeader(jpeg_decompress_struct &info, JpegErrors &errors) {
   return true;
 }
 
+// A picture's own memory mapping, given back when the last picture that shares it goes.
+struct Mapping {
+  void *start;
+  std::size_t bytes;
+};
+
+void unmap(void *mapping) {
+  const auto *held = static_cast<Mapping *>(mapping);
+  ::munmap(held->start, held->bytes);
+  delete held;
+}
+
+// A new 32-bit picture in memory of its own, in huge pages where the system gives them on
+// request: a photograph's pixels are tens of megabytes, each page of which costs a fault the
+// first time the decoder writes it, and a huge page costs one where small pages cost 512.
+QImage newPicture(QSize size) {
+  const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+  const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
+  void *start = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED)
+    return QImage();
+  ::madvise(start, bytes, MADV_HUGEPAGE);
+  return QImage(static_cast<uchar *>(start), size.width(), size.height(), bytesPerLine,
+                QImage::Format_RGB32, unmap, new Mapping{start, bytes});
+}
+
 // Qt's blend of CMYK into RGB: each of C, M and Y scaled by K, the values taken as they are
 // stored (inverted or not).
 void cmykToRgb32(uchar *row, int width) {
@@ -200,7 +227,7 @@ JpegPicture decodeJpegFile(int descriptor, qint64 fileSize) {
       return end(Outcome::Damaged);
   }
 
-  QImage picture(result.size, QImage::Format_RGB32);
+  QImage picture = newPicture(result.size);
   if (picture.isNull())
     return end(Outcome::Damaged);
   if (cmyk)
