@@ -1,6 +1,7 @@
 #include "platform/picturefile.h"
 
 #include "platform/mediasupport.h"
+#include "platform/picturedata/jpegpicture.h"
 #include "platform/picturedata/medialimits.h"
 #include "platform/picturedata/pictheader.h"
 #include "platform/picturedata/picturedata.h"
@@ -13,16 +14,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <functional>
-#include <future>
 #include <system_error>
 
 namespace platform {
 
 namespace {
 
-// JPEG, GIF and PICT files are read whole; no picture within the pixel limit needs more
-// than this.
+// GIF and PICT files are read whole, and JPEG files are read through; no picture within the
+// pixel limit needs more than this.
 constexpr qint64 kMaxWholeFileBytes = qint64(1) << 30;
 
 // Qt refuses by default to allocate pictures far below our own limit; the size test below
@@ -37,42 +36,35 @@ PictureFile endsEarly(const char *format) {
           .arg(QLatin1String(format)));
 }
 
-// Whether a JPEG's coded data is large enough for the picture its header promises: every 8 x 8
-// block of the picture costs at least a bit of it (its DC difference; a progressive file codes
-// the other coefficients of many blocks at once).
-bool jpegDataCouldHold(qsizetype bytes, QSize size) {
-  const qint64 blocks = qint64((size.width() + 7) / 8) * ((size.height() + 7) / 8);
-  return size.isValid() && qint64(bytes) * 8 >= blocks;
-}
-
 PictureFile readWithQt(QIODevice &device, const QByteArray &format, const QByteArray &bytes) {
   QImageReader reader(&device, format);
   const QSize size = reader.size();
   if (size.isValid() && !fitsPictureLimit(size.width(), size.height()))
     return failure(tooLargeReason(size.width(), size.height()));
-  // The decoders fill in what is missing from data that ends early, so the data is checked
-  // apart. A header that promises a picture far larger than its data is refused before
-  // anything is decoded: the decoder would make all of it first. Otherwise the JPEG check reads
-  // the data on a thread of its own while the picture is decoded, and its verdict decides.
-  std::future<bool> jpegCheck;
-  if (format == "jpeg") {
-    if (!jpegDataCouldHold(bytes.size(), size)) {
-      if (jpegDataEndsEarly(bytes))
-        return endsEarly("JPEG");
-    } else {
-      jpegCheck = std::async(std::launch::async, jpegDataEndsEarly, std::cref(bytes));
-    }
-  }
+  // The GIF decoder fills in what is missing from data that ends early, so the data is checked
+  // apart.
   if (format == "gif" && gifDataEndsEarly(bytes))
     return endsEarly("GIF");
   QImage image = reader.read();
-  if (jpegCheck.valid() && jpegCheck.get())
-    return endsEarly("JPEG");
   if (image.isNull())
     return failure(QStringLiteral("the picture data is damaged (%1)").arg(reader.errorString()));
   if (!fitsPictureLimit(image.width(), image.height()))
     return failure(tooLargeReason(image.width(), image.height()));
   return {image, {}};
+}
+
+// One decode, straight into the 32-bit picture, which also tells whether the data ends early.
+PictureFile readJpeg(int descriptor, qint64 fileSize) {
+  JpegPicture decoded = decodeJpegFile(descriptor, fileSize);
+  switch (decoded.outcome) {
+  case JpegPicture::Outcome::Read: return {std::move(decoded.picture), {}};
+  case JpegPicture::Outcome::TooLarge:
+    return failure(tooLargeReason(decoded.size.width(), decoded.size.height()));
+  case JpegPicture::Outcome::EndsEarly: return endsEarly("JPEG");
+  case JpegPicture::Outcome::Damaged: break;
+  }
+  // The words Qt's reader has for a file it cannot decode, as for the other formats.
+  return failure(QStringLiteral("the picture data is damaged (Unable to read image data)"));
 }
 
 } // namespace
@@ -108,9 +100,11 @@ PictureFile readPictureFile(const std::filesystem::path &path) {
   if (!format.isEmpty() && format != "jpeg" && format != "gif")
     return readWithQt(file, format, QByteArray());
 
-  // JPEG, GIF and PICT are checked or decoded from the file's bytes.
   if (file.size() > kMaxWholeFileBytes)
     return failure(QStringLiteral("the file is too large to be a picture Kelvory can hold"));
+  if (format == "jpeg")
+    return readJpeg(descriptor, file.size());
+  // GIF and PICT are checked or decoded from the file's bytes.
   const QByteArray bytes = file.readAll();
   if (!format.isEmpty()) {
     QBuffer buffer;

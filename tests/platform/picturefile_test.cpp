@@ -6,15 +6,24 @@
 #include "support/testqtfiles.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+extern "C" {
+#include <jpeglib.h>
+}
 
 using platform::PictureFile;
 using platform::readPictureFile;
@@ -180,20 +189,27 @@ TEST_F(DamagedPictureTest, MissingFileIsAnError) {
   EXPECT_FALSE(readPictureFile(dir.path()).ok()); // a folder
 }
 
-// The first frame-header (SOF) segment of a JPEG given another size: the header then promises
-// more rows or columns than the coded data holds.
-QByteArray withJpegSize(QByteArray jpeg, quint16 width, quint16 height) {
+// Where the first frame-header (SOF) segment of a JPEG starts, or -1.
+qsizetype frameHeaderAt(const QByteArray &jpeg) {
   qsizetype at = jpeg.indexOf("\xFF\xD8");
   for (at += 2; at + 9 <= jpeg.size();) {
     const quint8 marker = static_cast<quint8>(jpeg[at + 1]);
-    if (marker == 0xC0 || marker == 0xC2) {
-      qToBigEndian<quint16>(height, jpeg.data() + at + 5);
-      qToBigEndian<quint16>(width, jpeg.data() + at + 7);
-      return jpeg;
-    }
+    if (marker == 0xC0 || marker == 0xC2)
+      return at;
     at += 2 + qFromBigEndian<quint16>(jpeg.constData() + at + 2);
   }
   ADD_FAILURE() << "no frame header";
+  return -1;
+}
+
+// The first frame header given another size: the header then promises more rows or columns
+// than the coded data holds.
+QByteArray withJpegSize(QByteArray jpeg, quint16 width, quint16 height) {
+  const qsizetype at = frameHeaderAt(jpeg);
+  if (at >= 0) {
+    qToBigEndian<quint16>(height, jpeg.data() + at + 5);
+    qToBigEndian<quint16>(width, jpeg.data() + at + 7);
+  }
   return jpeg;
 }
 
@@ -399,34 +415,40 @@ TEST_F(PictureDataTest, DataEndingBeforeThePictureIsRefused) {
   }
 }
 
-// This process's peak resident memory in KiB, as the kernel counts it (VmHWM), and the reset
-// of it to what is resident now.
-long peakKiB() {
+// A figure of this process's memory in KiB, as the kernel counts it: "VmHWM" its peak resident
+// memory, "VmSize" and "VmPeak" its address space now and at its largest.
+long statusKiB(const QByteArray &field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly))
     return -1;
   for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:"))
-      return line.mid(6).trimmed().split(' ').value(0).toLong();
+    if (line.startsWith(field + ':'))
+      return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLong();
   return -1;
 }
 
+long peakKiB() { return statusKiB("VmHWM"); }
+
+// Resets the peak resident memory to what is resident now.
 bool resetPeak() {
   QFile clear(QStringLiteral("/proc/self/clear_refs"));
   return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 // A header that promises a picture far larger than its data is refused before the picture is
-// made: 10000 x 10000 would take 400 MB, filled with grey where the data is missing.
+// made: 10000 x 10000 would take 400 MB, filled with grey where the data is missing, and
+// asking for that much may fail on a machine that has it nowhere.
 TEST_F(PictureDataTest, AHeaderPromisingFarMoreThanItsDataIsRefusedBeforeDecoding) {
   const std::filesystem::path path =
       damaged("promises-more.jpg", withJpegSize(encoded("JPEG", 640, 480), 10000, 10000))
           .toStdString();
   ASSERT_TRUE(resetPeak());
   const long before = peakKiB();
+  const long addressSpace = statusKiB("VmSize");
   const PictureFile read = readPictureFile(path);
   EXPECT_FALSE(read.ok());
   EXPECT_LT(peakKiB() - before, 64 * 1024) << "KiB more at the peak";
+  EXPECT_LT(statusKiB("VmPeak") - addressSpace, 256 * 1024) << "KiB more address space";
 }
 
 // What the checks must not refuse: files whose pictures are whole, however they end.
@@ -490,6 +512,270 @@ TEST_F(DamagedPictureTest, PictureBeyondThePixelLimitIsRefused) {
 
   EXPECT_TRUE(platform::fitsPictureLimit(10000, 10000));
   EXPECT_FALSE(platform::fitsPictureLimit(10000, 10001));
+}
+
+// ---- JPEG coded every way the decoder meets ----------------------------------------------------
+
+// How a test JPEG is coded, by libjpeg itself: the codings that Qt's writer never uses.
+struct JpegCoding {
+  const char *name;
+  int width = 333; // odd sizes: partial blocks and a half-sampled column and row at the edges
+  int height = 247;
+  J_COLOR_SPACE stored = JCS_YCbCr; // JCS_UNKNOWN: two components, which no reader takes
+  int lumaH = 2;                    // the luma's sampling against the other components
+  int lumaV = 2;
+  bool progressive = false;
+  unsigned restartRows = 0;
+  bool arithmetic = false;
+  bool profile = false; // an ICC profile in APP2 markers
+};
+
+void PrintTo(const JpegCoding &c, std::ostream *os) { *os << c.name; }
+
+// The checkered gradient with fine noise: sharp edges, smooth ramps and detail in every block,
+// where upsampling, the inverse DCT and the colour conversion all round their own way.
+QImage photoLike(int width, int height) {
+  QImage picture = testpictures::checkered(width, height);
+  QRandomGenerator random(7);
+  for (int y = 0; y < height; ++y) {
+    auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const int noise = random.bounded(-20, 21);
+      const auto add = [noise](int value) { return std::clamp(value + noise, 0, 255); };
+      line[x] = qRgb(add(qRed(line[x])), add(qGreen(line[x])), add(qBlue(line[x])));
+    }
+  }
+  return picture;
+}
+
+QByteArray encodeJpeg(const JpegCoding &coding) {
+  const QImage picture = photoLike(coding.width, coding.height);
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char *bytes = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &bytes, &size);
+  info.image_width = JDIMENSION(coding.width);
+  info.image_height = JDIMENSION(coding.height);
+  switch (coding.stored) {
+  case JCS_GRAYSCALE: info.input_components = 1, info.in_color_space = JCS_GRAYSCALE; break;
+  case JCS_CMYK:
+  case JCS_YCCK: info.input_components = 4, info.in_color_space = JCS_CMYK; break;
+  case JCS_UNKNOWN: info.input_components = 2, info.in_color_space = JCS_UNKNOWN; break;
+  default: info.input_components = 3, info.in_color_space = JCS_RGB; break;
+  }
+  jpeg_set_defaults(&info);
+  jpeg_set_colorspace(&info, coding.stored);
+  jpeg_set_quality(&info, 90, TRUE);
+  info.comp_info[0].h_samp_factor = coding.lumaH;
+  info.comp_info[0].v_samp_factor = coding.lumaV;
+  for (int i = 1; i < info.num_components; ++i)
+    info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
+  if (coding.progressive)
+    jpeg_simple_progression(&info);
+  info.restart_in_rows = int(coding.restartRows);
+  info.arith_code = coding.arithmetic;
+  jpeg_start_compress(&info, TRUE);
+  if (coding.profile) {
+    const QByteArray profile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET *>(profile.constData()),
+                           unsigned(profile.size()));
+  }
+  std::vector<JSAMPLE> row(std::size_t(coding.width) * 4);
+  while (info.next_scanline < info.image_height) {
+    const auto *pixels =
+        reinterpret_cast<const QRgb *>(picture.constScanLine(int(info.next_scanline)));
+    JSAMPLE *out = row.data();
+    for (int x = 0; x < coding.width; ++x) {
+      const QRgb p = pixels[x];
+      if (info.input_components == 1) {
+        *out++ = JSAMPLE(qGray(p));
+      } else if (info.input_components == 4) { // K falls across the picture
+        *out++ = JSAMPLE(255 - qRed(p));
+        *out++ = JSAMPLE(255 - qGreen(p));
+        *out++ = JSAMPLE(255 - qBlue(p));
+        *out++ = JSAMPLE(255 - x * 200 / coding.width);
+      } else {
+        *out++ = JSAMPLE(qRed(p));
+        *out++ = JSAMPLE(qGreen(p));
+        if (info.input_components == 3)
+          *out++ = JSAMPLE(qBlue(p));
+      }
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  const QByteArray jpeg(reinterpret_cast<const char *>(bytes), qsizetype(size));
+  std::free(bytes);
+  return jpeg;
+}
+
+class JpegCodingTest : public ::testing::TestWithParam<JpegCoding> {
+protected:
+  QString written(const QByteArray &bytes) {
+    const QString path = dir.filePath(QStringLiteral("picture.jpg"));
+    writeFile(path, bytes);
+    return path;
+  }
+  QTemporaryDir dir;
+};
+
+// The composer takes the pixels that Qt's reader gave before, made 32-bit: grey as grey, CMYK
+// blended with K as Qt blends it, every rounding of the decoder the same.
+TEST_P(JpegCodingTest, GivesTheRgb32PixelsOfQtsReader) {
+  const QString path = written(encodeJpeg(GetParam()));
+  const PictureFile read = readPictureFile(path);
+  ASSERT_TRUE(read.ok()) << read.error.toStdString();
+  EXPECT_EQ(read.picture.format(), QImage::Format_RGB32);
+  QImageReader qt(path, "jpeg");
+  const QImage expected = qt.read().convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(expected.isNull()) << qt.errorString().toStdString();
+  ASSERT_EQ(read.picture.size(), expected.size());
+  for (int y = 0; y < expected.height(); ++y) {
+    const auto *ours = reinterpret_cast<const QRgb *>(read.picture.constScanLine(y));
+    const auto *theirs = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+    for (int x = 0; x < expected.width(); ++x)
+      ASSERT_EQ(ours[x], theirs[x]) << "at " << x << ", " << y;
+  }
+}
+
+// However the data is coded, a file cut anywhere gives no picture, also one that lacks only
+// its end marker.
+TEST_P(JpegCodingTest, ACutFileIsRefusedWhereverItIsCut) {
+  const QByteArray jpeg = encodeJpeg(GetParam());
+  for (const qsizetype keep : {jpeg.size() / 5, jpeg.size() / 2, jpeg.size() * 4 / 5,
+                               jpeg.size() - 100, jpeg.size() - 2}) {
+    const PictureFile read = readPictureFile(written(jpeg.left(keep)));
+    EXPECT_FALSE(read.ok()) << keep << " of " << jpeg.size() << " bytes";
+    EXPECT_EQ(read.error.toStdString(),
+              "the picture data is damaged (the JPEG data ends before the picture does)")
+        << keep << " of " << jpeg.size() << " bytes";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codings, JpegCodingTest,
+    ::testing::Values(
+        JpegCoding{.name = "Baseline420"}, JpegCoding{.name = "Sampled444", .lumaH = 1, .lumaV = 1},
+        JpegCoding{.name = "Sampled422", .lumaV = 1}, JpegCoding{.name = "Sampled440", .lumaH = 1},
+        JpegCoding{.name = "Progressive", .progressive = true},
+        JpegCoding{.name = "RestartEveryRow", .restartRows = 1},
+        JpegCoding{.name = "Arithmetic", .arithmetic = true},
+        JpegCoding{.name = "ProgressiveArithmetic", .progressive = true, .arithmetic = true},
+        JpegCoding{.name = "Profile", .profile = true},
+        JpegCoding{.name = "StoredAsRgb", .stored = JCS_RGB, .lumaH = 1, .lumaV = 1},
+        JpegCoding{.name = "Grey", .stored = JCS_GRAYSCALE, .lumaH = 1, .lumaV = 1},
+        JpegCoding{.name = "GreyProgressiveWithProfile",
+                   .stored = JCS_GRAYSCALE,
+                   .lumaH = 1,
+                   .lumaV = 1,
+                   .progressive = true,
+                   .profile = true},
+        JpegCoding{.name = "Cmyk", .stored = JCS_CMYK, .lumaH = 1, .lumaV = 1},
+        JpegCoding{.name = "Ycck", .stored = JCS_YCCK},
+        JpegCoding{.name = "CmykProgressive",
+                   .stored = JCS_CMYK,
+                   .lumaH = 1,
+                   .lumaV = 1,
+                   .progressive = true},
+        JpegCoding{.name = "OnePixel", .width = 1, .height = 1},
+        JpegCoding{.name = "SeventeenByNine", .width = 17, .height = 9, .progressive = true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// What Qt's reader said of a JPEG it could not decode, and the data check of one that ends early,
+// in the same words as before.
+TEST_F(PictureDataTest, DamagedJpegFilesAreRefusedInTheirOwnWords) {
+  const QString damagedData =
+      QStringLiteral("the picture data is damaged (Unable to read image data)");
+  const QString endsEarly =
+      QStringLiteral("the picture data is damaged (the JPEG data ends before the picture does)");
+  QByteArray twelveBit = encoded("JPEG");
+  twelveBit[frameHeaderAt(twelveBit) + 4] = 12; // a precision this libjpeg does not decode
+  const QByteArray twoComponents =
+      encodeJpeg({.name = "two", .stored = JCS_UNKNOWN, .lumaH = 1, .lumaV = 1});
+  QByteArray lossless = encoded("JPEG");
+  lossless[frameHeaderAt(lossless) + 1] = char(0xC3); // a kind of frame this libjpeg does not take
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    QString error;
+  } cases[] = {
+      {"twelve-bit.jpg", twelveBit, damagedData},
+      {"two-components.jpg", twoComponents, damagedData},
+      {"two-components-cut.jpg", twoComponents.left(twoComponents.size() / 2), endsEarly},
+      {"lossless.jpg", lossless, damagedData},
+      {"just-the-start.jpg", QByteArray("\xFF\xD8"), endsEarly},
+  };
+  for (const auto &c : cases) {
+    const PictureFile read = readPictureFile(damaged(QString::fromLatin1(c.name), c.bytes));
+    EXPECT_FALSE(read.ok()) << c.name;
+    EXPECT_EQ(read.error.toStdString(), c.error.toStdString()) << c.name;
+  }
+}
+
+// The bytes this process has read from files so far (rchar of /proc/self/io).
+qint64 bytesRead() {
+  QFile io(QStringLiteral("/proc/self/io"));
+  if (!io.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray &line : io.readAll().split('\n'))
+    if (line.startsWith("rchar:"))
+      return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+// 16000 x 12000 is refused from the header: the 64 MiB behind it are never read.
+TEST_F(PictureDataTest, AJpegOverThePixelLimitIsRefusedFromItsHeaderAlone) {
+  const QString path = damaged("huge.jpg", withJpegSize(encoded("JPEG"), 16000, 12000));
+  QFile file(path);
+  ASSERT_TRUE(file.resize(64 << 20));
+  const qint64 before = bytesRead();
+  const PictureFile read = readPictureFile(path);
+  const qint64 after = bytesRead();
+  EXPECT_EQ(read.error, platform::tooLargeReason(16000, 12000));
+  EXPECT_LT(after - before, 1 << 20) << "bytes read";
+}
+
+// The memory flags of the mapping that holds `address` in this process (VmFlags of
+// /proc/self/smaps), or an empty list.
+QByteArrayList memoryFlags(const void *address) {
+  QFile maps(QStringLiteral("/proc/self/smaps"));
+  if (!maps.open(QIODevice::ReadOnly))
+    return {};
+  const auto at = quintptr(address);
+  bool inside = false;
+  for (const QByteArray &line : maps.readAll().split('\n')) {
+    const qsizetype dash = line.indexOf('-');
+    const qsizetype space = line.indexOf(' ');
+    bool start = false;
+    bool end = false;
+    if (dash > 0 && space > dash) {
+      const quintptr from = line.left(dash).toULongLong(&start, 16);
+      const quintptr to = line.mid(dash + 1, space - dash - 1).toULongLong(&end, 16);
+      if (start && end) {
+        inside = from <= at && at < to;
+        continue;
+      }
+    }
+    if (inside && line.startsWith("VmFlags:"))
+      return line.mid(8).simplified().split(' ');
+  }
+  return {};
+}
+
+// A photograph's pixels are written once from end to end as it is decoded: they are asked for
+// in huge pages, where one fault stands for 512 of the small ones.
+TEST_F(PictureDataTest, AJpegsPixelsAreAskedForInHugePages) {
+  if (!QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage")))
+    GTEST_SKIP() << "this kernel has no huge pages to ask for";
+  const PictureFile read = readPictureFile(damaged("photo.jpg", encoded("JPEG", 1000, 750)));
+  ASSERT_TRUE(read.ok()) << read.error.toStdString();
+  EXPECT_TRUE(memoryFlags(read.picture.constBits()).contains("hg"))
+      << memoryFlags(read.picture.constBits()).join(' ').toStdString();
 }
 
 } // namespace

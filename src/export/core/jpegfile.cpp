@@ -1,6 +1,7 @@
 #include "export/core/jpegfile.h"
 
 #include "platform/atomicfile/atomicfile.h"
+#include "platform/picturedata/jpegerrors.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -11,30 +12,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csetjmp>
 #include <optional>
 #include <vector>
 
 extern "C" {
-#include <jpeglib.h>
-// After jpeglib.h, which it needs.
 #include <jerror.h>
 }
 
 namespace exporter {
 
 namespace {
-
-struct JpegErrors {
-  jpeg_error_mgr manager; // first, so that libjpeg's pointer to it is a pointer to the whole
-  std::jmp_buf failed;
-};
-
-[[noreturn]] void jpegFailed(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegErrors *>(info->err)->failed, 1);
-}
-
-void jpegSilent(j_common_ptr, int) {}
 
 // The quality Qt's writer uses when it is given none.
 constexpr int kUnsetQuality = 75;
@@ -139,15 +126,13 @@ void writeRest(j_compress_ptr info) {
 bool encode(const QImage &picture, const JpegHeader &header, int quality,
             platform::AtomicFile &file) {
   jpeg_compress_struct info;
-  JpegErrors errors;
+  platform::JpegErrors errors;
   FileDestination destination;
   destination.manager.init_destination = resetBuffer;
   destination.manager.empty_output_buffer = writeFullBuffer;
   destination.manager.term_destination = writeRest;
   destination.file = &file;
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = jpegFailed;
-  errors.manager.emit_message = jpegSilent;
+  info.err = platform::jpegErrorManager(errors);
   if (setjmp(errors.failed)) {
     jpeg_destroy_compress(&info);
     return false;

@@ -1,38 +1,14 @@
 #include "platform/picturedata/picturedata.h"
 
-#include <array>
-#include <csetjmp>
-#include <cstdio>
+#include "platform/picturedata/jpegerrors.h"
 
-extern "C" {
-#include <jerror.h>
-#include <jpeglib.h>
-}
+#include <array>
 
 namespace platform {
 
 namespace {
 
 // ---- JPEG ----------------------------------------------------------------------------------
-
-struct JpegErrors {
-  jpeg_error_mgr manager; // first, so that libjpeg's pointer to it is a pointer to the whole
-  std::jmp_buf failed;
-  bool endsEarly = false;
-};
-
-[[noreturn]] void jpegFailed(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegErrors *>(info->err)->failed, 1);
-}
-
-void jpegMessage(j_common_ptr info, int level) {
-  if (level >= 0)
-    return; // trace output, not a warning
-  // libjpeg goes on after either: it feeds zeroes for the missing data, which show as grey.
-  const int code = info->err->msg_code;
-  if (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF)
-    reinterpret_cast<JpegErrors *>(info->err)->endsEarly = true;
-}
 
 // Decodes at an eighth of the size: every bit of the coded data is still read, but the
 // pixels cost next to nothing, so even a header that claims a huge picture is cheap to check.
@@ -157,9 +133,7 @@ int colourTableSize(quint8 flags) { return flags & 0x80 ? 3 << ((flags & 7) + 1)
 bool jpegDataEndsEarly(const QByteArray &jpeg) {
   jpeg_decompress_struct info;
   JpegErrors errors;
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = jpegFailed;
-  errors.manager.emit_message = jpegMessage;
+  info.err = jpegErrorManager(errors);
   jpeg_create_decompress(&info);
   decodeAtAnEighth(info, errors, jpeg);
   jpeg_destroy_decompress(&info);
