@@ -1,6 +1,7 @@
 #include "composer/importfixtures.h"
 
 #include "support/testmovies.h"
+#include "support/testpictures.h"
 
 #include "composer/windowqt.h"
 #include "platform/media/movieplayer.h"
@@ -13,9 +14,7 @@
 #include <QVideoSink>
 #include <QVideoWidget>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -216,13 +215,9 @@ class PickerScreenColours : public PickerScreen,
 double differingShare(const QImage &a, const QImage &b) {
   int differing = 0;
   for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y);
-      const QRgb q = b.pixel(x, y);
-      if (std::abs(qRed(p) - qRed(q)) > 12 || std::abs(qGreen(p) - qGreen(q)) > 12 ||
-          std::abs(qBlue(p) - qBlue(q)) > 12)
+    for (int x = 0; x < a.width(); ++x)
+      if (testpictures::channelDifference(a.pixel(x, y), b.pixel(x, y)) > 12)
         ++differing;
-    }
   return static_cast<double>(differing) / (a.width() * a.height());
 }
 

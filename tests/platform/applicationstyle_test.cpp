@@ -46,18 +46,20 @@ TEST_P(GroupBoxFrame, IsTheSystemStylesFrame) {
   EXPECT_NE(expected.pixel(90, 60), expected.pixel(0, 60)) << "the frame is drawn at all";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, GroupBoxFrame,
-    testing::Values(GroupBoxCase{"titled", QStringLiteral("Movie")},
-                    GroupBoxCase{"untitled", QString()},
-                    GroupBoxCase{"untitledCheckable", QString(), true},
-                    GroupBoxCase{"titledCheckable", QStringLiteral("Movie"), true},
-                    GroupBoxCase{"flat", QStringLiteral("Movie"), false, true},
-                    GroupBoxCase{"boldTitleFromAStyleSheet", QStringLiteral("Movie"), false, false,
-                                 QStringLiteral("QGroupBox { font-weight: bold; }")}),
+    testing::Values(
+        GroupBoxCase{"titled", QStringLiteral("Movie")},
+        GroupBoxCase{"untitled", QString()},
+        GroupBoxCase{"untitledCheckable", QString(), true},
+        GroupBoxCase{"titledCheckable", QStringLiteral("Movie"), true},
+        GroupBoxCase{"flat", QStringLiteral("Movie"), false, true},
+        GroupBoxCase{"boldTitleFromAStyleSheet", QStringLiteral("Movie"), false, false, QStringLiteral("QGroupBox { font-weight: bold; }")}),
     [](const testing::TestParamInfo<GroupBoxCase> &info) {
       return std::string(info.param.description);
     });
+// clang-format on
 
 TEST(ApplicationStyle, OverflowButtonIconIsTheSystemStyles) {
   const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -31,21 +32,6 @@ using platform::readPictureFile;
 namespace {
 
 const QString kPict = QStringLiteral(KELVORY_TEST_DATA "/pict/");
-
-// The largest difference of any colour channel between two pictures of the same size.
-int largestDifference(const QImage &a, const QImage &b) {
-  const QImage left = a.convertToFormat(QImage::Format_RGB32);
-  const QImage right = b.convertToFormat(QImage::Format_RGB32);
-  int largest = 0;
-  for (int y = 0; y < left.height(); ++y)
-    for (int x = 0; x < left.width(); ++x) {
-      const QRgb p = left.pixel(x, y);
-      const QRgb q = right.pixel(x, y);
-      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q))});
-    }
-  return largest;
-}
 
 // The PNG checksum (CRC-32) of a chunk's type and data.
 quint32 pngCrc(const char *data, qsizetype size) {
@@ -73,7 +59,7 @@ TEST_P(PictTest, MatchesTheReferenceReading) {
   ASSERT_TRUE(read.ok()) << read.error.toStdString();
   const QImage expected(kPict + name + ".expected.png");
   ASSERT_EQ(read.picture.size(), expected.size());
-  EXPECT_LE(largestDifference(read.picture, expected), GetParam().tolerance);
+  EXPECT_LE(testpictures::largestDifference(read.picture, expected), GetParam().tolerance);
 }
 
 TEST_P(PictTest, ReadsWithoutTheMacFileHeaderToo) {
@@ -83,17 +69,21 @@ TEST_P(PictTest, ReadsWithoutTheMacFileHeaderToo) {
   writeFile(bare, readFile(kPict + name + ".pict").mid(512));
   const PictureFile read = readPictureFile(bare);
   ASSERT_TRUE(read.ok()) << read.error.toStdString();
-  EXPECT_LE(largestDifference(read.picture, QImage(kPict + name + ".expected.png")),
+  EXPECT_LE(testpictures::largestDifference(read.picture, QImage(kPict + name + ".expected.png")),
             GetParam().tolerance);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, PictTest,
-    ::testing::Values(PictCase{"direct-320x240", 0}, PictCase{"palette-320x240", 0},
-                      PictCase{"jpeg-400x300", 8}),
+    ::testing::Values(
+        PictCase{"direct-320x240", 0},
+        PictCase{"palette-320x240", 0},
+        PictCase{"jpeg-400x300", 8}),
     [](const auto &info) {
       return std::string(info.param.name).substr(0, std::string(info.param.name).find('-'));
     });
+// clang-format on
 
 struct FormatCase {
   const char *format;
@@ -124,13 +114,18 @@ TEST_P(QtFormatTest, ReadsAtItsOwnSize) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Formats, QtFormatTest,
-    ::testing::Values(FormatCase{"JPEG", "picture.jpg"}, FormatCase{"PNG", "picture.png"},
-                      FormatCase{"GIF", "picture.gif"}, FormatCase{"TIFF", "picture.tif"},
-                      // the contents decide, not the name
-                      FormatCase{"PNG", "really-a-png.jpg"}),
+    ::testing::Values(
+        FormatCase{"JPEG", "picture.jpg"},
+        FormatCase{"PNG", "picture.png"},
+        FormatCase{"GIF", "picture.gif"},
+        FormatCase{"TIFF", "picture.tif"},
+        // the contents decide, not the name
+        FormatCase{"PNG", "really-a-png.jpg"}),
     [](const auto &info) { return std::to_string(info.index) + info.param.format; });
+// clang-format on
 
 class DamagedPictureTest : public ::testing::Test {
 protected:
@@ -476,7 +471,7 @@ TEST_F(PictureDataTest, WholePicturesAreStillRead) {
   }
   const PictureFile tiff = readPictureFile(
       damaged("pattern.tif", directoryFirstTiff(testpictures::checkered(320, 240))));
-  EXPECT_EQ(largestDifference(tiff.picture, testpictures::checkered(320, 240)), 0);
+  EXPECT_EQ(testpictures::largestDifference(tiff.picture, testpictures::checkered(320, 240)), 0);
   // The whole form of the one-pixel-short GIF above, so that only the missing pixel tells them
   // apart.
   const PictureFile everyPixel =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace testpictures {
 
@@ -49,6 +50,21 @@ QImage flat(QSize size, const QColor &colour) {
   QImage picture(size, QImage::Format_RGB32);
   picture.fill(colour);
   return picture;
+}
+
+int channelDifference(QRgb a, QRgb b) {
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                   std::abs(qBlue(a) - qBlue(b))});
+}
+
+int largestDifference(const QImage &a, const QImage &b) {
+  const QImage left = a.convertToFormat(QImage::Format_RGB32);
+  const QImage right = b.convertToFormat(QImage::Format_RGB32);
+  int largest = 0;
+  for (int y = 0; y < left.height(); ++y)
+    for (int x = 0; x < left.width(); ++x)
+      largest = std::max(largest, channelDifference(left.pixel(x, y), right.pixel(x, y)));
+  return largest;
 }
 
 } // namespace testpictures

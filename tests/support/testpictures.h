@@ -27,4 +27,10 @@ QImage seeThrough(int width, int height);
 // One colour all over.
 QImage flat(QSize size, const QColor &colour);
 
+// The largest difference between two colours in one channel (alpha aside).
+int channelDifference(QRgb a, QRgb b);
+
+// The largest channel difference between two pictures of the same size, pixel by pixel.
+int largestDifference(const QImage &a, const QImage &b);
+
 } // namespace testpictures

@@ -8,11 +8,11 @@
 #include "shell/app.h"
 #include "shell/crypt.h"
 #include "shell/startup.h"
+#include "support/testqtfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -48,12 +48,12 @@ void settle(int milliseconds) {
 }
 
 void writeCurrentPreferences(const QString &path) {
-  QFile prefs(path);
-  ASSERT_TRUE(prefs.open(QIODevice::WriteOnly)) << path.toStdString();
+  QByteArray bytes;
   for (const QString &line : {QStringLiteral("PrefVersion"),
                               App::versionDigits(buildinfo::kMajorVersion, buildinfo::kMinorVersion,
                                                  buildinfo::kBugVersion)})
-    prefs.write(Crypt::encrypt(line).toUtf8() + '\n');
+    bytes += Crypt::encrypt(line).toUtf8() + '\n';
+  ASSERT_NO_FATAL_FAILURE(writeFile(path, bytes));
 }
 
 QString testData(const QString &relative) {

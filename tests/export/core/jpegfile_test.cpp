@@ -7,7 +7,6 @@
 #include "support/testqtfiles.h"
 
 #include <QColorSpace>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -135,9 +134,7 @@ TEST(JpegFile, ThatDoesNotFitKeepsTheOldFileAndSaysWhy) {
     EXPECT_FALSE(exporter::saveJpeg(picture, path, exporter::kDefaultJpegQuality, &reason));
     EXPECT_EQ(reason, "No space left on device");
     EXPECT_EQ(readFile(path), old);
-    EXPECT_EQ(QDir(QString::fromStdString(disk.path().string()))
-                  .entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList{SmallDisk::kFiller, "clip_1.jpg"}));
+    EXPECT_EQ(entries(QString::fromStdString(disk.path().string())), QStringList{"clip_1.jpg"});
   }
 }
 

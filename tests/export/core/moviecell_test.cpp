@@ -1,9 +1,9 @@
 #include "export/core/jpegfile.h"
 #include "export/core/moviecell.h"
 #include "support/testpictures.h"
+#include "support/testqtfiles.h"
 
 #include <QColorSpace>
-#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -83,14 +83,9 @@ TEST(MovieCell, SliceOutlivesChangesToTheBackground) {
   EXPECT_EQ(slice, expected);
 }
 
-QByteArray contents(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray jpegOf(const QImage &picture, const QString &path) {
   EXPECT_TRUE(exporter::saveJpeg(picture, path, exporter::kDefaultJpegQuality));
-  return contents(path);
+  return readFile(path);
 }
 
 // The stored slice is byte for byte the JPEG of a copy of its cell: the same pixels, and the

@@ -201,14 +201,16 @@ TEST_P(EmbedModes, WholeStyleSheetPage) {
             expectedStyleSheetPage(GetParam().script));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EmbedModes,
-                         testing::Values(ModeCase{"InternalList", 0, kMode0ControllerOn},
-                                         ModeCase{"ExternalList", 1, kMode1},
-                                         ModeCase{"ChainedMovies", 2, kMode2ControllerOn},
-                                         ModeCase{"OutsideTheModes", 3, QString()}),
-                         [](const testing::TestParamInfo<ModeCase> &info) {
-                           return std::string(info.param.label);
-                         });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, EmbedModes,
+    testing::Values(
+        ModeCase{"InternalList", 0, kMode0ControllerOn},
+        ModeCase{"ExternalList", 1, kMode1},
+        ModeCase{"ChainedMovies", 2, kMode2ControllerOn},
+        ModeCase{"OutsideTheModes", 3, QString()}),
+    [](const testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST(EmbedText, FlagsOffInTheInternalList) {
   const QString text = exporter::buildEmbedText(embedInputs(0, false, false));

@@ -4,7 +4,6 @@
 #include "support/testqtfiles.h"
 #include "support/unwritablefolder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -33,11 +32,8 @@ TEST(TextFileWriter, PageEndsInHtmlCloseThenLineFeed) {
 TEST(TextFileWriter, WritesUtf8AndReplacesAnExistingFile) {
   QTemporaryDir dir;
   const QString path = dir.filePath("page.html");
-  {
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("an older and much longer page that must not leave a tail behind");
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      writeFile(path, "an older and much longer page that must not leave a tail behind"));
   ASSERT_FALSE(exporter::writeTextFile(path, QString::fromUtf8("\xC3\xA9t\xC3\xA9")).has_value());
   EXPECT_EQ(readFile(path), QByteArray("\xC3\xA9t\xC3\xA9\n"));
 }
@@ -54,8 +50,7 @@ TEST(TextFileWriter, FolderThatRefusesNewFilesNamesTheCreateStep) {
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(*report, "An error occured in line : f.MacCreator=d");
   EXPECT_FALSE(QFile::exists(path));
-  EXPECT_EQ(
-      QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 0);
+  EXPECT_EQ(entries(dir.path()), QStringList());
 }
 
 TEST(TextFileWriter, FullDiskNamesTheWriteStepAndKeepsTheOldPage) {
@@ -64,19 +59,14 @@ TEST(TextFileWriter, FullDiskNamesTheWriteStepAndKeepsTheOldPage) {
   const QString folder = QString::fromStdString(disk.path().string());
   const QString path = folder + "/index.html";
   const QByteArray old(2304, 'o');
-  {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(old);
-  }
+  ASSERT_NO_FATAL_FAILURE(writeFile(path, old));
   disk.fill();
 
   const std::optional<QString> report = exporter::writeTextFile(path, QString(8000, u'n'));
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(*report, "An error occured in line : o.writeline htmltext.text");
   EXPECT_EQ(readFile(path), old);
-  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-            (QStringList{SmallDisk::kFiller, "index.html"}));
+  EXPECT_EQ(entries(folder), QStringList{"index.html"});
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "shell/app.h"
 #include "support/headlesschromium.h"
 #include "support/pagemarkup.h"
+#include "support/testpictures.h"
 #include "support/unwritablefolder.h"
 
 #include <QApplication>
@@ -45,11 +46,6 @@ using exporttest::kMovieHeight;
 using exporttest::kMovieWidth;
 using exporttest::kPictureHeight;
 using exporttest::kPictureWidth;
-int channel(QRgb a, QRgb b) {
-  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                   std::abs(qBlue(a) - qBlue(b))});
-}
-
 bool progressWindowOpen() {
   for (QWidget *w : QApplication::topLevelWidgets()) {
     if (auto *busy = dynamic_cast<WindowBusy *>(w); busy && busy->isVisible() && !busy->isClosed())
@@ -128,7 +124,7 @@ TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
   const QImage picture = background();
   const QImage corner(media() + "/clip_1.jpg");
   ASSERT_EQ(corner.size(), QSize(163, 167));
-  EXPECT_LE(channel(corner.pixel(30, 30), picture.pixel(30, 30)), 8);
+  EXPECT_LE(testpictures::channelDifference(corner.pixel(30, 30), picture.pixel(30, 30)), 8);
   const QImage movieCell(media() + "/clip_5.jpg");
   ASSERT_EQ(movieCell.size(), QSize(kMovieWidth, h));
   const auto faded = [&](int x, int y) {
@@ -136,7 +132,7 @@ TEST_F(ExportRun, TableLayoutFolderAfterImportDragAndExport) {
     const auto fade = [](int v) { return v * 205 / 255 + 50; };
     return qRgb(fade(qRed(under)), fade(qGreen(under)), fade(qBlue(under)));
   };
-  EXPECT_LE(channel(movieCell.pixel(12, h - 12), faded(12, h - 12)), 10);
+  EXPECT_LE(testpictures::channelDifference(movieCell.pixel(12, h - 12), faded(12, h - 12)), 10);
   // The black frame, one pixel wide and 4 pixels in, darkens its column well below the faded cell.
   EXPECT_LT(qGray(movieCell.pixel(4, h / 2 + 20)), qGray(faded(4, h / 2 + 20)) - 60);
 
@@ -415,7 +411,9 @@ TEST_F(ExportRun, OptionsChangedWhileTheRunGoesReachNoneOfItsFiles) {
   // The movie cell unfaded: its pixels are the background's.
   const QImage movieCell(media() + "/clip_5.jpg");
   ASSERT_FALSE(movieCell.isNull());
-  EXPECT_LE(channel(movieCell.pixel(12, 12), background().pixel(posX() + 12, posY() + 12)), 8);
+  EXPECT_LE(testpictures::channelDifference(movieCell.pixel(12, 12),
+                                            background().pixel(posX() + 12, posY() + 12)),
+            8);
 }
 
 // Files the user imported lie where the export writes, or the movie's name is one the export

@@ -15,15 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
-
-// The largest difference between two colours in one channel.
-int channel(QRgb a, QRgb b) {
-  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                   std::abs(qBlue(a) - qBlue(b))});
-}
 
 // What JPEG may change in a flat area.
 constexpr int kJpegTolerance = 6;
@@ -63,7 +55,8 @@ void expectSpots(const QString &media, const std::vector<Spot> &spots) {
     SCOPED_TRACE(spot.what);
     const QImage exported(media + "/" + spot.file);
     ASSERT_FALSE(exported.isNull()) << spot.file.toStdString();
-    EXPECT_LE(channel(exported.pixel(spot.at), spot.expected), kJpegTolerance)
+    EXPECT_LE(testpictures::channelDifference(exported.pixel(spot.at), spot.expected),
+              kJpegTolerance)
         << std::hex << exported.pixel(spot.at);
   }
 }

@@ -1,5 +1,6 @@
 #include "support/testmovies.h"
 #include "support/testpictures.h"
+#include "support/testqtfiles.h"
 
 #include "platform/media/framegrabber.h"
 #include "platform/media/moviedecoder.h"
@@ -99,11 +100,9 @@ TEST_F(MovieTest, StillPicturesRenamedAsMoviesAreNotMovies) {
 }
 
 TEST_F(MovieTest, FilesThatAreNoMoviesOpenAsNothing) {
-  QFile text(file("notes.mov"));
-  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-  text.write("This is not a movie at all, just some words.\n");
-  text.close();
-  QFile(file("empty.mp4")).open(QIODevice::WriteOnly);
+  ASSERT_NO_FATAL_FAILURE(
+      writeFile(file("notes.mov"), "This is not a movie at all, just some words.\n"));
+  ASSERT_NO_FATAL_FAILURE(writeFile(file("empty.mp4"), QByteArray()));
   // ffmpeg writes the index at the end by default: half a file has none.
   const QString whole = testmovies::makeMovie(file("whole.mp4"), 320, 240, 2.0);
   const QString half = testmovies::truncatedCopy(whole, file("half.mp4"), QFile(whole).size() / 2);
@@ -117,15 +116,11 @@ TEST_F(MovieTest, FilesThatAreNoMoviesOpenAsNothing) {
 
 TEST_F(MovieTest, PlaylistUnderAMovieNameIsNotFollowed) {
   const QString target = testmovies::makeMovie(file("real.mp4"), 320, 240);
-  QFile playlist(file("playlist.mov"));
-  ASSERT_TRUE(playlist.open(QIODevice::WriteOnly));
-  playlist.write("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + QFile::encodeName(target) +
-                 "\n#EXT-X-ENDLIST\n");
-  playlist.close();
-  QFile concat(file("concat.mov"));
-  ASSERT_TRUE(concat.open(QIODevice::WriteOnly));
-  concat.write("ffconcat version 1.0\nfile '" + QFile::encodeName(target) + "'\n");
-  concat.close();
+  ASSERT_NO_FATAL_FAILURE(
+      writeFile(file("playlist.mov"), "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" +
+                                          QFile::encodeName(target) + "\n#EXT-X-ENDLIST\n"));
+  ASSERT_NO_FATAL_FAILURE(writeFile(file("concat.mov"), "ffconcat version 1.0\nfile '" +
+                                                            QFile::encodeName(target) + "'\n"));
   EXPECT_FALSE(MovieDecoder::open(file("playlist.mov")));
   EXPECT_FALSE(MovieDecoder::open(file("concat.mov")));
 }
@@ -156,15 +151,12 @@ TEST_F(MovieTest, TruncatedMovieWithItsIndexFirstNeverCrashes) {
 TEST_F(MovieTest, DamagedMovieNeverCrashes) {
   const QString whole =
       testmovies::makeMovie(file("damaged.mp4"), 320, 240, 2.0, 10, {"-movflags", "+faststart"});
-  QFile damaged(whole);
-  ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
-  QByteArray bytes = damaged.readAll();
+  QByteArray bytes = readFile(whole);
+  ASSERT_FALSE(bytes.isEmpty());
   // Overwrite the coded frames after the index with a pattern of noise.
   for (qsizetype i = bytes.size() / 4; i < bytes.size(); i += 7)
     bytes[i] = static_cast<char>(i * 31);
-  damaged.seek(0);
-  damaged.write(bytes);
-  damaged.close();
+  ASSERT_NO_FATAL_FAILURE(writeFile(whole, bytes));
   const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(whole);
   ASSERT_TRUE(movie);
   for (const double at : {0.0, 0.7, 1.9})

@@ -43,20 +43,21 @@ TEST_P(QuickTimeJpegSize, ReadsTheFrameHeader) {
   EXPECT_EQ(size->height, GetParam().height);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuickTimeJpegSize,
     ::testing::Values(
         SizeCase{"Baseline", kStart + kApp0 + segment(0xC0, frameHeader(640, 480)), 640, 480},
         SizeCase{"Progressive", kStart + segment(0xC2, frameHeader(321, 7)), 321, 7},
         // A Huffman table segment sits in the frame-marker range but is not one.
-        SizeCase{"HuffmanTableFirst",
-                 kStart + segment(0xC4, Bytes(20, 0)) + segment(0xC1, frameHeader(9, 8)), 9, 8},
+        SizeCase{"HuffmanTableFirst", kStart + segment(0xC4, Bytes(20, 0)) + segment(0xC1, frameHeader(9, 8)), 9, 8},
         SizeCase{"FillBytes", kStart + Bytes{0xFF, 0xFF} + segment(0xC0, frameHeader(1, 2)), 1, 2},
         SizeCase{"NoFrameHeader", kStart + kApp0 + Bytes{0xFF, 0xD9}, 0, 0},
         SizeCase{"SegmentPastTheEnd", kStart + Bytes{0xFF, 0xE0, 0x40, 0x00, 1, 2}, 0, 0},
         SizeCase{"ZeroHeight", kStart + segment(0xC0, frameHeader(640, 0)), 0, 0},
         SizeCase{"NotAJpeg", text("GIF89a......"), 0, 0}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 } // namespace
 } // namespace kelvory::quicktime

@@ -8,6 +8,7 @@
 #include "quicktime/sampletables.h"
 #include "quicktime/vantelmovie.h"
 #include "support/smalldisk.h"
+#include "support/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -155,10 +156,7 @@ TEST(QuickTimeEdit, SaveReplacesTheFileAndLeavesNothingBeside) {
   ASSERT_TRUE(movie);
   ASSERT_TRUE(movie->save(file));
   EXPECT_EQ(readFile<Bytes>(file), sampleMovie());
-  int entries = 0;
-  for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder.path()))
-    ++entries;
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"movie.mov"});
   EXPECT_FALSE(movie->save(folder / "no such folder" / "movie.mov"));
   EXPECT_EQ(readFile<Bytes>(file), sampleMovie());
 }
@@ -197,11 +195,7 @@ TEST(QuickTimeEditableMovie, CreatedOverAnOldMovieKeepsItUntilTheNewOneIsWhole) 
   EXPECT_NE(closed.error().message.find("No space left on device"), std::string::npos)
       << closed.error().message;
   EXPECT_EQ(readFile<Bytes>(poster), sampleMovie());
-  std::vector<std::string> entries;
-  for (const auto &entry : std::filesystem::directory_iterator(disk.path()))
-    entries.push_back(entry.path().filename().string());
-  std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{SmallDisk::kFiller, "clip_KVR.mov"}));
+  EXPECT_EQ(entries(disk.path()), std::vector<std::string>{"clip_KVR.mov"});
 }
 
 TEST(QuickTimeEditableMovie, CreatedWhereNoFileIsIsAnEmptyMovieAtOnce) {
