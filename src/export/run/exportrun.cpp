@@ -113,8 +113,9 @@ void MainWin::Export() {
   };
 
   // A failure that escapes a step ends the run there; the progress window must not outlive it.
+  // The work starts at once: the window is painted at the run's first yield, while the
+  // pictures' threads encode, rather than before anything is written.
   try {
-    exporter::yieldDuringRun();
     const QString name = exporter::exportName(RunInputs.movie.Name());
     ImageMovieName = exporter::ImageMovieName(name);
     QuelmMovieName = exporter::QuelmMovieName(name);

@@ -634,6 +634,53 @@ struct LayoutCase {
 
 void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.label; }
 
+// What the progress window's first paint found: the window is painted during the run, and the
+// run's work had begun before it (the first step makes "media" before it writes a picture).
+class FirstPaintWatch : public QObject {
+public:
+  explicit FirstPaintWatch(QString media) : media_(std::move(media)) {
+    qApp->installEventFilter(this);
+  }
+  ~FirstPaintWatch() override { qApp->removeEventFilter(this); }
+
+  bool painted = false;
+  bool workBegunBefore = false;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!painted && event->type() == QEvent::Paint && widget &&
+        dynamic_cast<WindowBusy *>(widget->window())) {
+      painted = true;
+      workBegunBefore = QDir(media_).exists();
+    }
+    return false;
+  }
+
+private:
+  QString media_;
+};
+
+class ProgressWindowPaint : public ExportRun, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(ProgressWindowPaint, ComesDuringTheWorkNotBeforeIt) {
+  importFiles();
+  settle();
+  ASSERT_FALSE(QDir(media()).exists());
+  FirstPaintWatch watch(media());
+  exportPage(exportFolder() + "/index.html", GetParam().layout, 0);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  EXPECT_TRUE(watch.painted) << "the window shows while the run works";
+  EXPECT_TRUE(watch.workBegunBefore) << "the run waited for the window's first paint";
+  EXPECT_FALSE(progressWindowOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ProgressWindowPaint,
+                         testing::Values(LayoutCase{"Table", 0}, LayoutCase{"StyleSheet", 1}),
+                         [](const testing::TestParamInfo<LayoutCase> &info) {
+                           return std::string(info.param.label);
+                         });
+
 class ClosingTheComposer : public ExportRun, public testing::WithParamInterface<LayoutCase> {};
 
 // The close comes at the run's first yield; the window goes at a later one: in the table layout
