@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +35,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -634,17 +637,16 @@ struct LayoutCase {
 
 void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.label; }
 
-// What the progress window's first paint found: the window is painted during the run, and the
-// run's work had begun before it (the first step makes "media" before it writes a picture).
+// What a probe found at the progress window's first paint, which comes during the run.
 class FirstPaintWatch : public QObject {
 public:
-  explicit FirstPaintWatch(QString media) : media_(std::move(media)) {
+  explicit FirstPaintWatch(std::function<bool()> probe) : probe_(std::move(probe)) {
     qApp->installEventFilter(this);
   }
   ~FirstPaintWatch() override { qApp->removeEventFilter(this); }
 
   bool painted = false;
-  bool workBegunBefore = false;
+  bool probed = false;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
@@ -652,13 +654,13 @@ protected:
     if (!painted && event->type() == QEvent::Paint && widget &&
         dynamic_cast<WindowBusy *>(widget->window())) {
       painted = true;
-      workBegunBefore = QDir(media_).exists();
+      probed = probe_();
     }
     return false;
   }
 
 private:
-  QString media_;
+  std::function<bool()> probe_;
 };
 
 class ProgressWindowPaint : public ExportRun, public testing::WithParamInterface<LayoutCase> {};
@@ -667,11 +669,12 @@ TEST_P(ProgressWindowPaint, ComesDuringTheWorkNotBeforeIt) {
   importFiles();
   settle();
   ASSERT_FALSE(QDir(media()).exists());
-  FirstPaintWatch watch(media());
+  // The run's first step makes "media" before it writes a picture.
+  FirstPaintWatch watch([this] { return QDir(media()).exists(); });
   exportPage(exportFolder() + "/index.html", GetParam().layout, 0);
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
   EXPECT_TRUE(watch.painted) << "the window shows while the run works";
-  EXPECT_TRUE(watch.workBegunBefore) << "the run waited for the window's first paint";
+  EXPECT_TRUE(watch.probed) << "the run waited for the window's first paint";
   EXPECT_FALSE(progressWindowOpen());
 }
 
@@ -680,6 +683,32 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ProgressWindowPaint,
                          [](const testing::TestParamInfo<LayoutCase> &info) {
                            return std::string(info.param.label);
                          });
+
+// Qt's save dialog writes the folders the user visited to its settings file, flushed to disk,
+// as it goes: the run the user started with it does not wait for that, and the history is kept.
+TEST_F(ExportRun, SaveDialogWritesItsHistoryAfterTheRun) {
+  importFiles();
+  settle();
+  // Where Qt's dialogs keep their history in this run of the application.
+  const QString settings = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+  QFile::remove(settings);
+  FirstPaintWatch watch([&] { return QFile::exists(settings); });
+  dialogs.answerSaveOnScreen(exportFolder() + "/index.html");
+  QTest::mouseClick(inspector().BevelButtonExport, Qt::LeftButton);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  EXPECT_TRUE(QFile::exists(exportFolder() + "/index.html"));
+  EXPECT_TRUE(watch.painted);
+  EXPECT_FALSE(watch.probed) << "the dialog's settings were written inside the run";
+
+  settle();
+  const QSettings written(settings, QSettings::IniFormat);
+  EXPECT_EQ(written.value("FileDialog/lastVisited").toString(),
+            QUrl::fromLocalFile(exportFolder()).toString());
+  EXPECT_TRUE(written.value("FileDialog/history")
+                  .toStringList()
+                  .contains(QUrl::fromLocalFile(exportFolder()).toString()))
+      << written.value("FileDialog/history").toStringList().join(", ").toStdString();
+}
 
 class ClosingTheComposer : public ExportRun, public testing::WithParamInterface<LayoutCase> {};
 
