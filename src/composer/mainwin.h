@@ -9,10 +9,15 @@
 #include <QPoint>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class DalvoCanvas;
 class QScrollBar;
+
+namespace exporter {
+struct PendingPoster;
+} // namespace exporter
 
 namespace platform {
 class MenuItem;
@@ -151,6 +156,8 @@ public:
   void Export();
   // Reads the composition and the inspector's options into RunInputs, as the run does first.
   void readExportInputs();
+  // Makes the poster movie and keeps it in memory for WiredCopyQTtrack, which writes it: the
+  // poster reaches its file once, with its sprite track.
   void ExportMovie();
   void ExportImages();
   void BuildHTML();
@@ -160,6 +167,8 @@ public:
   QString CheckName(const QString &name);
   void BuildHTMLCSS();
   void ExportImagesCSS();
+  // Adds the sprite track to the poster ExportMovie left in memory (else to the poster file) and
+  // writes the poster, also when no track can be added.
   void WiredCopyQTtrack(const QString &templateName);
   QString BuildEmbed(int cell);
   void CopyExternalJS();
@@ -180,6 +189,9 @@ private:
   platform::MenuItem *item(const QString &name) const;
   // Fits the window and the canvas to the picture when resetwindow asks for it, at any paint.
   void fitWindowWhenAsked();
+
+  // The poster made by ExportMovie and not written yet (export/run/postermovie.cpp).
+  std::shared_ptr<exporter::PendingPoster> pendingPoster_;
 };
 
 // The one composer window.

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QUrl>
@@ -48,7 +49,23 @@ public:
   }
 
   std::optional<QString> saveFile(const QString &suggestedName) override {
-    const QString path = QFileDialog::getSaveFileName(dialogParent(), QString(), suggestedName);
+    // The dialog QFileDialog::getSaveFileName shows, made here so that it outlives the answer: a
+    // file dialog writes the folders the user visited to Qt's settings file, flushed to disk, as
+    // it is destroyed, and the work the answer starts (an export) is not to wait for that. It
+    // goes once the event that asked for it has been handled; a yield of that work to the event
+    // loop does not destroy it.
+    auto *dialog = new QFileDialog(dialogParent(), QString(), suggestedName);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->selectFile(suggestedName);
+    dialog->setSupportedSchemes({QStringLiteral("file")});
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    const QPointer<QFileDialog> open(dialog);
+    const int answer = dialog->exec();
+    if (!open)
+      return std::nullopt;
+    const QString path =
+        answer == QDialog::Accepted ? dialog->selectedUrls().value(0).toLocalFile() : QString();
+    dialog->deleteLater();
     if (path.isEmpty())
       return std::nullopt;
     return path;

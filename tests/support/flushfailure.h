@@ -6,6 +6,7 @@
 // the process comes there first; a file that is not chosen goes on to the system's own. A close
 // that fails still releases its descriptor, as Linux's does. No Qt, so that the atomic file's
 // tests use it too.
+#include <map>
 #include <string>
 
 class FlushFailure {
@@ -21,4 +22,19 @@ public:
 
   // How many calls were made to fail.
   int failures() const;
+};
+
+// Counts, for as long as the object lives, the flushes (fsync) of regular files by the name each
+// file had then: a file written atomically is flushed under its temporary name
+// (".index.html.XXXXXX"), which finalName() maps back.
+class FlushCount {
+public:
+  FlushCount();
+  ~FlushCount();
+  FlushCount(const FlushCount &) = delete;
+  FlushCount &operator=(const FlushCount &) = delete;
+
+  std::map<std::string, int> byName() const;
+  // "index.html" for ".index.html.XXXXXX"; any other name as it is.
+  static std::string finalName(const std::string &flushed);
 };

@@ -1,6 +1,7 @@
 #include "support/scripteddialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
 
@@ -63,7 +64,28 @@ std::optional<platform::FolderItem> ScriptedDialogs::openFile(const QString &fil
 
 std::optional<QString> ScriptedDialogs::saveFile(const QString &suggestedName) {
   saveSuggestions << suggestedName;
-  return takeOr<std::optional<QString>>(saveAnswers_, std::nullopt);
+  if (saveOnScreen_.empty())
+    return takeOr<std::optional<QString>>(saveAnswers_, std::nullopt);
+  const QString path = saveOnScreen_.front();
+  saveOnScreen_.pop_front();
+  bool answered = false;
+  // Runs in the dialog's own event loop, once it is up.
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+          return;
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept(); // its Save button
+        answered = !dialog->isVisible();
+        if (!answered)
+          dialog->reject(); // the test fails rather than wait for a user forever
+      },
+      Qt::QueuedConnection);
+  const std::optional<QString> chosen = platform::qtDialogs().saveFile(suggestedName);
+  EXPECT_TRUE(answered) << "the save dialog did not take " << path.toStdString();
+  return chosen;
 }
 
 std::optional<QColor> ScriptedDialogs::selectColor(const QColor &, const QString &prompt) {

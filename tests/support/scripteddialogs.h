@@ -26,6 +26,8 @@ public:
   // A file named by bytes that may not be UTF-8, as the system lists it.
   void answerOpen(const platform::FolderItem &file) { openAnswers_.push_back(file); }
   void answerSave(std::optional<QString> path) { saveAnswers_.push_back(std::move(path)); }
+  // The next save dialog is Qt's own, on the screen, and the user chooses this file in it.
+  void answerSaveOnScreen(const QString &path) { saveOnScreen_.push_back(path); }
   void answerColor(std::optional<QColor> colour) { colorAnswers_.push_back(std::move(colour)); }
   void answerDialog(platform::DialogButton button) { dialogAnswers_.push_back(button); }
   // The next message box is Qt's own, on the screen, and the user dismisses it with this key
@@ -57,4 +59,5 @@ private:
   std::deque<std::optional<QColor>> colorAnswers_;
   std::deque<platform::DialogButton> dialogAnswers_;
   std::deque<Qt::Key> messageKeys_;
+  std::deque<QString> saveOnScreen_;
 };

@@ -25,15 +25,104 @@
 
 namespace {
 
+// A run needs a movie.
+bool movieChosen(const MainWin &composer) {
+  if (!composer.MovieSource.isNull())
+    return true;
+  platform::MsgBox(QStringLiteral("You have to choose a movie file."));
+  return false;
+}
+
+// Without its resources the run would write a page that loads a script that is not there; the
+// user learns it before choosing where the page goes.
+bool resourcesPresent() {
+  const std::optional<QString> missing =
+      exporter::missingResources(exporter::currentTemplateFolder());
+  if (missing)
+    platform::MsgBox(*missing);
+  return !missing;
+}
+
+// The save dialog offers "index.html"; the chosen file is fpath, nothing after a cancel.
+bool pageFileChosen(MainWin &composer) {
+  const std::optional<QString> chosen = platform::dialogs().saveFile(QStringLiteral("index.html"));
+  composer.fpath = chosen ? platform::FolderItem::fromPath(*chosen) : platform::FolderItem();
+  return chosen.has_value();
+}
+
 // The files this run is about to write, against each other and against the movie and the picture
 // the user imported, before the first of them is written.
-std::optional<QString> overwriteConflict(const exporter::ExportInputs &in,
-                                         const platform::FolderItem &chosenPage) {
+std::optional<QString> overwriteConflict(const MainWin &composer) {
+  const exporter::ExportInputs &in = composer.RunInputs;
   std::vector<exporter::ImportedFile> imported{{in.movie.AbsolutePath(), true}};
   if (!in.pictureFile.isNull())
     imported.push_back({in.pictureFile.AbsolutePath(), false});
-  const std::vector<exporter::PlannedFile> planned = exporter::plannedFiles(in, chosenPage);
+  const std::vector<exporter::PlannedFile> planned = exporter::plannedFiles(in, composer.fpath);
   return exporter::overwriteConflict(planned, planned.back().path, imported);
+}
+
+// The progress window holds every other window up while it shows, so that no click, drag
+// or menu changes the document midway; it is held by a guarded pointer, as the application may
+// be quitting under it. The work starts at once: the window is painted at the run's first yield,
+// while the pictures' threads encode, rather than before anything is written.
+QPointer<WindowBusy> showProgressWindow() {
+  const QPointer<WindowBusy> busy = &windowBusy();
+  busy->startRun();
+  busy->show();
+  return busy;
+}
+
+// Closed by the run alone.
+void closeProgressWindow(const QPointer<WindowBusy> &busy) {
+  if (busy)
+    busy->endRun();
+}
+
+// The export names, from the movie file's name.
+void deriveExportNames(MainWin &composer) {
+  const QString name = exporter::exportName(composer.RunInputs.movie.Name());
+  composer.ImageMovieName = exporter::ImageMovieName(name);
+  composer.QuelmMovieName = exporter::QuelmMovieName(name);
+}
+
+// The pictures of the page layout, then the page that reads their slicing table.
+void writePicturesAndPage(MainWin &composer) {
+  if (composer.RunInputs.layout == exporter::PageLayout::Table) {
+    composer.ExportImages();
+    composer.BuildHTML();
+  } else {
+    composer.ExportImagesCSS();
+    composer.BuildHTMLCSS();
+  }
+}
+
+// The movie list, for the embed mode that reads it.
+void writeMovieList(MainWin &composer) {
+  if (composer.RunInputs.embedMode == exporter::ExternalList)
+    composer.BuildExportxml();
+}
+
+// The poster movie with the embed mode's sprite track.
+void writePosterMovie(MainWin &composer) {
+  composer.ExportMovie();
+  composer.WiredCopyQTtrack(exporter::templateName(composer.RunInputs.embedMode));
+}
+
+// The embedding script and the copy of the movie, into "media".
+void copyScriptAndMovie(MainWin &composer) {
+  composer.CopyExternalJS();
+  const platform::FolderItem &movie = composer.RunInputs.movie;
+  composer.CopyFileorFolder(movie, exporter::mediaFolderOf(composer.fpath).Child(movie.Name()));
+}
+
+// The export steps, in their order. A step that yields may find the composer closed: it throws
+// RunAbandoned, and no later step runs.
+void runExportSteps(MainWin &composer) {
+  deriveExportNames(composer);
+  writePicturesAndPage(composer);
+  writeMovieList(composer);
+  writePosterMovie(composer);
+  copyScriptAndMovie(composer);
 }
 
 } // namespace
@@ -71,83 +160,39 @@ void MainWin::Export() {
   // run inside the running one; it is ignored instead.
   if (exporter::RunGuard::running())
     return;
-  if (MovieSource.isNull()) {
-    platform::MsgBox(QStringLiteral("You have to choose a movie file."));
+  if (!movieChosen(*this) || !resourcesPresent() || !pageFileChosen(*this))
     return;
-  }
-  // Without its resources the run would write a page that loads a script that is not there; the
-  // user learns it before choosing where the page goes.
-  if (const std::optional<QString> missing =
-          exporter::missingResources(exporter::currentTemplateFolder())) {
-    platform::MsgBox(*missing);
-    return;
-  }
 
-  const std::optional<QString> chosen = platform::dialogs().saveFile(QStringLiteral("index.html"));
-  if (!chosen) {
-    fpath = platform::FolderItem();
-    return;
-  }
-  fpath = platform::FolderItem::fromPath(*chosen);
-  // The composition and the options as they stand now are what the whole run exports.
+  // The composition and the options as they stand now are what the whole run exports. The value
+  // shares the background picture; it is let go with the run, so that it never holds a picture
+  // the composer no longer shows.
   readExportInputs();
-  // The value shares the background picture; it is let go with the run, so that it never holds
-  // a picture the composer no longer shows.
   const auto releaseInputs = [this] { RunInputs = {}; };
-  if (const std::optional<QString> conflict = overwriteConflict(RunInputs, fpath)) {
+  if (const std::optional<QString> conflict = overwriteConflict(*this)) {
     releaseInputs();
     platform::MsgBox(*conflict);
     return;
   }
   const exporter::RunGuard running(this);
-
-  // The progress window holds every other window up while it shows, so that no click, drag or
-  // menu changes the document midway; it is still held by a guarded pointer, as the application
-  // may be quitting under it.
-  const QPointer<WindowBusy> busy = &windowBusy();
-  busy->startRun();
-  busy->show();
-  const auto closeBusy = [&busy] {
-    if (busy)
-      busy->endRun();
-  };
+  const QPointer<WindowBusy> busy = showProgressWindow();
 
   // A failure that escapes a step ends the run there; the progress window must not outlive it.
   try {
-    exporter::yieldDuringRun();
-    const QString name = exporter::exportName(RunInputs.movie.Name());
-    ImageMovieName = exporter::ImageMovieName(name);
-    QuelmMovieName = exporter::QuelmMovieName(name);
-
-    if (RunInputs.layout == exporter::PageLayout::Table) {
-      ExportImages();
-      BuildHTML();
-    } else {
-      ExportImagesCSS();
-      BuildHTMLCSS();
-    }
-
-    if (RunInputs.embedMode == exporter::ExternalList)
-      BuildExportxml();
-
-    ExportMovie();
-    WiredCopyQTtrack(exporter::templateName(RunInputs.embedMode));
-
-    CopyExternalJS();
-    CopyFileorFolder(RunInputs.movie, exporter::mediaFolderOf(fpath).Child(RunInputs.movie.Name()));
+    runExportSteps(*this);
   } catch (const exporter::RunAbandoned &) {
     // The composer is gone, and this object with it: nothing of it may be touched any more.
-    closeBusy();
+    closeProgressWindow(busy);
     return;
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
     releaseInputs();
-    closeBusy();
+    closeProgressWindow(busy);
     platform::reportUnhandledException(failure);
     return;
   }
 
   releaseInputs();
-  closeBusy();
+  closeProgressWindow(busy);
+  // The file manager is asked to show the chosen file.
   AERevealInFinder reveal(fpath.AbsolutePath());
 }

@@ -1,6 +1,9 @@
 // The poster movie the page embeds: the movie cell's picture as a movie of one frame, carrying a
 // copy of the embed mode's sprite track, which does whatever the poster does in the browser.
 //
+// The poster is written once: ExportMovie makes it in memory and WiredCopyQTtrack, which adds
+// the sprite track, writes it, with or without that track.
+//
 // Two kinds of failure are told apart. A poster that cannot be made or written ends the run, as
 // every other failure of a step does: the page would embed a movie that is not there. A sprite
 // template that cannot be used is reported and the run goes on, since the poster still shows its
@@ -16,11 +19,23 @@
 #include "quicktime/quicktime.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 namespace qt = kelvory::quicktime;
+
+namespace exporter {
+
+// The poster as ExportMovie left it for the sprite step.
+struct PendingPoster {
+  std::filesystem::path file;
+  qt::AtomMovie movie;
+};
+
+} // namespace exporter
 
 namespace {
 
@@ -49,9 +64,48 @@ platform::FolderItem templateFile(const QString &templateName) {
   return wired.Child(exporter::templateFileName(templateName));
 }
 
+// The poster for the sprite step: the one ExportMovie left in memory for that file, else the
+// file as it lies. `unwritten` tells which.
+qt::VantelMovie takePoster(std::shared_ptr<exporter::PendingPoster> &pendingPoster,
+                           const std::filesystem::path &file, bool &unwritten) {
+  const std::shared_ptr<exporter::PendingPoster> pending = std::move(pendingPoster);
+  pendingPoster.reset();
+  unwritten = pending && pending->file == file;
+  if (unwritten)
+    return qt::VantelMovie(std::move(pending->movie), file);
+  return qt::VantelMovie(file, false);
+}
+
+// The poster's write is the last call made on it: a failure the plugin kept is the write's.
+void checkPosterWritten(const qt::VantelMovie &poster, const QString &name) {
+  if (poster.lastError())
+    posterFailure(QStringLiteral("the poster movie %1 cannot be written").arg(name),
+                  poster.lastError());
+}
+
+// A poster taken from memory is written as it is when no track is added to it.
+void writeUnchanged(qt::VantelMovie &poster, bool unwritten, const QString &name) {
+  if (!unwritten)
+    return;
+  poster.qtFlush();
+  checkPosterWritten(poster, name);
+}
+
+// A poster left in memory is written as it is when the sprite step ends before it is opened.
+void writePendingPoster(std::shared_ptr<exporter::PendingPoster> &pendingPoster,
+                        const QString &name) {
+  if (!pendingPoster)
+    return;
+  const std::filesystem::path file = pendingPoster->file;
+  bool unwritten = false;
+  qt::VantelMovie poster = takePoster(pendingPoster, file, unwritten);
+  writeUnchanged(poster, unwritten, name);
+}
+
 } // namespace
 
 void MainWin::ExportMovie() {
+  pendingPoster_.reset();
   const platform::FolderItem media = exporter::mediaFolderOf(fpath);
   if (media.isNull())
     return;
@@ -65,28 +119,29 @@ void MainWin::ExportMovie() {
                       .arg(image.Name()),
                   source.error());
 
-  auto poster = qt::EditableMovie::create(posterFile.path());
-  if (!poster)
-    posterFailure(QStringLiteral("the poster movie %1 cannot be created").arg(posterFile.Name()),
-                  poster.error());
-  poster->setSaveOnClose(true);
-  poster->setProgressHandler([](double) { platform::YieldToNextThread(); });
+  qt::EditableMovie poster = qt::EditableMovie::createUnwritten(posterFile.path());
+  poster.setProgressHandler([](double) { platform::YieldToNextThread(); });
 
   // The library's progress calls yield but are not the place to end the run: it is ended once the
   // library has returned.
-  const auto appended = poster->appendMovieSegment(*source, 0, source->duration(), true);
+  const auto appended = poster.appendMovieSegment(*source, 0, source->duration(), true);
   exporter::checkComposer();
   if (!appended)
     posterFailure(QStringLiteral("the poster movie %1 cannot be made").arg(posterFile.Name()),
                   appended.error());
 
-  // Released here rather than at the end of scope, so that a failed write is heard: the sprite
-  // step opens the poster by its file.
-  const auto written = poster->close();
-  exporter::checkComposer();
-  if (!written)
-    posterFailure(QStringLiteral("the poster movie %1 cannot be written").arg(posterFile.Name()),
-                  written.error());
+  // Handed on as its file would read back, so that the sprite step meets the same movie, and
+  // writes the same bytes, as it would have opening a poster written here.
+  auto laidOut = poster.movie().toBytes();
+  if (!laidOut)
+    posterFailure(QStringLiteral("the poster movie %1 cannot be made").arg(posterFile.Name()),
+                  laidOut.error());
+  auto made = qt::AtomMovie::fromBytes(std::move(*laidOut));
+  if (!made)
+    posterFailure(QStringLiteral("the poster movie %1 cannot be made").arg(posterFile.Name()),
+                  made.error());
+  pendingPoster_ = std::make_shared<exporter::PendingPoster>(
+      exporter::PendingPoster{posterFile.path(), std::move(*made)});
 }
 
 void MainWin::WiredCopyQTtrack(const QString &templateName) {
@@ -94,12 +149,14 @@ void MainWin::WiredCopyQTtrack(const QString &templateName) {
 
   Spritefolder = templateFile(name);
   if (Spritefolder.isNull()) {
+    writePendingPoster(pendingPoster_, QuelmMovieName);
     platform::MsgBox(QStringLiteral("Do not find Movie Sprite !"));
     return;
   }
 
   const platform::FolderItem posterFile = exporter::mediaFolderOf(fpath).Child(QuelmMovieName);
-  qt::VantelMovie movie(posterFile.path(), false);
+  bool unwritten = false;
+  qt::VantelMovie movie = takePoster(pendingPoster_, posterFile.path(), unwritten);
   if (!movie.isOpen())
     posterFailure(QStringLiteral("the poster movie %1 cannot be opened to add its sprite track")
                       .arg(QuelmMovieName),
@@ -108,6 +165,7 @@ void MainWin::WiredCopyQTtrack(const QString &templateName) {
   // The template is checked before anything of the poster changes: a template that cannot be used
   // leaves the poster as a plain picture.
   if (!Spritefolder.Exists()) {
+    writeUnchanged(movie, unwritten, QuelmMovieName);
     platform::MsgBox(
         QStringLiteral("The sprite template %1 is missing from the template folder %2.")
             .arg(Spritefolder.Name(), Spritefolder.Parent().AbsolutePath()));
@@ -115,6 +173,7 @@ void MainWin::WiredCopyQTtrack(const QString &templateName) {
   }
   qt::VantelMovie sprite(Spritefolder.path(), false);
   if (!sprite.isOpen() || sprite.qtTracksCount() == 0) {
+    writeUnchanged(movie, unwritten, QuelmMovieName);
     platform::MsgBox(QStringLiteral("The sprite template %1 is not a movie with a sprite track.")
                          .arg(Spritefolder.AbsolutePath()));
     return;
@@ -159,12 +218,14 @@ void MainWin::WiredCopyQTtrack(const QString &templateName) {
   qt::VantelTrack last = movie.qtTrack(movie.qtTracksCount() - 1);
   last.setQtTrackName(sprite.qtTrack(0).qtTrackName());
   last.setEnabled(true);
-  movie.qtFlush();
 
   // The plugin keeps its failures to itself; a poster without its sprite track must not pass for
-  // a finished one.
-  if (movie.lastError())
+  // a finished one, nor one that did not reach its file.
+  const std::optional<qt::Error> editFailure = movie.lastError();
+  movie.qtFlush();
+  if (editFailure)
     posterFailure(QStringLiteral("the sprite track cannot be added to the poster movie %1")
                       .arg(QuelmMovieName),
-                  movie.lastError());
+                  editFailure);
+  checkPosterWritten(movie, QuelmMovieName);
 }

@@ -64,6 +64,10 @@ Result<EditableMovie> EditableMovie::create(const std::filesystem::path &file) {
   return EditableMovie(std::move(movie), file);
 }
 
+EditableMovie EditableMovie::createUnwritten(const std::filesystem::path &file) {
+  return EditableMovie(AtomMovie::create(), file);
+}
+
 double EditableMovie::duration() const {
   if (!movie_)
     return 0;

@@ -18,6 +18,9 @@ public:
   // A new, empty movie for file. An existing file there is kept until the movie is saved over
   // it; otherwise the empty movie is written at once.
   static Result<EditableMovie> create(const std::filesystem::path &file);
+  // A new, empty movie for file that writes nothing before it is saved, so that a movie made in
+  // several steps reaches its file once, whole.
+  static EditableMovie createUnwritten(const std::filesystem::path &file);
 
   EditableMovie(EditableMovie &&other) noexcept;
   EditableMovie &operator=(EditableMovie &&other) noexcept;

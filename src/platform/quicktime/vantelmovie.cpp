@@ -24,6 +24,12 @@ VantelMovie::VantelMovie(const std::filesystem::path &f, bool create)
   state_->movie = std::move(*opened);
 }
 
+VantelMovie::VantelMovie(AtomMovie movie, const std::filesystem::path &f)
+    : state_(std::make_shared<detail::VantelState>()) {
+  state_->file = f;
+  state_->movie = std::move(movie);
+}
+
 bool VantelMovie::isOpen() const { return state_->movie.has_value(); }
 
 const std::optional<Error> &VantelMovie::lastError() const { return state_->lastError; }

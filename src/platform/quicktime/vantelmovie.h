@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quicktime/atommovie.h"
 #include "quicktime/result.h"
 #include "quicktime/vanteltrack.h"
 
@@ -22,6 +23,8 @@ class VantelMovie {
 public:
   // create false: opens the movie file f for editing. create true: writes a new, empty movie to f.
   VantelMovie(const std::filesystem::path &f, bool create);
+  // A movie held in memory, opened for editing as if read from f, which qtFlush writes.
+  VantelMovie(AtomMovie movie, const std::filesystem::path &f);
 
   bool isOpen() const;
   const std::optional<Error> &lastError() const;

@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +36,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -616,6 +619,79 @@ struct LayoutCase {
 };
 
 void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.label; }
+
+// What a probe found at the progress window's first paint, which comes during the run.
+class FirstPaintWatch : public QObject {
+public:
+  explicit FirstPaintWatch(std::function<bool()> probe) : probe_(std::move(probe)) {
+    qApp->installEventFilter(this);
+  }
+  ~FirstPaintWatch() override { qApp->removeEventFilter(this); }
+
+  bool painted = false;
+  bool probed = false;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!painted && event->type() == QEvent::Paint && widget &&
+        dynamic_cast<WindowBusy *>(widget->window())) {
+      painted = true;
+      probed = probe_();
+    }
+    return false;
+  }
+
+private:
+  std::function<bool()> probe_;
+};
+
+class ProgressWindowPaint : public ExportRun, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(ProgressWindowPaint, ComesDuringTheWorkNotBeforeIt) {
+  importFiles();
+  settle();
+  ASSERT_FALSE(QDir(media()).exists());
+  // The run's first step makes "media" before it writes a picture.
+  FirstPaintWatch watch([this] { return QDir(media()).exists(); });
+  exportPage(exportFolder() + "/index.html", GetParam().layout, 0);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  EXPECT_TRUE(watch.painted) << "the window shows while the run works";
+  EXPECT_TRUE(watch.probed) << "the run waited for the window's first paint";
+  EXPECT_FALSE(progressWindowOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ProgressWindowPaint,
+                         testing::Values(LayoutCase{"Table", 0}, LayoutCase{"StyleSheet", 1}),
+                         [](const testing::TestParamInfo<LayoutCase> &info) {
+                           return std::string(info.param.label);
+                         });
+
+// Qt's save dialog writes the folders the user visited to its settings file, flushed to disk,
+// as it goes: the run the user started with it does not wait for that, and the history is kept.
+TEST_F(ExportRun, SaveDialogWritesItsHistoryAfterTheRun) {
+  importFiles();
+  settle();
+  // Where Qt's dialogs keep their history in this run of the application.
+  const QString settings = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+  QFile::remove(settings);
+  FirstPaintWatch watch([&] { return QFile::exists(settings); });
+  dialogs.answerSaveOnScreen(exportFolder() + "/index.html");
+  QTest::mouseClick(inspector().BevelButtonExport, Qt::LeftButton);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  EXPECT_TRUE(QFile::exists(exportFolder() + "/index.html"));
+  EXPECT_TRUE(watch.painted);
+  EXPECT_FALSE(watch.probed) << "the dialog's settings were written inside the run";
+
+  settle();
+  const QSettings written(settings, QSettings::IniFormat);
+  EXPECT_EQ(written.value("FileDialog/lastVisited").toString(),
+            QUrl::fromLocalFile(exportFolder()).toString());
+  EXPECT_TRUE(written.value("FileDialog/history")
+                  .toStringList()
+                  .contains(QUrl::fromLocalFile(exportFolder()).toString()))
+      << written.value("FileDialog/history").toStringList().join(", ").toStdString();
+}
 
 class ClosingTheComposer : public ExportRun, public testing::WithParamInterface<LayoutCase> {};
 

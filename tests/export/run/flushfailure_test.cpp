@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -85,5 +86,47 @@ INSTANTIATE_TEST_SUITE_P(
         FailingCase{"MovieCopyClose", FlushFailure::Step::Close, "media/clip.mov", "clip.mov cannot be copied to %1/clip.mov (Input/output error)."}),
     [](const testing::TestParamInfo<FailingCase> &info) { return std::string(info.param.label); });
 // clang-format on
+
+struct ExportCase {
+  const char *label;
+  int layout;
+  int embedMode;
+};
+
+void PrintTo(const ExportCase &c, std::ostream *os) { *os << c.label; }
+
+class FlushedOnce : public exporttest::ExportFixture,
+                    public testing::WithParamInterface<ExportCase> {
+protected:
+  FlushedOnce() : ExportFixture(150) {}
+};
+
+// Every file of an export reaches the disk with one flush, the poster movie included, which the
+// export makes in two steps.
+TEST_P(FlushedOnce, EveryFileOfTheExport) {
+  const ExportCase &c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(importFiles());
+  std::map<std::string, int> flushes;
+  {
+    const FlushCount counting;
+    exportPage(c.layout, c.embedMode);
+    for (const auto &[name, count] : counting.byName())
+      flushes[FlushCount::finalName(name)] += count;
+  }
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  QStringList written = entries(media());
+  written << QStringLiteral("index.html");
+  std::map<std::string, int> once;
+  for (const QString &name : written)
+    once[name.toStdString()] = 1;
+  EXPECT_EQ(flushes, once);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, FlushedOnce,
+                         testing::Values(ExportCase{"Table", 0, 0},
+                                         ExportCase{"StyleSheetWithMovieList", 1, 1}),
+                         [](const testing::TestParamInfo<ExportCase> &info) {
+                           return std::string(info.param.label);
+                         });
 
 } // namespace

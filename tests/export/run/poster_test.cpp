@@ -251,9 +251,12 @@ TEST_F(PosterExport, TrackAlreadyNamedLikeTheTemplateIsReportedAndNoTrackAdded) 
 
 TEST_F(PosterExport, PictureTrackNamedLikeTheTemplateGetsTheTemplateTracksNameAndNoSpriteTrack) {
   exportPage(0, 0);
-  composer().ExportMovie();
   {
-    qt::AtomMovie plain = openMovie(poster());
+    // The exported poster's picture track alone, named like the template, on disk: the sprite
+    // step opens the poster file when no poster of this run waits for it.
+    const qt::AtomMovie exported = openMovie(poster());
+    qt::AtomMovie plain = qt::AtomMovie::create();
+    ASSERT_TRUE(plain.insertTrackCopy(exported, 0));
     ASSERT_TRUE(plain.setTrackName(0, "url_int"));
     ASSERT_TRUE(plain.save(fsPath(poster())));
   }
@@ -266,7 +269,7 @@ TEST_F(PosterExport, PictureTrackNamedLikeTheTemplateGetsTheTemplateTracksNameAn
   EXPECT_EQ(movie.duration(), openMovie(wiredFolder() + "/url_int.mov").duration());
 }
 
-// A template that cannot be used is reported; the poster stays the plain picture it was.
+// A template that cannot be used is reported; the poster is written as the plain picture.
 struct UnusableTemplate {
   const char *what;
   const char *content; // nullptr: no file at all
@@ -281,9 +284,9 @@ class PosterUnusableTemplate : public PosterExport,
 TEST_P(PosterUnusableTemplate, ReportedAndThePosterKeepsItsPicture) {
   const UnusableTemplate unusable = GetParam();
   exportPage(1, 1);
+  // The poster of the last export has its sprite track; the one made now has none yet.
+  ASSERT_EQ(openMovie(poster()).trackCount(), 2);
   composer().ExportMovie();
-  const QByteArray plain = readFile(poster());
-  ASSERT_FALSE(plain.isEmpty());
 
   const QString name = QString::fromUtf8(unusable.what);
   if (unusable.content)
@@ -293,7 +296,13 @@ TEST_P(PosterUnusableTemplate, ReportedAndThePosterKeepsItsPicture) {
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.messages[0],
             QString(unusable.message).arg(name + ".mov", QDir(wiredFolder()).absolutePath()));
-  EXPECT_EQ(readFile(poster()), plain);
+  const qt::AtomMovie movie = openMovie(poster());
+  ASSERT_EQ(movie.trackCount(), 1);
+  EXPECT_EQ(movie.handlerType(0), qt::fourcc("vide"));
+  const auto frames = movie.trackSamples(0);
+  ASSERT_TRUE(frames);
+  ASSERT_EQ(frames->size(), 1u);
+  EXPECT_EQ(toByteArray(frames->front()), readFile(media() + "/clip_5.jpg"));
 }
 
 // clang-format off
