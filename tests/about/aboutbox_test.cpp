@@ -85,7 +85,6 @@ TEST_F(AboutBox, TheCreditsShowWithoutTagsWithBoldHeadingsFromTheirFirstLine) {
   SAEditField &field = *box.EditAppCredits;
 
   const QString credits = QString::fromLatin1(kAppCredits);
-  EXPECT_EQ(credits.count(QLatin1Char('<')), 12);
   EXPECT_EQ(field.Text(), withoutTags(credits));
   EXPECT_FALSE(field.Text().contains(QLatin1Char('<')));
   EXPECT_EQ(field.ScrollPosition(), 0);

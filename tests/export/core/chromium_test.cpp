@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -318,10 +318,7 @@ TEST_P(NamedExport, TableSlicesReassembleTheBackgroundOutsideTheMovie) {
     for (int x = 0; x < background.width(); ++x) {
       if (movie.contains(x, y))
         continue;
-      const QRgb a = shot.pixel(x, y);
-      const QRgb b = background.pixel(x, y);
-      const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
+      const int d = testpictures::channelDifference(shot.pixel(x, y), background.pixel(x, y));
       worst = std::max(worst, d);
       off += d > 16;
       ++compared;
