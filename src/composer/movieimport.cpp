@@ -43,6 +43,9 @@ void importMovieFile(const platform::FolderItem &file, int controllerAllowance,
   MainWin &composer = mainWin();
   WindowInfo &inspector = windowInfo();
   composer.MovieSource = file;
+  // An open picker never shows another movie than the composer's.
+  if (WindowQT *picker = openWindowQT())
+    picker->followMovieSource();
   const std::unique_ptr<platform::MovieDecoder> movie = media->openMovie(file.path());
 
   if (inspector.CheckBoxImgFromMovie->isChecked()) {

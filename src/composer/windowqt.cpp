@@ -29,6 +29,7 @@ constexpr int kBackgroundExtraHeight = platform::kControllerBarHeight;
 } // namespace
 
 WindowQT &windowQT() { return platform::windowInstance<WindowQT>(false); }
+WindowQT *openWindowQT() { return platform::openWindowInstance<WindowQT>(); }
 
 WindowQT::WindowQT() {
   setObjectName(QStringLiteral("WindowQT"));
@@ -75,12 +76,22 @@ void WindowQT::_CreateControls0() {
 void WindowQT::Show() {
   if (isClosed())
     return;
+  followMovieSource();
+  if (isClosed())
+    return;
   show();
   raise();
   activateWindow();
 }
 
-void WindowQT::Event_Open() {
+void WindowQT::Event_Open() { showMovieSource(); }
+
+void WindowQT::followMovieSource() {
+  if (MoviePlayer1 && MoviePlayer1->movieFile() != mainWin().MovieSource.path())
+    showMovieSource();
+}
+
+void WindowQT::showMovieSource() {
   const MainWin &composer = mainWin();
   if (composer.MovieSource.isNull()) {
     platform::MsgBox(QStringLiteral("Please import a movie file!"));
@@ -108,10 +119,12 @@ void WindowQT::Event_Open() {
   MoviePlayer1->setMovie(movie.get());
   if (movie)
     fitPlayerToScreen(*movie);
+  // Sized by the movie, never by the user: a movie that replaces another frees the size first.
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   // The minimum size holds for a small movie too, so the button row keeps its place.
   setContentSize(std::max(MoviePlayer1->width(), kMinimumWidth),
                  std::max(MoviePlayer1->height() + kButtonRowHeight, kMinimumHeight));
-  // Sized by the movie, never by the user.
   setFixedSize(size());
   update();
 }
@@ -135,6 +148,8 @@ void WindowQT::BevelButton1_Action() {
   MainWin &composer = mainWin();
   const int ctrl = inspector.CheckBoxController->isChecked() ? platform::kControllerBarHeight : 0;
 
+  // The frame taken is the frame on the screen when the button was pressed.
+  MoviePlayer1->pause();
   // The picker is open, so the media module is loaded.
   const std::unique_ptr<platform::FrameGrabber> grabber =
       platform::mediaSupport()->openFrameGrabber(composer.MovieSource.path());

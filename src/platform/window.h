@@ -82,15 +82,26 @@ private:
   bool closed_ = false;
 };
 
+template <class W> QPointer<W> &instanceOf() {
+  static QPointer<W> instance;
+  return instance;
+}
+
 // The single instance of a window class: the open one, or a new one made and opened.
 // A window that has been closed is built afresh at its next reference.
 template <class W> W &windowInstance(bool show = true) {
-  static QPointer<W> instance;
+  QPointer<W> &instance = instanceOf<W>();
   if (!instance || instance->isClosed()) {
     instance = new W();
     instance->openWindow(show);
   }
   return *instance;
+}
+
+// The open instance of a window class, or nothing; none is made.
+template <class W> W *openWindowInstance() {
+  W *window = instanceOf<W>();
+  return window && !window->isClosed() ? window : nullptr;
 }
 
 // Quitting: every open window closes (its controls store what they keep), then the

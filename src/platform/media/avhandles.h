@@ -12,6 +12,7 @@ extern "C" {
 
 #include <QString>
 
+#include <filesystem>
 #include <memory>
 
 namespace platform::av {
@@ -37,6 +38,10 @@ using CodecHandle = std::unique_ptr<AVCodecContext, CodecFreer>;
 using FrameHandle = std::unique_ptr<AVFrame, FrameFreer>;
 using PacketHandle = std::unique_ptr<AVPacket, PacketFreer>;
 using ScalerHandle = std::unique_ptr<SwsContext, ScalerFreer>;
+
+// A movie's file opened by its bytes, with its streams' facts read; nothing when it cannot be
+// opened. Only local files, and only the containers a movie comes in.
+FormatHandle openMovieFile(const std::filesystem::path &path);
 
 inline QString errorText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};

@@ -17,7 +17,8 @@ constexpr qsizetype kLargestFrameBytes = qsizetype(1) << 34;
 
 } // namespace
 
-QImage frameToImage(const AVFrame &frame, int width, int height, SwsContext *&scaler) {
+QImage frameToImage(const AVFrame &frame, int width, int height, SwsContext *&scaler,
+                    QImage reuse) {
   const auto source = static_cast<AVPixelFormat>(frame.format);
   if (source == AV_PIX_FMT_NONE || frame.width <= 0 || frame.height <= 0 || width <= 0 ||
       height <= 0)
@@ -39,15 +40,22 @@ QImage frameToImage(const AVFrame &frame, int width, int height, SwsContext *&sc
   const qsizetype stride = (qsizetype(width) * 4 + kRowSlack + 63) / 64 * 64;
   if (stride > std::numeric_limits<int>::max() / 2 || stride * height > kLargestFrameBytes)
     return {};
-  auto *buffer = static_cast<uchar *>(av_malloc(static_cast<size_t>(stride * height)));
-  if (!buffer)
-    return {};
-  QImage image(
-      buffer, width, height, stride, hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
-      [](void *data) { av_free(data); }, buffer);
-  if (image.isNull()) {
-    av_free(buffer);
-    return {};
+  // A picture nobody holds any more, of this size, takes the frame in place of a new buffer.
+  QImage image;
+  if (!hasAlpha && reuse.isDetached() && reuse.size() == QSize(width, height) &&
+      reuse.bytesPerLine() == stride && reuse.format() == QImage::Format_RGB32) {
+    image = std::move(reuse);
+  } else {
+    auto *buffer = static_cast<uchar *>(av_malloc(static_cast<size_t>(stride * height)));
+    if (!buffer)
+      return {};
+    image = QImage(
+        buffer, width, height, stride, hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
+        [](void *data) { av_free(data); }, buffer);
+    if (image.isNull()) {
+      av_free(buffer);
+      return {};
+    }
   }
   uint8_t *destination[4] = {image.bits(), nullptr, nullptr, nullptr};
   int destinationStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};

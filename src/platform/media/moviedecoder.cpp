@@ -20,12 +20,6 @@ namespace platform {
 
 namespace {
 
-// Only local files, and only the containers a movie comes in: a playlist or a concat script
-// saved under a movie's name must not make the decoder open other files or the network.
-constexpr const char *kProtocols = "file";
-constexpr const char *kContainers =
-    "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,mpeg,mpegts,flv,asf,mp3,wav,aac,ogg";
-
 // A damaged stream can make the decoder refuse packet after packet; past this many in one
 // request the frame is given up rather than read to the end of a long file.
 constexpr int kMaxDecodeFailures = 64;
@@ -79,15 +73,39 @@ struct MovieDecoder::State {
   int64_t currentStart = AV_NOPTS_VALUE;
   av::FrameHandle next; // holds a frame when `nextStart` is known
   int64_t nextStart = AV_NOPTS_VALUE;
+  av::FrameHandle spare; // where the decoder puts a frame before it is kept
+  av::PacketHandle packet;
 
   ~State() { sws_freeContext(scaler); }
 
   AVStream *video() const { return format->streams[videoIndex]; }
+  int64_t origin() const {
+    return video()->start_time != AV_NOPTS_VALUE ? video()->start_time : 0;
+  }
+  int64_t toStamp(double seconds) const;
+  double toSeconds(int64_t stamp) const;
   bool openDecoder();
   bool canDecodeOnTo(int64_t target) const;
   void seekBefore(int64_t target);
+  bool receive(AVFrame *frame);
+  void takeNext();
+  bool lookAhead();
   const AVFrame *decodeAt(int64_t target);
+  const AVFrame *decodeNext();
+  QImage picture(const AVFrame &frame, QSize size, QImage reuse);
 };
+
+int64_t MovieDecoder::State::toStamp(double seconds) const {
+  // Far beyond any real movie, but keeps the conversion to a time stamp in range.
+  const double clamped = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, 1.0e7);
+  return origin() + static_cast<int64_t>(std::floor(clamped / av_q2d(video()->time_base) + 1e-9));
+}
+
+double MovieDecoder::State::toSeconds(int64_t stamp) const {
+  if (stamp == AV_NOPTS_VALUE)
+    return std::numeric_limits<double>::quiet_NaN();
+  return static_cast<double>(stamp - origin()) * av_q2d(video()->time_base);
+}
 
 bool MovieDecoder::State::openDecoder() {
   if (decoder)
@@ -140,54 +158,24 @@ void MovieDecoder::State::seekBefore(int64_t target) {
   ended = false;
 }
 
-// The last frame that starts at or before `target`: the frame a player shows at that time. It
-// is reached from the key frame at or before the target, or by decoding on from the frame of
-// the last request; both give the same frame.
-const AVFrame *MovieDecoder::State::decodeAt(int64_t target) {
-  if (!canDecodeOnTo(target))
-    seekBefore(target);
-  const auto haveCurrent = [this] { return current->buf[0] != nullptr; };
-
-  if (nextStart != AV_NOPTS_VALUE) {
-    if (nextStart > target)
-      return current.get();
-    av_frame_unref(current.get());
-    av_frame_move_ref(current.get(), next.get());
-    currentStart = std::exchange(nextStart, AV_NOPTS_VALUE);
-    if (currentStart >= target)
-      return current.get();
-  }
-
-  av::FrameHandle frame(av_frame_alloc());
-  av::PacketHandle packet(av_packet_alloc());
-  if (!frame || !packet)
-    return nullptr;
+// The next frame out of the decoder, reading packets as it needs them. False at the end of the
+// file, and when the stream fails too often: the next request then starts again from a key frame.
+bool MovieDecoder::State::receive(AVFrame *frame) {
+  if (!packet)
+    packet.reset(av_packet_alloc());
+  if (!packet)
+    return false;
   int failures = 0;
-
   while (!ended) {
-    const int received = avcodec_receive_frame(decoder.get(), frame.get());
-    if (received == 0) {
-      const int64_t start = frameStart(*frame);
-      const bool known = start != AV_NOPTS_VALUE;
-      if (known && start > target && haveCurrent()) {
-        av_frame_move_ref(next.get(), frame.get());
-        nextStart = start;
-        break;
-      }
-      av_frame_unref(current.get());
-      av_frame_move_ref(current.get(), frame.get());
-      currentStart = start;
-      if (known && start >= target)
-        break;
-      continue;
-    }
+    const int received = avcodec_receive_frame(decoder.get(), frame);
+    if (received == 0)
+      return true;
     if (received == AVERROR_EOF) {
       ended = true;
       break;
     }
     if (received != AVERROR(EAGAIN)) {
       if (++failures > kMaxDecodeFailures) {
-        // Given up for this request; the next one starts again from a key frame.
         positioned = false;
         break;
       }
@@ -214,7 +202,80 @@ const AVFrame *MovieDecoder::State::decodeAt(int64_t target) {
     }
     av_packet_unref(packet.get());
   }
+  return false;
+}
+
+void MovieDecoder::State::takeNext() {
+  av_frame_unref(current.get());
+  av_frame_move_ref(current.get(), next.get());
+  currentStart = std::exchange(nextStart, AV_NOPTS_VALUE);
+}
+
+// Makes sure the frame after the current one is decoded, so that the current frame's end is
+// known. False when there is none.
+bool MovieDecoder::State::lookAhead() {
+  if (nextStart != AV_NOPTS_VALUE)
+    return true;
+  if (!spare)
+    spare.reset(av_frame_alloc());
+  while (spare && receive(spare.get())) {
+    const int64_t start = frameStart(*spare);
+    // A frame that does not start after the current one cannot be shown after it.
+    if (start == AV_NOPTS_VALUE ||
+        (currentStart != AV_NOPTS_VALUE && start <= currentStart)) {
+      av_frame_unref(spare.get());
+      continue;
+    }
+    av_frame_move_ref(next.get(), spare.get());
+    nextStart = start;
+    return true;
+  }
+  return false;
+}
+
+// The last frame that starts at or before `target`: the frame a player shows at that time. It
+// is reached from the key frame at or before the target, or by decoding on from the frame of
+// the last request; both give the same frame.
+const AVFrame *MovieDecoder::State::decodeAt(int64_t target) {
+  if (!canDecodeOnTo(target))
+    seekBefore(target);
+  const auto haveCurrent = [this] { return current->buf[0] != nullptr; };
+
+  if (nextStart != AV_NOPTS_VALUE) {
+    if (nextStart > target)
+      return current.get();
+    takeNext();
+    if (currentStart >= target)
+      return current.get();
+  }
+
+  if (!spare)
+    spare.reset(av_frame_alloc());
+  while (spare && receive(spare.get())) {
+    const int64_t start = frameStart(*spare);
+    const bool known = start != AV_NOPTS_VALUE;
+    if (known && start > target && haveCurrent()) {
+      av_frame_move_ref(next.get(), spare.get());
+      nextStart = start;
+      break;
+    }
+    av_frame_unref(current.get());
+    av_frame_move_ref(current.get(), spare.get());
+    currentStart = start;
+    if (known && start >= target)
+      break;
+  }
   return haveCurrent() ? current.get() : nullptr;
+}
+
+// The frame after the current one, in the order they are shown; nothing at the end.
+const AVFrame *MovieDecoder::State::decodeNext() {
+  if (!positioned || current->buf[0] == nullptr)
+    return nullptr;
+  if (!lookAhead())
+    return nullptr;
+  takeNext();
+  return current.get();
 }
 
 std::unique_ptr<MovieDecoder> MovieDecoder::open(const QString &path) {
@@ -222,25 +283,13 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const QString &path) {
 }
 
 std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::filesystem::path &path) {
-  if (path.empty())
+  av::FormatHandle opened = av::openMovieFile(path);
+  if (!opened)
     return nullptr;
-  AVDictionary *options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", kProtocols, 0);
-  av_dict_set(&options, "format_whitelist", kContainers, 0);
-  // "file:" keeps a colon in the file's name from being read as a protocol.
-  const std::string url = "file:" + path.native();
-  AVFormatContext *opened = nullptr;
-  const int status = avformat_open_input(&opened, url.c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (status < 0)
-    return nullptr;
-
   auto state = std::make_unique<State>();
   state->file = path;
-  state->format.reset(opened);
-  AVFormatContext *format = opened;
-  if (avformat_find_stream_info(format, nullptr) < 0)
-    return nullptr;
+  state->format = std::move(opened);
+  AVFormatContext *format = state->format.get();
 
   int videoIndex = -1;
   bool hasAudio = false;
@@ -310,29 +359,82 @@ QImage MovieDecoder::frameAt(double seconds) {
   return frameAt(seconds, start);
 }
 
-QImage MovieDecoder::frameAt(double seconds, double &start) {
-  start = std::numeric_limits<double>::quiet_NaN();
-  if (state_->videoIndex < 0 || !state_->openDecoder())
-    return {};
-  const AVStream *video = state_->video();
-  const double unit = av_q2d(video->time_base);
-  if (unit <= 0)
-    return {};
-  // Far beyond any real movie, but keeps the conversion to a time stamp in range.
-  const double clamped = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, 1.0e7);
-  const int64_t origin = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
-  const int64_t target = origin + static_cast<int64_t>(std::floor(clamped / unit + 1e-9));
+QImage MovieDecoder::State::picture(const AVFrame &frame, QSize size, QImage reuse) {
+  // The scaler works on the picture before it is turned upright.
+  const bool sideways = rotation % 180 != 0;
+  if (!size.isValid())
+    size = QSize(frameWidth, frameHeight);
+  else if (sideways)
+    size.transpose();
+  QImage picture = av::frameToImage(frame, size.width(), size.height(), scaler, std::move(reuse));
+  if (picture.isNull() || rotation == 0)
+    return picture;
+  return picture.transformed(QTransform().rotate(rotation));
+}
 
-  const AVFrame *frame = state_->decodeAt(target);
+bool MovieDecoder::ready() {
+  return state_->videoIndex >= 0 && av_q2d(state_->video()->time_base) > 0 &&
+         state_->openDecoder();
+}
+
+QImage MovieDecoder::frameAt(double seconds, double &start) {
+  return frameOn(seconds, start, {});
+}
+
+QImage MovieDecoder::frameAfter(double seconds, double &start, QSize size) {
+  start = std::numeric_limits<double>::quiet_NaN();
+  if (!ready() || !state_->decodeAt(state_->toStamp(seconds)) || !state_->decodeNext())
+    return {};
+  start = state_->toSeconds(state_->currentStart);
+  return state_->picture(*state_->current, size, {});
+}
+
+QImage MovieDecoder::frameBefore(double seconds, double &start, QSize size) {
+  start = std::numeric_limits<double>::quiet_NaN();
+  if (!ready())
+    return {};
+  const AVFrame *frame = state_->decodeAt(state_->toStamp(seconds) - 1);
   if (!frame)
     return {};
-  if (state_->currentStart != AV_NOPTS_VALUE)
-    start = static_cast<double>(state_->currentStart - origin) * unit;
-  QImage picture =
-      av::frameToImage(*frame, state_->frameWidth, state_->frameHeight, state_->scaler);
-  if (picture.isNull() || state_->rotation == 0)
-    return picture;
-  return picture.transformed(QTransform().rotate(state_->rotation));
+  start = state_->toSeconds(state_->currentStart);
+  return state_->picture(*frame, size, {});
+}
+
+QImage MovieDecoder::frameOn(double seconds, double &start, QSize size) {
+  start = std::numeric_limits<double>::quiet_NaN();
+  if (!ready())
+    return {};
+  const AVFrame *frame = state_->decodeAt(state_->toStamp(seconds));
+  if (!frame)
+    return {};
+  start = state_->toSeconds(state_->currentStart);
+  return state_->picture(*frame, size, {});
+}
+
+bool MovieDecoder::advance() { return ready() && state_->decodeNext(); }
+
+double MovieDecoder::currentStart() const { return state_->toSeconds(state_->currentStart); }
+
+double MovieDecoder::currentEnd() {
+  if (state_->lookAhead())
+    return state_->toSeconds(state_->nextStart);
+  // The last frame lasts to the end of the movie, or one frame's time where the file says less.
+  return std::max(currentStart() + state_->frameDuration, state_->duration);
+}
+
+bool MovieDecoder::atLastFrame() {
+  return state_->current && state_->current->buf[0] != nullptr && !state_->lookAhead();
+}
+
+QImage MovieDecoder::currentPicture(QSize size, QImage reuse) {
+  if (state_->videoIndex < 0 || !state_->current || state_->current->buf[0] == nullptr)
+    return {};
+  return state_->picture(*state_->current, size, std::move(reuse));
+}
+
+void MovieDecoder::setSkipping(bool skip) {
+  if (state_->decoder)
+    state_->decoder->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <filesystem>
@@ -46,7 +47,35 @@ public:
   // file does not say).
   virtual QImage frameAt(double seconds, double &start);
 
+  // What the player asks, inside the media module. Frames are told apart by their own start
+  // times, as the file gives them, so that every frame of a movie whose frames are not evenly
+  // spaced can be reached. Pictures come at `size` (the movie's display size when not valid).
+  //
+  // The frame shown at `seconds`, as frameAt.
+  QImage frameOn(double seconds, double &start, QSize size);
+  // The first frame that starts after `seconds`: a null picture when there is none.
+  QImage frameAfter(double seconds, double &start, QSize size);
+  // The last frame that starts before `seconds`: the first frame when none does.
+  QImage frameBefore(double seconds, double &start, QSize size);
+
+  // Playing: the decoder moves on from the frame of the last request, one frame at a time.
+  // False at the end of the movie.
+  bool advance();
+  // When the current frame starts, and when the frame after it does (for the last frame, the end
+  // of the movie), in seconds from the start.
+  double currentStart() const;
+  double currentEnd();
+  // No frame comes after the current one.
+  bool atLastFrame();
+  // The current frame's picture, written into `reuse` when nobody else holds that picture and it
+  // has the size.
+  QImage currentPicture(QSize size, QImage reuse = {});
+  // While playing falls behind, frames that no other frame is decoded from are passed over.
+  void setSkipping(bool skip);
+
 private:
+  bool ready();
+
   struct State;
   explicit MovieDecoder(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;

@@ -2,84 +2,125 @@
 
 #include "platform/media/controllerbar.h"
 #include "platform/media/moviedecoder.h"
+#include "platform/media/picturefeed.h"
+#include "platform/media/soundplayer.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QFile>
 #include <QHBoxLayout>
-#include <QMediaDevices>
-#include <QMediaPlayer>
+#include <QKeySequence>
+#include <QPainter>
+#include <QMouseEvent>
+#include <QShortcut>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
-#include <QVideoSink>
-#include <QVideoWidget>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <cstring>
-#include <limits>
+#include <functional>
+#include <utility>
 
 namespace platform {
 
-MoviePlayer::MoviePlayer(QWidget *parent) : QWidget(parent) {
-  player_ = new QMediaPlayer(this);
-  video_ = new QVideoWidget(this);
-  video_->setObjectName(QStringLiteral("moviePicture"));
-  // Qt Multimedia plays only with somewhere to put its frames.
-  clock_ = new QVideoSink(this);
-  player_->setVideoSink(clock_);
-  // Without any audio device Qt Multimedia fails when it is given an output: such a machine
-  // plays the movie silently.
-  if (!QMediaDevices::audioOutputs().isEmpty()) {
-    audio_ = new QAudioOutput(this);
-    player_->setAudioOutput(audio_);
+// Where the frames are painted, at the size they were converted to.
+class MoviePicture final : public QWidget {
+public:
+  MoviePicture(QWidget *parent, std::function<void()> painted)
+      : QWidget(parent), painted_(std::move(painted)) {
+    setObjectName(QStringLiteral("moviePicture"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
+  // Shows `picture` and gives back the one it replaces.
+  QImage show(QImage picture) {
+    std::swap(picture_, picture);
+    fresh_ = true;
+    update();
+    return picture;
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    if (picture_.isNull()) {
+      painter.fillRect(rect(), Qt::black);
+      return;
+    }
+    if (picture_.size() == size())
+      painter.drawImage(0, 0, picture_);
+    else
+      painter.drawImage(rect(), picture_);
+    if (std::exchange(fresh_, false))
+      painted_();
+  }
+
+private:
+  const std::function<void()> painted_;
+  QImage picture_;
+  bool fresh_ = false;
+};
+
+namespace {
+
+// A click in the scrub bar's groove takes the handle to the click, as in the players users know,
+// rather than a page towards it; the press then drags the handle from there.
+class ScrubBar final : public QSlider {
+public:
+  explicit ScrubBar(QWidget *parent) : QSlider(Qt::Horizontal, parent) {}
+
+protected:
+  void mousePressEvent(QMouseEvent *event) override {
+    if (event->button() == Qt::LeftButton && maximum() > minimum()) {
+      QStyleOptionSlider option;
+      initStyleOption(&option);
+      const QRect handle =
+          style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+      const QPoint at = event->position().toPoint();
+      if (!handle.contains(at)) {
+        const QRect groove =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        setValue(QStyle::sliderValueFromPosition(minimum(), maximum(),
+                                                 at.x() - groove.x() - handle.width() / 2,
+                                                 groove.width() - handle.width(),
+                                                 option.upsideDown));
+      }
+    }
+    QSlider::mousePressEvent(event);
+  }
+};
+
+int milliseconds(double seconds) {
+  return static_cast<int>(std::clamp(std::llround(seconds * 1000), 0LL, static_cast<long long>(INT_MAX)));
+}
+
+} // namespace
+
+MoviePlayer::MoviePlayer(QWidget *parent) : QWidget(parent) {
+  picture_ = new MoviePicture(this, [this] { Q_EMIT frameShown(); });
   buildController();
+  buildKeys();
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(video_, 1);
+  layout->addWidget(picture_, 1);
   layout->addWidget(controller_);
 
-  // The played frames are reported from the decoder's thread. The newest is noted there, so
-  // that here the frames queued behind it are passed over when showing one takes longer than
-  // playing it.
-  connect(
-      clock_, &QVideoSink::videoFrameChanged, clock_,
-      [this](const QVideoFrame &frame) { playedUs_ = frame.startTime(); }, Qt::DirectConnection);
-  connect(clock_, &QVideoSink::videoFrameChanged, this, &MoviePlayer::followPlayer);
-  connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 milliseconds) {
-    // A movie with pictures moves with its frames (followPlayer); one without, with its sound.
-    // Only playing moves the position: a seek's echo would undo a step taken meanwhile.
-    if (pictures_ || player_->playbackState() != QMediaPlayer::PlayingState)
-      return;
-    positionMs_ = std::clamp<qint64>(milliseconds, 0, std::max<qint64>(durationMs_, 0));
-    showPosition();
-  });
-  connect(player_, &QMediaPlayer::playbackStateChanged, this,
-          [this](QMediaPlayer::PlaybackState state) {
-            const bool playing = state == QMediaPlayer::PlayingState;
-            playButton_->setIcon(
-                style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-            playButton_->setToolTip(playing ? tr("Pause") : tr("Play"));
-          });
-  connect(video_->videoSink(), &QVideoSink::videoFrameChanged, this,
-          [this] { Q_EMIT frameShown(); });
+  nextFrame_.setSingleShot(true);
+  nextFrame_.setTimerType(Qt::PreciseTimer);
+  connect(&nextFrame_, &QTimer::timeout, this, &MoviePlayer::tick);
 }
 
 MoviePlayer::~MoviePlayer() {
-  // Stop the decoder before the sink it reports to, and what it reports into, go away.
-  player_->stop();
-  player_->setVideoSink(nullptr);
+  feed_.reset();
+  sound_.reset();
+  pictures_.reset();
+  // A movie's pictures are large; what they held goes back to the system rather than staying
+  // with the process for pictures that will not come.
+  malloc_trim(0);
 }
 
 void MoviePlayer::buildController() {
@@ -104,28 +145,28 @@ void MoviePlayer::buildController() {
     return button;
   };
 
-  if (audio_) {
-    speakerButton_ = makeButton("speakerButton", QStyle::SP_MediaVolume, tr("Sound"));
-    speakerButton_->setCheckable(true);
-    connect(speakerButton_, &QToolButton::toggled, this, [this](bool muted) {
-      audio_->setMuted(muted);
-      speakerButton_->setIcon(
-          style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
-    });
-  }
+  speakerButton_ = makeButton("speakerButton", QStyle::SP_MediaVolume, tr("Sound"));
+  speakerButton_->setCheckable(true);
+  speakerButton_->hide();
+  connect(speakerButton_, &QToolButton::toggled, this, [this](bool muted) {
+    if (sound_)
+      sound_->setMuted(muted);
+    speakerButton_->setIcon(
+        style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+  });
   playButton_ = makeButton("playButton", QStyle::SP_MediaPlay, tr("Play"));
   connect(playButton_, &QToolButton::clicked, this, &MoviePlayer::togglePlay);
 
-  scrubBar_ = new QSlider(Qt::Horizontal, controller_);
+  scrubBar_ = new ScrubBar(controller_);
   scrubBar_->setObjectName(QStringLiteral("scrubBar"));
   scrubBar_->setFocusPolicy(Qt::NoFocus);
   scrubBar_->setRange(0, 0);
   bar->addWidget(scrubBar_, 1);
-  // Code moves the bar with its signals blocked, so a change here is the user's: a drag, a
-  // click on the groove or a key.
-  connect(scrubBar_, &QSlider::valueChanged, this, [this](int milliseconds) {
+  // Code moves the bar with its signals blocked, so a change here is the user's: a drag or a
+  // click on the groove.
+  connect(scrubBar_, &QSlider::valueChanged, this, [this](int value) {
     pause();
-    setPosition(milliseconds / 1000.0);
+    setPosition(value / 1000.0);
   });
 
   stepBackButton_ =
@@ -136,184 +177,208 @@ void MoviePlayer::buildController() {
   connect(stepForwardButton_, &QToolButton::clicked, this, &MoviePlayer::stepForward);
 }
 
+void MoviePlayer::buildKeys() {
+  // The keys of a movie controller, while the player's window is the active one.
+  const auto key = [this](QKeySequence sequence, void (MoviePlayer::*action)()) {
+    auto *shortcut = new QShortcut(sequence, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setAutoRepeat(true);
+    connect(shortcut, &QShortcut::activated, this, action);
+  };
+  key(QKeySequence(Qt::Key_Space), &MoviePlayer::togglePlay);
+  key(QKeySequence(Qt::Key_Right), &MoviePlayer::stepForward);
+  key(QKeySequence(Qt::Key_Left), &MoviePlayer::stepBackward);
+}
+
 void MoviePlayer::setMovie(const MovieDecoder *movie) {
-  player_->stop();
-  positionMs_ = 0;
-  shownStart_ = std::numeric_limits<double>::quiet_NaN();
+  pause();
+  sound_.reset();
   pictures_.reset();
+  position_ = 0;
+  shownStart_ = std::numeric_limits<double>::quiet_NaN();
   hasMovie_ = movie != nullptr;
+  file_ = movie ? movie->file() : std::filesystem::path();
+  duration_ = movie ? std::max(movie->duration(), 0.0) : 0.0;
+  {
+    const QSignalBlocker quiet(scrubBar_);
+    scrubBar_->setRange(0, milliseconds(duration_));
+  }
+  picture_->show(QImage());
   if (!movie) {
-    player_->setSource(QUrl());
-    delete sourceFile_;
-    sourceFile_ = nullptr;
-    durationMs_ = 0;
-    display(QImage());
+    speakerButton_->hide();
     showPosition();
+    malloc_trim(0);
     return;
   }
-  durationMs_ = static_cast<qint64>(std::floor(movie->duration() * 1000));
-  frameDuration_ = movie->frameDuration() > 0 ? movie->frameDuration() : 1.0 / 25;
-  scrubBar_->setRange(0, static_cast<int>(std::min<qint64>(durationMs_, INT_MAX)));
+  // The player reads the file on its own, so that the frames it shows do not depend on where
+  // the caller's decoder stands.
   if (movie->hasVideo())
     pictures_ = MovieDecoder::open(movie->file());
-  setSource(*movie);
+  sound_ = SoundPlayer::open(movie->file(), clock_);
+  speakerButton_->setVisible(sound_ != nullptr);
+  if (sound_ && speakerButton_->isChecked())
+    sound_->setMuted(true);
   resize(movie->movieWidth(), movie->movieHeight() + kControllerBarHeight);
-  display(QImage());
-  showFrameAt(0);
+  setPosition(0);
   showPosition();
 }
 
-void MoviePlayer::setSource(const MovieDecoder &movie) {
-  QFile *previous = sourceFile_;
-  sourceFile_ = nullptr;
-  const QByteArray bytes = QByteArray::fromStdString(movie.file().native());
-  const QString name = QFile::decodeName(bytes);
-  if (QFile::encodeName(name) == bytes) {
-    player_->setSource(QUrl::fromLocalFile(name));
-  } else {
-    // Qt Multimedia opens a file by a name in Qt's encoding, which has no way to hold a name
-    // that is not UTF-8; such a file is opened here by its bytes and read as a device.
-    sourceFile_ = new QFile(this);
-    const int descriptor = ::open(bytes.constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor >= 0 &&
-        sourceFile_->open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-      player_->setSourceDevice(sourceFile_, QUrl::fromLocalFile(name));
-    } else {
-      if (descriptor >= 0)
-        ::close(descriptor);
-      player_->setSource(QUrl());
-    }
+QSize MoviePlayer::pictureSize() const { return picture_->size(); }
+
+void MoviePlayer::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  // The frame on the screen again, converted to the new size.
+  if (pictures_ && !playing_ && std::isfinite(shownStart_)) {
+    double start = 0;
+    QImage picture = pictures_->frameOn(shownStart_, start, pictureSize());
+    if (!picture.isNull())
+      picture_->show(std::move(picture));
   }
-  // Only now does the player no longer read the device it had.
-  delete previous;
 }
 
-bool MoviePlayer::isPlaying() const {
-  return player_->playbackState() == QMediaPlayer::PlayingState;
-}
-
-void MoviePlayer::play() {
-  if (!hasMovie_ || isPlaying())
-    return;
-  // From the last frame, playing starts again at the first.
-  if (frameStartMs(frameIndexAt(positionMs_) + 1) >= durationMs_)
-    seekTo(0);
-  // Qt Multimedia goes to the first frame that starts at or after the time it is given, and
-  // plays on from the one after it: from the start of the frame on the screen, the next frame
-  // comes next.
-  qint64 from = positionMs_;
-  if (std::isfinite(shownStart_))
-    from = std::clamp<qint64>(static_cast<qint64>(std::floor(shownStart_ * 1000 + 1e-6)), 0,
-                              positionMs_);
-  player_->setPosition(from);
-  player_->play();
-}
-
-void MoviePlayer::pause() {
-  if (!isPlaying())
-    return;
-  // The frame on the screen stays, and the position already names it (followPlayer).
-  player_->pause();
-}
-
-void MoviePlayer::togglePlay() {
-  if (isPlaying())
-    pause();
-  else
-    play();
+void MoviePlayer::showFrame(QImage picture, double start) {
+  QImage previous = picture_->show(std::move(picture));
+  if (feed_)
+    feed_->recycle(std::move(previous));
+  shownStart_ = start;
+  if (std::isfinite(start))
+    position_ = std::clamp(start, 0.0, std::max(duration_, start));
+  showPosition();
 }
 
 void MoviePlayer::setPosition(double seconds) {
   if (!hasMovie_ || !std::isfinite(seconds))
     return;
-  seekTo(static_cast<qint64>(std::llround(std::clamp(seconds, 0.0, durationMs_ / 1000.0) * 1000)));
-}
-
-qint64 MoviePlayer::frameStartMs(qint64 frame) const {
-  // The first whole millisecond inside the frame; the small allowance absorbs the error of a
-  // product that lands exactly on a millisecond.
-  return static_cast<qint64>(std::ceil(frame * frameDuration_ * 1000 - 1e-6));
-}
-
-qint64 MoviePlayer::frameIndexAt(qint64 milliseconds) const {
-  return static_cast<qint64>(std::floor(milliseconds / 1000.0 / frameDuration_ + 1e-6));
+  pause();
+  const double target = std::clamp(seconds, 0.0, duration_);
+  if (!pictures_) {
+    position_ = target;
+    showPosition();
+    return;
+  }
+  double start = 0;
+  QImage picture = pictures_->frameOn(target, start, pictureSize());
+  // A frame that cannot be decoded leaves the last one on the screen.
+  if (!picture.isNull())
+    showFrame(std::move(picture), start);
 }
 
 void MoviePlayer::stepForward() {
-  if (!hasMovie_)
+  if (!hasMovie_ || !pictures_)
     return;
   pause();
-  const qint64 next = frameStartMs(frameIndexAt(positionMs_) + 1);
-  if (next < durationMs_)
-    seekTo(next);
+  double start = 0;
+  QImage picture = pictures_->frameAfter(position_, start, pictureSize());
+  if (!picture.isNull())
+    showFrame(std::move(picture), start);
 }
 
 void MoviePlayer::stepBackward() {
-  if (!hasMovie_)
+  if (!hasMovie_ || !pictures_)
     return;
   pause();
-  const qint64 frame = frameIndexAt(positionMs_);
-  seekTo(frame > 0 ? frameStartMs(frame - 1) : 0);
+  double start = 0;
+  QImage picture = pictures_->frameBefore(position_, start, pictureSize());
+  if (!picture.isNull())
+    showFrame(std::move(picture), start);
 }
 
-void MoviePlayer::seekTo(qint64 milliseconds) {
-  positionMs_ = milliseconds;
-  showFrameAt(milliseconds);
+void MoviePlayer::togglePlay() {
+  if (playing_)
+    pause();
+  else
+    play();
+}
+
+void MoviePlayer::play() {
+  if (!hasMovie_ || playing_)
+    return;
+  if (pictures_) {
+    // The decoder plays on from the frame on the screen, so the next frame is the first shown.
+    if (!(pictures_->currentStart() == shownStart_)) {
+      double start = 0;
+      pictures_->frameOn(position_, start, pictureSize());
+    }
+    // From the last frame, playing starts again at the first.
+    if (pictures_->atLastFrame())
+      setPosition(0);
+  } else if (position_ >= duration_) {
+    position_ = 0;
+  }
+  clock_.start(position_);
+  if (sound_)
+    sound_->start(position_);
+  if (pictures_)
+    feed_ = std::make_unique<PictureFeed>(std::move(pictures_), pictureSize(), clock_,
+                                          [this] { wake(); });
+  setPlaying(true);
+  tick();
+}
+
+void MoviePlayer::pause() {
+  if (!playing_)
+    return;
+  nextFrame_.stop();
+  if (sound_)
+    sound_->stop();
+  clock_.stop();
+  if (feed_) {
+    pictures_ = feed_->stop();
+    feed_.reset();
+  }
+  setPlaying(false);
   showPosition();
 }
 
-void MoviePlayer::showFrameAt(qint64 milliseconds) {
-  if (!pictures_)
-    return;
-  double start = 0;
-  const QImage picture = pictures_->frameAt(milliseconds / 1000.0, start);
-  // A frame that cannot be decoded leaves the last one on the screen.
-  if (picture.isNull())
-    return;
-  shownStart_ = start;
-  display(picture);
+void MoviePlayer::finishPlaying() {
+  pause();
 }
 
-void MoviePlayer::followPlayer(const QVideoFrame &frame) {
-  if (!pictures_ || !isPlaying() || frame.startTime() < 0 || frame.startTime() != playedUs_)
-    return;
-  // The frame's start to the microsecond, rounded either way: one more lies inside the frame.
-  double start = 0;
-  const QImage picture = pictures_->frameAt((frame.startTime() + 1) / 1.0e6, start);
-  if (picture.isNull())
-    return;
-  shownStart_ = start;
-  display(picture);
-  // The first whole millisecond of the frame shown, as a step gives (frameStartMs).
-  const double first = std::isfinite(start) ? start : frame.startTime() / 1.0e6;
-  positionMs_ = std::clamp<qint64>(static_cast<qint64>(std::ceil(first * 1000 - 1e-6)), 0,
-                                   std::max<qint64>(durationMs_, 0));
-  showPosition();
+void MoviePlayer::setPlaying(bool playing) {
+  playing_ = playing;
+  playButton_->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+  playButton_->setToolTip(playing ? tr("Pause") : tr("Play"));
 }
 
-void MoviePlayer::display(const QImage &picture) {
-  QVideoSink *screen = video_->videoSink();
-  if (picture.isNull()) {
-    screen->setVideoFrame(QVideoFrame());
+void MoviePlayer::wake() {
+  // From the feed's thread: one wake on its way is enough.
+  if (woken_.exchange(true))
+    return;
+  QMetaObject::invokeMethod(this, [this] {
+    woken_ = false;
+    tick();
+  }, Qt::QueuedConnection);
+}
+
+void MoviePlayer::tick() {
+  if (!playing_)
+    return;
+  const double now = clock_.now();
+  if (!feed_) {
+    // Sound alone: the position follows the clock to the end.
+    position_ = std::min(now, duration_);
+    showPosition();
+    if (now >= duration_)
+      finishPlaying();
+    else
+      nextFrame_.start(40);
     return;
   }
-  const QImage rows = picture.convertToFormat(QImage::Format_RGB32);
-  QVideoFrame frame(QVideoFrameFormat(
-      rows.size(), QVideoFrameFormat::pixelFormatFromImageFormat(QImage::Format_RGB32)));
-  if (!frame.map(QVideoFrame::WriteOnly))
+  double nextStart = 0;
+  if (std::optional<PictureFeed::Frame> frame = feed_->due(now, nextStart))
+    showFrame(std::move(frame->picture), frame->start);
+  if (feed_->finished()) {
+    finishPlaying();
     return;
-  const size_t rowBytes = static_cast<size_t>(rows.width()) * 4;
-  for (int y = 0; y < rows.height(); ++y)
-    std::memcpy(frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0), rows.constScanLine(y),
-                rowBytes);
-  frame.unmap();
-  screen->setVideoFrame(frame);
+  }
+  if (std::isfinite(nextStart))
+    nextFrame_.start(std::max(0, static_cast<int>(std::ceil((nextStart - clock_.now()) * 1000))));
 }
 
 void MoviePlayer::showPosition() {
   const QSignalBlocker quiet(scrubBar_);
-  scrubBar_->setValue(static_cast<int>(std::min<qint64>(positionMs_, INT_MAX)));
-  Q_EMIT positionChanged(position());
+  scrubBar_->setValue(milliseconds(position_));
+  Q_EMIT positionChanged(position_);
 }
 
 } // namespace platform

@@ -1,35 +1,39 @@
 #pragma once
 
+#include "platform/media/playclock.h"
+
+#include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
-class QAudioOutput;
-class QFile;
-class QImage;
-class QMediaPlayer;
 class QSlider;
 class QToolButton;
-class QVideoFrame;
-class QVideoSink;
-class QVideoWidget;
 
 namespace platform {
 
 class MovieDecoder;
+class MoviePicture;
+class PictureFeed;
+class SoundPlayer;
 
 // The movie player control: the movie's picture with a controller bar below it to play, pause,
 // scrub and step one frame at a time, and a speaker button where the machine can play sound.
 //
-// Positions are seconds from the start in whole milliseconds, the player's own resolution; a
-// step lands on the first millisecond of a frame. The pictures on the screen are decoded here
-// from the movie's file, the same way a FrameGrabber decodes them, rather than taken from Qt
-// Multimedia: its FFmpeg backend shows the frame after the one at a position, and mistakes
-// 4:4:4 and RGB frames for other layouts. So the frame a FrameGrabber gives at the player's
-// position is the frame on the screen, in the same colours. Qt Multimedia plays the sound and
-// keeps the time while the movie plays: each of its frames says which frame to show.
+// The player opens the movie's file itself, by its bytes, and decodes every picture once: while
+// paused on the window's thread, while playing on a thread of its own a few frames ahead
+// (PictureFeed), where each picture is converted to the size it is shown at. The sound plays on a
+// thread of its own too (SoundPlayer) and keeps the clock; a movie without sound, or a machine
+// without an audio output, plays by a steady clock. A frame whose time has passed is dropped,
+// so the picture never lags the clock by more than a frame.
+//
+// The position is always the start of the frame on the screen, as the file gives the frames'
+// times, so a FrameGrabber at the position gives the frame the user sees, and a step goes to the
+// next or the previous frame of the file however unevenly its frames are spaced.
 class MoviePlayer : public QWidget {
   Q_OBJECT
 
@@ -37,18 +41,23 @@ public:
   explicit MoviePlayer(QWidget *parent = nullptr);
   ~MoviePlayer() override;
 
-  // Gives the player a movie (nullptr takes it away). Like a player with AutoResize on, the
-  // control then takes the movie's size plus the controller bar. Virtual, as the application
-  // calls it without linking the media module (MediaSupport).
+  // Gives the player a movie (nullptr takes it away), shown from its first frame. Like a player
+  // with AutoResize on, the control then takes the movie's size plus the controller bar. Virtual,
+  // as the application calls it without linking the media module (MediaSupport).
   virtual void setMovie(const MovieDecoder *movie);
+  // The file of the movie the player has (empty without one).
+  const std::filesystem::path &movieFile() const { return file_; }
   bool hasMovie() const { return hasMovie_; }
 
-  double position() const { return positionMs_ / 1000.0; }
+  // Seconds from the movie's start.
+  double position() const { return position_; }
   void setPosition(double seconds);
 
-  bool isPlaying() const;
+  bool isPlaying() const { return playing_; }
   void play();
-  void pause();
+  // The frame on the screen stays, and the position names it. Virtual, as the application calls
+  // it before taking the frame on the screen.
+  virtual void pause();
   void stepForward();
   void stepBackward();
 
@@ -58,43 +67,45 @@ Q_SIGNALS:
   // A new picture reached the screen.
   void frameShown();
 
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+
 private:
   void buildController();
-  void seekTo(qint64 milliseconds);
-  void showPosition();
-  qint64 frameStartMs(qint64 frame) const;
-  qint64 frameIndexAt(qint64 milliseconds) const;
+  void buildKeys();
   void togglePlay();
-  void setSource(const MovieDecoder &movie);
-  void showFrameAt(qint64 milliseconds);
-  void display(const QImage &picture);
-  void followPlayer(const QVideoFrame &frame);
+  void setPlaying(bool playing);
+  void finishPlaying();
+  void showFrame(QImage picture, double start);
+  void showPosition();
+  void wake();
+  void tick();
+  QSize pictureSize() const;
 
-  QMediaPlayer *player_ = nullptr;
-  QVideoWidget *video_ = nullptr;
-  // Where Qt Multimedia puts the frames it plays; they are never shown.
-  QVideoSink *clock_ = nullptr;
-  QAudioOutput *audio_ = nullptr;
+  MoviePicture *picture_ = nullptr;
   QWidget *controller_ = nullptr;
   QToolButton *playButton_ = nullptr;
   QToolButton *stepBackButton_ = nullptr;
   QToolButton *stepForwardButton_ = nullptr;
   QToolButton *speakerButton_ = nullptr;
   QSlider *scrubBar_ = nullptr;
-  // The movie's file when the player reads it through a device (see setSource).
-  QFile *sourceFile_ = nullptr;
 
-  // The movie's file opened again for the pictures on the screen.
-  std::unique_ptr<MovieDecoder> pictures_;
-  // The start of the frame Qt Multimedia played last, in microseconds, from its decoder's thread.
-  std::atomic<qint64> playedUs_ = -1;
-
+  std::filesystem::path file_;
   bool hasMovie_ = false;
-  qint64 positionMs_ = 0;
-  // When the frame on the screen starts, in seconds (NaN when unknown).
+  bool playing_ = false;
+  double position_ = 0;
+  double duration_ = 0;
+  // The start of the frame on the screen (NaN before the first).
   double shownStart_ = std::numeric_limits<double>::quiet_NaN();
-  qint64 durationMs_ = 0;
-  double frameDuration_ = 1.0 / 25;
+
+  PlayClock clock_;
+  // The pictures while paused; the feed has the decoder while playing.
+  std::unique_ptr<MovieDecoder> pictures_;
+  std::unique_ptr<PictureFeed> feed_;
+  std::unique_ptr<SoundPlayer> sound_;
+  QTimer nextFrame_;
+  // A wake from the feed's thread is on its way to the window's.
+  std::atomic<bool> woken_ = false;
 };
 
 } // namespace platform

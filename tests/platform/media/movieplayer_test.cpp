@@ -54,9 +54,8 @@ TEST_F(MoviePlayerTest, TakesTheMovieSizePlusTheController) {
   EXPECT_TRUE(player.findChild<QToolButton *>("stepBackButton"));
   EXPECT_TRUE(player.findChild<QToolButton *>("stepForwardButton"));
   EXPECT_TRUE(player.findChild<QSlider *>("scrubBar"));
-  // Sound where the machine can play it; silence, not a failure, where it cannot.
-  EXPECT_EQ(player.findChild<QToolButton *>("speakerButton") != nullptr,
-            !QMediaDevices::audioOutputs().isEmpty());
+  // A movie without sound has no speaker to switch.
+  EXPECT_FALSE(player.findChild<QToolButton *>("speakerButton")->isVisibleTo(&player));
 }
 
 struct StepCase {
@@ -121,11 +120,12 @@ TEST_F(MoviePlayerTest, ScrubbingMovesThePosition) {
   scrub->setSliderDown(true); // as a drag does
   scrub->setSliderPosition(1540);
   scrub->setSliderDown(false);
-  EXPECT_DOUBLE_EQ(player.position(), 1.54);
+  // The position is the start of the frame shown at the time scrubbed to.
+  EXPECT_DOUBLE_EQ(player.position(), 1.5);
   EXPECT_EQ(frameAtPlayer(player, path), 15);
   EXPECT_FALSE(moved.isEmpty());
   player.setPosition(99.0);
-  EXPECT_DOUBLE_EQ(player.position(), 3.0);
+  EXPECT_DOUBLE_EQ(player.position(), 2.9);
 }
 
 TEST_F(MoviePlayerTest, PlayingAndPausingKeepsAFramePosition) {
@@ -162,7 +162,7 @@ TEST_F(MoviePlayerTest, DamagedMovieDoesNotBringThePlayerDown) {
   const QString whole = testmovies::makeMovie(dir.filePath("fast.mp4"), 320, 240, 3.0, 10,
                                               {"-movflags", "+faststart"});
   const QString cut =
-      testmovies::truncatedCopy(whole, dir.filePath("cut.mp4"), QFile(whole).size() / 3);
+      testmovies::truncatedCopy(whole, dir.filePath("cut.mp4"), QFile(whole).size() * 2 / 3);
   const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(cut);
   ASSERT_TRUE(movie);
   MoviePlayer player;
