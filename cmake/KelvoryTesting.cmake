@@ -6,7 +6,7 @@ set(CMAKE_LINK_LIBRARY_USING_kelvory_kept "LINKER:--push-state,--no-as-needed" "
 set(CMAKE_LINK_LIBRARY_USING_kelvory_kept_SUPPORTED TRUE)
 
 # kelvory_add_test(<name> SOURCES <files...> [LIBS <targets...>] [PURE | PLATFORM] [SERIAL]
-#                  [LOADS_MODULES | NO_MODULES])
+#                  [LOADS_MODULES | NO_MODULES] [NO_SOUND])
 #
 # One gtest executable per unit; every test case becomes its own ctest test, and the whole
 # executable runs once more as one process (<name>.whole), so that cases that pass alone but
@@ -18,9 +18,11 @@ set(CMAKE_LINK_LIBRARY_USING_kelvory_kept_SUPPORTED TRUE)
 # with others (real players, real buses). The tests of the windows and the platform link the media
 # and network modules, which the application loads on first use; LOADS_MODULES tests do not, and
 # load them (or fail to) as the application does; NO_MODULES tests, of code that never loads them
-# (the shell's own units), neither link nor load them.
+# (the shell's own units), neither link nor load them. NO_SOUND tests run where no sound device can
+# be found, even under the test command's sound server (KELVORY_TEST_SOUND=0, which the tests'
+# main() reads).
 function(kelvory_add_test name)
-  cmake_parse_arguments(ARG "PURE;PLATFORM;SERIAL;LOADS_MODULES;NO_MODULES" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "PURE;PLATFORM;SERIAL;LOADS_MODULES;NO_MODULES;NO_SOUND" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_LOADS_MODULES)
     # Loads the modules as the application does, from beside its executable, if any.
@@ -49,6 +51,9 @@ function(kelvory_add_test name)
   endif()
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_NO_SOUND)
+    list(APPEND props ENVIRONMENT KELVORY_TEST_SOUND=0)
   endif()
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-image-formats-plugins
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libjpeg-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libjpeg-dev
   ffmpeg fonts-dejavu-core
 )
 # The benchmarks compare with cjpeg and djpeg and watch windows on Xvfb through xcb; they are
@@ -22,6 +22,8 @@ test_packages=(
   # a FAT disk for the export onto a disk that folds the case of names: made with mkfs.vfat,
   # mounted by the kernel or, where it has no FAT, through FUSE
   dosfstools fusefat
+  # the sound server with a null output that the tests play to
+  pulseaudio pulseaudio-utils
   # the layout check and the fuzzer
   clang libclang-rt-14-dev clang-format
 )

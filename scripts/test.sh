@@ -14,7 +14,9 @@ if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
   trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
   export XDG_RUNTIME_DIR
 fi
-ctest --test-dir "${KELVORY_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
+# The tests play sound through a private sound server with a null output (see the script).
+bash scripts/with-sound-server.sh \
+  ctest --test-dir "${KELVORY_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
 
 # The export run and the overlay yield to the event loop, where the composer may be closed and
 # freed. Under AddressSanitizer with no quarantine, freed memory is handed out again at once, so a
@@ -27,6 +29,7 @@ cmake -S . -B "$sanitizer_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELV
 cmake --build "$sanitizer_dir" -j "$(nproc)" --target "${sanitized_tests[@]}"
 sanitized_pattern=$(IFS='|'; echo "${sanitized_tests[*]}")
 ASAN_OPTIONS="quarantine_size_mb=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+  bash scripts/with-sound-server.sh \
   ctest --test-dir "$sanitizer_dir" -R "^(${sanitized_pattern})\\." \
   --output-on-failure -j "$(nproc)"
 
