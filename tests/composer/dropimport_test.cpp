@@ -41,17 +41,7 @@ protected:
     return drop(data);
   }
 
-  bool drop(QMimeData &data) {
-    DalvoCanvas *canvas = composer().CanvasImg;
-    const QPoint at(10, 10);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &enter);
-    if (!enter.isAccepted())
-      return false;
-    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &dropped);
-    return dropped.isAccepted();
-  }
+  static bool drop(QMimeData &data) { return dropOnComposer(data); }
 
   static QString qvga() {
     static QTemporaryDir shared;

@@ -4,7 +4,9 @@
 #include "support/testmovies.h"
 #include "support/testpictures.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QDropEvent>
 #include <QFile>
 
 #include <filesystem>
@@ -50,6 +52,18 @@ platform::FolderItem ImportTest::copyNamed(const QString &source, const char *na
 void ImportTest::importImage(const QString &path) {
   dialogs.answerOpen(path);
   composer().FileImportImage()->trigger();
+}
+
+bool ImportTest::dropOnComposer(QMimeData &data) {
+  DalvoCanvas *canvas = composer().CanvasImg;
+  const QPoint at(10, 10);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &enter);
+  if (!enter.isAccepted())
+    return false;
+  QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &dropped);
+  return dropped.isAccepted();
 }
 
 void ImportTest::setBackground(int width, int height) {

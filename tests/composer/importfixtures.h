@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -53,6 +54,9 @@ protected:
   platform::FolderItem copyNamed(const QString &source, const char *nameBytes);
   // Chooses the file in the open dialog of File > Import Image, through the menu item.
   void importImage(const QString &path);
+  // Drags the data onto the composer's canvas and drops it there, as the desktop does; returns
+  // whether the canvas took the drag.
+  static bool dropOnComposer(QMimeData &data);
 
   // Gives the document a background picture of that size, as an earlier import would.
   static void setBackground(int width, int height);

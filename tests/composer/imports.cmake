@@ -22,3 +22,5 @@ target_compile_definitions(composer_mediaload_test PRIVATE
   KELVORY_EXECUTABLE="$<TARGET_FILE:kelvory>")
 kelvory_add_test(composer_nomedia_test LOADS_MODULES SOURCES nomedia_test.cpp
   LIBS kelvory_import_fixtures)
+# The picker's movie is the composer's at every moment; "Get Picture" takes the frame shown.
+kelvory_add_test(composer_pickermovie_test SOURCES pickermovie_test.cpp LIBS kelvory_import_fixtures)

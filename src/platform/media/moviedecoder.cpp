@@ -79,9 +79,7 @@ struct MovieDecoder::State {
   ~State() { sws_freeContext(scaler); }
 
   AVStream *video() const { return format->streams[videoIndex]; }
-  int64_t origin() const {
-    return video()->start_time != AV_NOPTS_VALUE ? video()->start_time : 0;
-  }
+  int64_t origin() const { return video()->start_time != AV_NOPTS_VALUE ? video()->start_time : 0; }
   int64_t toStamp(double seconds) const;
   double toSeconds(int64_t stamp) const;
   bool openDecoder();
@@ -221,8 +219,7 @@ bool MovieDecoder::State::lookAhead() {
   while (spare && receive(spare.get())) {
     const int64_t start = frameStart(*spare);
     // A frame that does not start after the current one cannot be shown after it.
-    if (start == AV_NOPTS_VALUE ||
-        (currentStart != AV_NOPTS_VALUE && start <= currentStart)) {
+    if (start == AV_NOPTS_VALUE || (currentStart != AV_NOPTS_VALUE && start <= currentStart)) {
       av_frame_unref(spare.get());
       continue;
     }
@@ -373,13 +370,10 @@ QImage MovieDecoder::State::picture(const AVFrame &frame, QSize size, QImage reu
 }
 
 bool MovieDecoder::ready() {
-  return state_->videoIndex >= 0 && av_q2d(state_->video()->time_base) > 0 &&
-         state_->openDecoder();
+  return state_->videoIndex >= 0 && av_q2d(state_->video()->time_base) > 0 && state_->openDecoder();
 }
 
-QImage MovieDecoder::frameAt(double seconds, double &start) {
-  return frameOn(seconds, start, {});
-}
+QImage MovieDecoder::frameAt(double seconds, double &start) { return frameOn(seconds, start, {}); }
 
 QImage MovieDecoder::frameAfter(double seconds, double &start, QSize size) {
   start = std::numeric_limits<double>::quiet_NaN();

@@ -7,8 +7,8 @@
 
 #include <QHBoxLayout>
 #include <QKeySequence>
-#include <QPainter>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QShortcut>
 #include <QSlider>
 #include <QStyle>
@@ -83,10 +83,9 @@ protected:
       if (!handle.contains(at)) {
         const QRect groove =
             style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-        setValue(QStyle::sliderValueFromPosition(minimum(), maximum(),
-                                                 at.x() - groove.x() - handle.width() / 2,
-                                                 groove.width() - handle.width(),
-                                                 option.upsideDown));
+        setValue(QStyle::sliderValueFromPosition(
+            minimum(), maximum(), at.x() - groove.x() - handle.width() / 2,
+            groove.width() - handle.width(), option.upsideDown));
       }
     }
     QSlider::mousePressEvent(event);
@@ -94,7 +93,8 @@ protected:
 };
 
 int milliseconds(double seconds) {
-  return static_cast<int>(std::clamp(std::llround(seconds * 1000), 0LL, static_cast<long long>(INT_MAX)));
+  return static_cast<int>(
+      std::clamp(std::llround(seconds * 1000), 0LL, static_cast<long long>(INT_MAX)));
 }
 
 } // namespace
@@ -330,13 +330,12 @@ void MoviePlayer::pause() {
   showPosition();
 }
 
-void MoviePlayer::finishPlaying() {
-  pause();
-}
+void MoviePlayer::finishPlaying() { pause(); }
 
 void MoviePlayer::setPlaying(bool playing) {
   playing_ = playing;
-  playButton_->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+  playButton_->setIcon(
+      style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
   playButton_->setToolTip(playing ? tr("Pause") : tr("Play"));
 }
 
@@ -344,10 +343,13 @@ void MoviePlayer::wake() {
   // From the feed's thread: one wake on its way is enough.
   if (woken_.exchange(true))
     return;
-  QMetaObject::invokeMethod(this, [this] {
-    woken_ = false;
-    tick();
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        woken_ = false;
+        tick();
+      },
+      Qt::QueuedConnection);
 }
 
 void MoviePlayer::tick() {

@@ -20,8 +20,8 @@ constexpr double kFarBehind = 0.1;
 
 } // namespace
 
-PictureFeed::PictureFeed(std::unique_ptr<MovieDecoder> decoder, QSize size,
-                         const PlayClock &clock, std::function<void()> wake)
+PictureFeed::PictureFeed(std::unique_ptr<MovieDecoder> decoder, QSize size, const PlayClock &clock,
+                         std::function<void()> wake)
     : decoder_(std::move(decoder)), size_(size), clock_(clock), wake_(std::move(wake)) {
   thread_ = std::thread([this] { run(); });
 }

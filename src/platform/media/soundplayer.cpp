@@ -32,16 +32,11 @@ using ResamplerHandle = std::unique_ptr<SwrContext, ResamplerFreer>;
 
 AVSampleFormat sampleFormatOf(QAudioFormat::SampleFormat format) {
   switch (format) {
-  case QAudioFormat::UInt8:
-    return AV_SAMPLE_FMT_U8;
-  case QAudioFormat::Int16:
-    return AV_SAMPLE_FMT_S16;
-  case QAudioFormat::Int32:
-    return AV_SAMPLE_FMT_S32;
-  case QAudioFormat::Float:
-    return AV_SAMPLE_FMT_FLT;
-  default:
-    return AV_SAMPLE_FMT_NONE;
+  case QAudioFormat::UInt8: return AV_SAMPLE_FMT_U8;
+  case QAudioFormat::Int16: return AV_SAMPLE_FMT_S16;
+  case QAudioFormat::Int32: return AV_SAMPLE_FMT_S32;
+  case QAudioFormat::Float: return AV_SAMPLE_FMT_FLT;
+  default: return AV_SAMPLE_FMT_NONE;
   }
 }
 
@@ -67,9 +62,8 @@ public:
               ResamplerHandle resampler, QAudioDevice device, QAudioFormat audioFormat,
               PlayClock &clock)
       : format_(std::move(format)), stream_(stream), decoder_(std::move(decoder)),
-        resampler_(std::move(resampler)), device_(std::move(device)),
-        audioFormat_(audioFormat), clock_(clock), frame_(av_frame_alloc()),
-        packet_(av_packet_alloc()) {}
+        resampler_(std::move(resampler)), device_(std::move(device)), audioFormat_(audioFormat),
+        clock_(clock), frame_(av_frame_alloc()), packet_(av_packet_alloc()) {}
 
   bool isSequential() const override { return true; }
 
@@ -114,9 +108,9 @@ private:
 void SoundOutput::begin(double seconds) {
   end();
   const AVStream *stream = format_->streams[stream_];
-  const int64_t stamp =
-      av_rescale_q(static_cast<int64_t>(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base) +
-      (stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0);
+  const int64_t stamp = av_rescale_q(static_cast<int64_t>(seconds * AV_TIME_BASE), AV_TIME_BASE_Q,
+                                     stream->time_base) +
+                        (stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0);
   av_seek_frame(format_.get(), stream_, stamp, AVSEEK_FLAG_BACKWARD);
   avcodec_flush_buffers(decoder_.get());
   // What the resampler still holds belongs to the sound before the jump.
@@ -155,11 +149,9 @@ void SoundOutput::end() {
 void SoundOutput::followClock() {
   if (!sink_ || drained_ || sink_->state() != QAudio::ActiveState)
     return;
-  // What the sink has taken, less what it still holds: the time heard so far.
-  const qint64 held = std::max<qint64>(sink_->bufferSize() - sink_->bytesFree(), 0);
-  const double heard = startedAt_ + sink_->processedUSecs() / 1.0e6 -
-                       audioFormat_.durationForBytes(static_cast<qint32>(held)) / 1.0e6;
-  clock_.follow(heard);
+  // The sink counts what the sound server has played out, less the output's own latency: the
+  // time heard so far since it started.
+  clock_.follow(startedAt_ + sink_->processedUSecs() / 1.0e6);
 }
 
 qint64 SoundOutput::readData(char *data, qint64 maxSize) {
@@ -218,9 +210,8 @@ void SoundOutput::append(const AVFrame &frame) {
   // The key frame a jump lands on starts before the position: the sound before it is cut.
   const AVStream *stream = format_->streams[stream_];
   const int64_t origin = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-  const int64_t stamp = frame.best_effort_timestamp != AV_NOPTS_VALUE
-                            ? frame.best_effort_timestamp
-                            : frame.pts;
+  const int64_t stamp =
+      frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
   if (stamp != AV_NOPTS_VALUE) {
     const double start = static_cast<double>(stamp - origin) * av_q2d(stream->time_base);
     if (start < skipUntil_) {
@@ -271,9 +262,9 @@ std::unique_ptr<SoundPlayer> SoundPlayer::open(const std::filesystem::path &path
   AVChannelLayout output{};
   av_channel_layout_default(&output, audioFormat.channelCount());
   SwrContext *resampler = nullptr;
-  const int made = swr_alloc_set_opts2(&resampler, &output, sampleFormat, audioFormat.sampleRate(),
-                                       &input, decoder->sample_fmt, decoder->sample_rate, 0,
-                                       nullptr);
+  const int made =
+      swr_alloc_set_opts2(&resampler, &output, sampleFormat, audioFormat.sampleRate(), &input,
+                          decoder->sample_fmt, decoder->sample_rate, 0, nullptr);
   av_channel_layout_uninit(&input);
   av_channel_layout_uninit(&output);
   ResamplerHandle resamplerHandle(resampler);
@@ -281,8 +272,8 @@ std::unique_ptr<SoundPlayer> SoundPlayer::open(const std::filesystem::path &path
     return nullptr;
 
   return std::unique_ptr<SoundPlayer>(new SoundPlayer(std::make_unique<SoundOutput>(
-      std::move(format), stream, std::move(decoder), std::move(resamplerHandle),
-      std::move(device), audioFormat, clock)));
+      std::move(format), stream, std::move(decoder), std::move(resamplerHandle), std::move(device),
+      audioFormat, clock)));
 }
 
 SoundPlayer::SoundPlayer(std::unique_ptr<SoundOutput> output) : output_(output.release()) {
