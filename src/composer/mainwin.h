@@ -5,11 +5,13 @@
 #include "platform/canvas.h"
 #include "platform/window.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QPoint>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DalvoCanvas;
@@ -190,6 +192,10 @@ private:
   // Fits the window and the canvas to the picture when resetwindow asks for it, at any paint.
   void fitWindowWhenAsked();
 
+  // The movie cell's picture as the run's slicer encoded it, for ExportMovie to make the poster
+  // from, whether or not its file could be written (export/run/slicer.cpp); empty when the run
+  // made none.
+  std::optional<QByteArray> movieCellJpeg_;
   // The poster made by ExportMovie and not written yet (export/run/postermovie.cpp).
   std::shared_ptr<exporter::PendingPoster> pendingPoster_;
 };

@@ -90,10 +90,12 @@ void setProfile(JpegHeader &header, const QImage &picture) {
   }
 }
 
-// libjpeg's output, handed to the file a buffer at a time; a write that fails ends the encoding.
+// libjpeg's output, handed to the file, or else to memory, a buffer at a time; a write that fails
+// ends the encoding.
 struct FileDestination {
   jpeg_destination_mgr manager; // first, so that libjpeg's pointer to it is a pointer to the whole
   platform::AtomicFile *file;
+  QByteArray *memory;
   JOCTET buffer[4096];
 };
 
@@ -107,9 +109,17 @@ void resetBuffer(j_compress_ptr info) {
   destination.manager.free_in_buffer = sizeof destination.buffer;
 }
 
+bool hand(FileDestination &destination, std::size_t used) {
+  if (!destination.file) {
+    destination.memory->append(reinterpret_cast<const char *>(destination.buffer), qsizetype(used));
+    return true;
+  }
+  return destination.file->write(destination.buffer, used);
+}
+
 boolean writeFullBuffer(j_compress_ptr info) {
   FileDestination &destination = destinationOf(info);
-  if (!destination.file->write(destination.buffer, sizeof destination.buffer))
+  if (!hand(destination, sizeof destination.buffer))
     ERREXIT(info, JERR_FILE_WRITE);
   resetBuffer(info);
   return TRUE;
@@ -118,20 +128,22 @@ boolean writeFullBuffer(j_compress_ptr info) {
 void writeRest(j_compress_ptr info) {
   FileDestination &destination = destinationOf(info);
   const std::size_t used = sizeof destination.buffer - destination.manager.free_in_buffer;
-  if (used > 0 && !destination.file->write(destination.buffer, used))
+  if (used > 0 && !hand(destination, used))
     ERREXIT(info, JERR_FILE_WRITE);
 }
 
-// Kept apart so that nothing with a destructor lives across the setjmp.
+// Kept apart so that nothing with a destructor lives across the setjmp. The bytes go to `file`,
+// or to `memory` when there is no file.
 bool encode(const QImage &picture, const JpegHeader &header, int quality,
-            platform::AtomicFile &file) {
+            platform::AtomicFile *file, QByteArray *memory) {
   jpeg_compress_struct info;
   platform::JpegErrors errors;
   FileDestination destination;
   destination.manager.init_destination = resetBuffer;
   destination.manager.empty_output_buffer = writeFullBuffer;
   destination.manager.term_destination = writeRest;
-  destination.file = &file;
+  destination.file = file;
+  destination.memory = memory;
   info.err = platform::jpegErrorManager(errors);
   if (setjmp(errors.failed)) {
     jpeg_destroy_compress(&info);
@@ -167,18 +179,24 @@ bool encode(const QImage &picture, const JpegHeader &header, int quality,
   return true;
 }
 
+JpegHeader headerOf(const QImage &picture) {
+  JpegHeader header;
+  setDensity(header, picture);
+  setComments(header, picture);
+  setProfile(header, picture);
+  return header;
+}
+
+int libjpegQuality(int quality) { return quality < 0 ? kUnsetQuality : std::min(quality, 100); }
+
 } // namespace
 
 bool writeRgb32Jpeg(const QImage &picture, const QString &path, int quality, QString *reason) {
   if (picture.format() != QImage::Format_RGB32 || picture.isNull())
     return false;
-  JpegHeader header;
-  setDensity(header, picture);
-  setComments(header, picture);
-  setProfile(header, picture);
+  const JpegHeader header = headerOf(picture);
   platform::AtomicFile file(QFile::encodeName(path).toStdString());
-  if (file.open() &&
-      encode(picture, header, quality < 0 ? kUnsetQuality : std::min(quality, 100), file) &&
+  if (file.open() && encode(picture, header, libjpegQuality(quality), &file, nullptr) &&
       file.commit())
     return true;
   if (reason)
@@ -187,11 +205,16 @@ bool writeRgb32Jpeg(const QImage &picture, const QString &path, int quality, QSt
   return false;
 }
 
-bool saveJpeg(const QImage &picture, const QString &path, int quality, QString *reason) {
-  if (picture.format() == QImage::Format_RGB32)
-    return writeRgb32Jpeg(picture, path, quality, reason);
-
-  // Other pictures are encoded by Qt's writer, in memory, and written as any other file is.
+QByteArray encodeJpeg(const QImage &picture, int quality, QString *reason) {
+  if (picture.format() == QImage::Format_RGB32 && !picture.isNull()) {
+    QByteArray bytes;
+    if (encode(picture, headerOf(picture), libjpegQuality(quality), nullptr, &bytes))
+      return bytes;
+    if (reason)
+      *reason = QStringLiteral("the picture cannot be encoded");
+    return {};
+  }
+  // Other pictures are encoded by Qt's writer.
   QBuffer encoded;
   encoded.open(QIODevice::WriteOnly);
   QImageWriter writer(&encoded, "jpeg");
@@ -199,15 +222,25 @@ bool saveJpeg(const QImage &picture, const QString &path, int quality, QString *
   if (!writer.write(picture)) {
     if (reason)
       *reason = writer.errorString();
-    return false;
+    return {};
   }
-  const QByteArray &bytes = encoded.data();
+  return encoded.data();
+}
+
+bool saveJpegBytes(const QByteArray &jpeg, const QString &path, QString *reason) {
   platform::AtomicFile file(QFile::encodeName(path).toStdString());
-  if (file.open() && file.write(bytes.constData(), std::size_t(bytes.size())) && file.commit())
+  if (file.open() && file.write(jpeg.constData(), std::size_t(jpeg.size())) && file.commit())
     return true;
   if (reason)
     *reason = QString::fromStdString(file.errorText());
   return false;
+}
+
+bool saveJpeg(const QImage &picture, const QString &path, int quality, QString *reason) {
+  if (picture.format() == QImage::Format_RGB32)
+    return writeRgb32Jpeg(picture, path, quality, reason);
+  const QByteArray bytes = encodeJpeg(picture, quality, reason);
+  return !bytes.isEmpty() && saveJpegBytes(bytes, path, reason);
 }
 
 JpegWriters::~JpegWriters() {

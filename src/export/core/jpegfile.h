@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -30,6 +31,14 @@ bool writeRgb32Jpeg(const QImage &picture, const QString &path, int quality,
 // save that fails (a full disk) leaves an earlier export's picture as it was. Whether the file was
 // written, and when not, why in `reason` (if given).
 bool saveJpeg(const QImage &picture, const QString &path, int quality, QString *reason = nullptr);
+
+// The bytes saveJpeg writes for the picture, in memory; empty when it cannot be encoded, with why
+// in `reason` (if given).
+QByteArray encodeJpeg(const QImage &picture, int quality, QString *reason = nullptr);
+
+// Writes JPEG bytes already encoded as saveJpeg writes a file, replacing an existing file only
+// once the new one is whole on disk.
+bool saveJpegBytes(const QByteArray &jpeg, const QString &path, QString *reason = nullptr);
 
 // A JPEG file that could not be written, and why.
 struct JpegFailure {

@@ -18,12 +18,16 @@
 #include "platform/dialogs.h"
 #include "quicktime/quicktime.h"
 
+#include <QByteArray>
+
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace qt = kelvory::quicktime;
 
@@ -112,7 +116,13 @@ void MainWin::ExportMovie() {
   const platform::FolderItem image = media.Child(exporter::movieCellFileName(ImageMovieName));
   const platform::FolderItem posterFile = media.Child(QuelmMovieName);
 
-  auto source = qt::EditableMovie::openStillImage(image.path());
+  // The run's own movie cell, as its slicer encoded it, whether or not its file was written; the
+  // file as it lies when the poster is made on its own.
+  const std::optional<QByteArray> cellJpeg = std::exchange(movieCellJpeg_, std::nullopt);
+  auto source = cellJpeg ? qt::EditableMovie::stillImage(qt::ByteView(
+                               reinterpret_cast<const std::uint8_t *>(cellJpeg->constData()),
+                               std::size_t(cellJpeg->size())))
+                         : qt::EditableMovie::openStillImage(image.path());
   if (!source)
     posterFailure(QStringLiteral(
                       "the poster movie cannot be made: the movie cell's picture %1 cannot be read")

@@ -10,6 +10,7 @@
 #include "export/run/runguard.h"
 #include "platform/dialogs.h"
 
+#include <QByteArray>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -54,6 +55,13 @@ QImage movieCellImage(MainWin &composer, const QImage &slice) {
   if (message != in.messageText)
     composer.QuelmMessage = message;
   return cell.image();
+}
+
+// The movie cell is encoded in memory before its file is written: the poster is made from these
+// bytes, so that a file that cannot be written never leaves the poster an earlier export's frame.
+bool saveMovieCell(const QImage &cell, const QString &path, QByteArray &jpeg, QString &reason) {
+  jpeg = exporter::encodeJpeg(cell, exporter::kDefaultJpegQuality, &reason);
+  return !jpeg.isEmpty() && exporter::saveJpegBytes(jpeg, path, &reason);
 }
 
 // The pictures that could not be written, each with its reason, in one message. An earlier
@@ -102,12 +110,12 @@ void MainWin::ExportImages() {
                     exporter::kDefaultJpegQuality);
   }
   std::optional<exporter::JpegFailure> movieCellFailure;
+  movieCellJpeg_.emplace();
   if (!cells[exporter::kMovieCell].isEmpty()) {
     const QImage movieCell =
         movieCellImage(*this, exporter::sliceOf(background, cells[exporter::kMovieCell]));
     QString reason;
-    if (!exporter::saveJpeg(movieCell, slicePath(exporter::kMovieCell),
-                            exporter::kDefaultJpegQuality, &reason))
+    if (!saveMovieCell(movieCell, slicePath(exporter::kMovieCell), *movieCellJpeg_, reason))
       movieCellFailure = exporter::JpegFailure{slicePath(exporter::kMovieCell), reason};
   }
   std::vector<exporter::JpegFailure> failures = writers.finish(exporter::yieldDuringRun);
@@ -139,8 +147,8 @@ void MainWin::ExportImagesCSS() {
       movieCellImage(*this, exporter::sliceOf(background, cells[exporter::kMovieCell]));
   const QString cellPath = media.Child(exporter::movieCellFileName(ImageMovieName)).AbsolutePath();
   QString reason;
-  const bool cellWritten =
-      exporter::saveJpeg(cell, cellPath, exporter::kDefaultJpegQuality, &reason);
+  movieCellJpeg_.emplace();
+  const bool cellWritten = saveMovieCell(cell, cellPath, *movieCellJpeg_, reason);
   std::vector<exporter::JpegFailure> failures = writers.finish(exporter::yieldDuringRun);
   if (!cellWritten)
     failures.push_back({cellPath, reason});

@@ -46,9 +46,16 @@ Result<EditableMovie> EditableMovie::openStillImage(const std::filesystem::path 
     return fail(ErrorKind::Unsupported,
                 image.string() + " is not a still image this library reads");
   Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto movie = movieFromJpeg(bytes);
+  auto movie = stillImage(bytes);
   if (!movie)
     return withContext(image.string() + ": ", movie.error());
+  return movie;
+}
+
+Result<EditableMovie> EditableMovie::stillImage(ByteView jpeg) {
+  auto movie = movieFromJpeg(jpeg);
+  if (!movie)
+    return movie.error();
   return EditableMovie(std::move(*movie), {});
 }
 

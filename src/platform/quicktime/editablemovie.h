@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quicktime/atommovie.h"
+#include "quicktime/bytes.h"
 #include "quicktime/result.h"
 
 #include <filesystem>
@@ -15,6 +16,8 @@ class EditableMovie {
 public:
   // The still image file (a JPEG) as a movie of one frame, one second long.
   static Result<EditableMovie> openStillImage(const std::filesystem::path &image);
+  // The same from the JPEG's bytes in memory.
+  static Result<EditableMovie> stillImage(ByteView jpeg);
   // A new, empty movie for file. An existing file there is kept until the movie is saved over
   // it; otherwise the empty movie is written at once.
   static Result<EditableMovie> create(const std::filesystem::path &file);
