@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fcntl.h>
@@ -61,7 +63,56 @@ bool foldsCase(QString folder) {
   return folds;
 }
 
+// The first bytes of a file, at most `count`; none when it cannot be read.
+std::optional<QByteArray> fileStart(const QString &path, qint64 count) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  return file.read(count);
+}
+
+bool isJpeg(const QString &path) {
+  const std::optional<QByteArray> start = fileStart(path, 3);
+  return start && *start == QByteArray("\xFF\xD8\xFF");
+}
+
+bool isMovieList(const QString &path) {
+  // A list is a few lines; anything longer is no list of ours.
+  constexpr qint64 kLongestList = 1 << 16;
+  const std::optional<QByteArray> text = fileStart(path, kLongestList + 1);
+  return text && text->size() <= kLongestList && text->startsWith("<movielist>\r<targetmovie>") &&
+         text->trimmed().endsWith("</movielist>");
+}
+
+// The earlier part in the user's words.
+QString roleInWords(FileRole role) {
+  switch (role) {
+  case FileRole::Picture: return QStringLiteral("the picture");
+  case FileRole::Page: return QStringLiteral("the page");
+  case FileRole::MovieList: return QStringLiteral("the movie list");
+  case FileRole::Poster: return QStringLiteral("the poster movie");
+  case FileRole::Script: return QStringLiteral("the embedding script");
+  case FileRole::MovieCopy: return QStringLiteral("the copy of the movie");
+  }
+  return {};
+}
+
 } // namespace
+
+std::optional<FileRole> earlierRole(const QString &path, const SpriteTrackTest &hasSpriteTrack) {
+  if (!QFileInfo(path).isFile())
+    return std::nullopt;
+  const QString name = QFileInfo(path).fileName();
+  static const QRegularExpression pictureName(QStringLiteral("_([1-9]|trailer)\\.jpg$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+  if (name.endsWith(QStringLiteral("_KVR.mov"), Qt::CaseInsensitive))
+    return hasSpriteTrack && hasSpriteTrack(path) ? std::optional(FileRole::Poster) : std::nullopt;
+  if (pictureName.match(name).hasMatch())
+    return isJpeg(path) ? std::optional(FileRole::Picture) : std::nullopt;
+  if (name.compare(QLatin1String(kMovieList), Qt::CaseInsensitive) == 0)
+    return isMovieList(path) ? std::optional(FileRole::MovieList) : std::nullopt;
+  return std::nullopt;
+}
 
 std::optional<QString> missingResources(const QString &templateFolder) {
   if (!QFileInfo(templateFolder).isDir())
@@ -84,33 +135,36 @@ std::vector<PlannedFile> plannedFiles(const ExportInputs &in,
   std::vector<PlannedFile> files;
   if (in.layout == PageLayout::StyleSheet) {
     files.push_back({media.filePath(backgroundFileName(imageMovieName)),
-                     QStringLiteral("the background image")});
+                     QStringLiteral("the background image"), FileRole::Picture});
     files.push_back({media.filePath(movieCellFileName(imageMovieName)),
-                     QStringLiteral("the movie cell's picture")});
+                     QStringLiteral("the movie cell's picture"), FileRole::Picture});
   } else {
     const SliceTable cells = tableSlices(in.x, in.y, in.movieWidth, in.movieHeight,
                                          in.picture.width(), in.picture.height());
     for (int cell = 1; cell <= 9; ++cell) {
       if (!cells[cell].isEmpty())
         files.push_back({media.filePath(sliceFileName(imageMovieName, cell)),
-                         QStringLiteral("the slice %1").arg(cell)});
+                         QStringLiteral("the slice %1").arg(cell), FileRole::Picture});
     }
   }
   files.push_back({chosenPage.Parent().Child(pageFileName(chosenPage.Name())).AbsolutePath(),
-                   QStringLiteral("the page")});
+                   QStringLiteral("the page"), FileRole::Page});
   if (in.embedMode == ExternalList)
-    files.push_back({media.filePath(QLatin1String(kMovieList)), QStringLiteral("the movie list")});
+    files.push_back({media.filePath(QLatin1String(kMovieList)), QStringLiteral("the movie list"),
+                     FileRole::MovieList});
   files.push_back({media.filePath(QuelmMovieName(exportName(movieFileName))),
-                   QStringLiteral("the poster movie")});
-  files.push_back(
-      {media.filePath(QLatin1String(kEmbeddingScript)), QStringLiteral("the embedding script")});
-  files.push_back({media.filePath(movieFileName), QStringLiteral("the copy of the movie")});
+                   QStringLiteral("the poster movie"), FileRole::Poster});
+  files.push_back({media.filePath(QLatin1String(kEmbeddingScript)),
+                   QStringLiteral("the embedding script"), FileRole::Script});
+  files.push_back({media.filePath(movieFileName), QStringLiteral("the copy of the movie"),
+                   FileRole::MovieCopy});
   return files;
 }
 
 std::optional<QString> overwriteConflict(const std::vector<PlannedFile> &planned,
                                          const QString &movieCopyPath,
-                                         const std::vector<ImportedFile> &imported) {
+                                         const std::vector<ImportedFile> &imported,
+                                         const SpriteTrackTest &hasSpriteTrack) {
   // Only the movie's own name is free; every other name is made by the export.
   const auto renameHint = [&](const PlannedFile &a, const PlannedFile &b) {
     return a.path == movieCopyPath || b.path == movieCopyPath
@@ -158,6 +212,24 @@ std::optional<QString> overwriteConflict(const std::vector<PlannedFile> &planned
           .arg(source.movie ? QStringLiteral("movie") : QStringLiteral("picture"),
                quoted(source.path), file.what);
     }
+  }
+
+  // What an earlier export left: another page's file is kept where the run would give its name
+  // another part. Only the movie's own name can do that, as every other name tells its part.
+  for (const PlannedFile &file : planned) {
+    const std::optional<FileRole> earlier = earlierRole(file.path, hasSpriteTrack);
+    if (!earlier || *earlier == file.role)
+      continue;
+    if (file.role == FileRole::MovieCopy) {
+      const auto movie = std::find_if(imported.begin(), imported.end(),
+                                      [](const ImportedFile &source) { return source.movie; });
+      if (movie != imported.end() && (fileIdentity(file.path) == fileIdentity(movie->path) ||
+                                      earlierRole(movie->path, hasSpriteTrack) == earlier))
+        continue;
+    }
+    return QStringLiteral("The export would replace %1 %2 of an earlier export with %3. Nothing "
+                          "was written.%4")
+        .arg(roleInWords(*earlier), quoted(file.path), file.what, renameHint(file, file));
   }
   return std::nullopt;
 }

@@ -11,12 +11,15 @@
 #include "platform/application.h"
 #include "platform/base/textnumber.h"
 #include "platform/dialogs.h"
+#include "quicktime/quicktime.h"
 #include "shell/aerevealinfinder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
+
+#include <QFile>
 
 #include <exception>
 #include <optional>
@@ -50,15 +53,28 @@ bool pageFileChosen(MainWin &composer) {
   return chosen.has_value();
 }
 
-// The files this run is about to write, against each other and against the movie and the picture
-// the user imported, before the first of them is written.
+// A poster is told by its sprite track; a file the library cannot read as a movie is none.
+bool hasSpriteTrack(const QString &path) {
+  namespace qt = kelvory::quicktime;
+  const auto movie = qt::AtomMovie::open(QFile::encodeName(path).toStdString());
+  if (!movie)
+    return false;
+  for (int track = 0; track < movie->trackCount(); ++track)
+    if (movie->handlerType(track) == qt::fourcc("sprt"))
+      return true;
+  return false;
+}
+
+// The files this run is about to write, against each other, against the movie and the picture
+// the user imported and against what earlier exports left there, before the first of them is
+// written.
 std::optional<QString> overwriteConflict(const MainWin &composer) {
   const exporter::ExportInputs &in = composer.RunInputs;
   std::vector<exporter::ImportedFile> imported{{in.movie.AbsolutePath(), true}};
   if (!in.pictureFile.isNull())
     imported.push_back({in.pictureFile.AbsolutePath(), false});
   const std::vector<exporter::PlannedFile> planned = exporter::plannedFiles(in, composer.fpath);
-  return exporter::overwriteConflict(planned, planned.back().path, imported);
+  return exporter::overwriteConflict(planned, planned.back().path, imported, hasSpriteTrack);
 }
 
 // The progress window holds every other window up while it shows, so that no click, drag

@@ -22,10 +22,9 @@ struct FoldingCase {
 
 void PrintTo(const FoldingCase &c, std::ostream *os) { *os << c.label; }
 
-class ExportOntoAFoldingDisk : public exporttest::ExportFixture,
-                               public testing::WithParamInterface<FoldingCase> {
+class FoldingDiskExport : public exporttest::ExportFixture {
 protected:
-  ExportOntoAFoldingDisk() : ExportFixture(90) {}
+  FoldingDiskExport() : ExportFixture(90) {}
 
   // The export folder is the disk.
   void SetUp() override {
@@ -35,6 +34,9 @@ protected:
 
   std::optional<FoldingDisk> disk;
 };
+
+class ExportOntoAFoldingDisk : public FoldingDiskExport,
+                               public testing::WithParamInterface<FoldingCase> {};
 
 TEST_P(ExportOntoAFoldingDisk, RefusesNamesThatDifferOnlyInCase) {
   const FoldingCase &c = GetParam();
@@ -69,5 +71,36 @@ INSTANTIATE_TEST_SUITE_P(
         FoldingCase{"NamesApartInEveryCase", "clip.mov", ""}),
     [](const testing::TestParamInfo<FoldingCase> &info) { return std::string(info.param.label); });
 // clang-format on
+
+// A second page whose movie is named, but for the case of a letter, like the first page's poster:
+// the disk would take the copy of the movie for that poster.
+TEST_F(FoldingDiskExport, KeepsTheFirstPagesPosterFromTheSecondPagesMovie) {
+  KELVORY_REQUIRE_FOLDING_DISK(*disk);
+  ASSERT_NO_FATAL_FAILURE(importFiles());
+  exportPage(0, 0);
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  const QByteArray poster = readFile(media() + "/clip_KVR.mov");
+  ASSERT_FALSE(poster.isEmpty());
+  const QStringList before = entries(media());
+
+  const QString movie = dir.filePath("Clip_KVR.mov");
+  ASSERT_TRUE(QFile::copy(moviePath(), movie));
+  dialogs.answerOpen(movie);
+  app()._ImportMovie_Action();
+  settle();
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  exportPage(exportFolder() + "/page2.html", 0, 0);
+
+  EXPECT_EQ(
+      dialogs.messages,
+      QStringList{QStringLiteral("The export would replace the poster movie \"%1/Clip_KVR.mov\" "
+                                 "of an earlier export with the copy of the movie. Nothing "
+                                 "was written. Give the movie file another name and import "
+                                 "it again.")
+                      .arg(media())});
+  EXPECT_EQ(readFile(media() + "/clip_KVR.mov"), poster);
+  EXPECT_EQ(entries(media()), before);
+  EXPECT_FALSE(QFile::exists(exportFolder() + "/page2.html"));
+}
 
 } // namespace

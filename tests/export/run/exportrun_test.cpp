@@ -8,6 +8,7 @@
 #include "export/run/windowbusy.h"
 #include "platform/base/textnumber.h"
 #include "platform/textstyle.h"
+#include "quicktime/atommovie.h"
 #include "shell/app.h"
 #include "support/headlesschromium.h"
 #include "support/pagemarkup.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
@@ -42,6 +44,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+namespace qt = kelvory::quicktime;
 
 namespace {
 
@@ -486,6 +490,94 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.label);
     });
 // clang-format on
+
+// Two pages exported into one folder, each with its own movie: what the first left in "media" is
+// kept where the second would give its name another part. The first movie is the fixture's
+// "clip.mov"; the second a copy of it under another name.
+struct SecondPageCase {
+  const char *label;
+  int firstEmbedMode;
+  const char *secondMovie;
+  int secondEmbedMode;
+  const char *refusal; // the message, with %1 for the media folder
+};
+
+void PrintTo(const SecondPageCase &c, std::ostream *os) { *os << c.label; }
+
+class SecondPageInTheFolder : public ExportRun, public testing::WithParamInterface<SecondPageCase> {
+protected:
+  // Every file below the export folder, by its path there.
+  std::map<QString, QByteArray> exportedFiles() const {
+    std::map<QString, QByteArray> files;
+    for (const QString &name : entries(exportFolder()))
+      if (QFileInfo(exportFolder() + "/" + name).isFile())
+        files[name] = readFile(exportFolder() + "/" + name);
+    for (const QString &name : entries(media()))
+      files["media/" + name] = readFile(media() + "/" + name);
+    return files;
+  }
+};
+
+TEST_P(SecondPageInTheFolder, KeepsTheFirstPagesFilesInTheirParts) {
+  const SecondPageCase &c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(importFiles());
+  exportPage(c.firstEmbedMode == 1 ? 1 : 0, c.firstEmbedMode);
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  const std::map<QString, QByteArray> first = exportedFiles();
+
+  const QString secondMovie = dir.filePath(QString::fromUtf8(c.secondMovie));
+  ASSERT_TRUE(QFile::copy(moviePath(), secondMovie));
+  dialogs.answerOpen(secondMovie);
+  app()._ImportMovie_Action();
+  settle();
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  exportPage(exportFolder() + "/page2.html", 0, c.secondEmbedMode);
+  EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(c.refusal).arg(media())});
+  EXPECT_EQ(exportedFiles(), first) << "nothing written, nothing replaced";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecondPageInTheFolder,
+    testing::Values(
+        SecondPageCase{"MovieNamedLikeThePoster", 0, "clip_KVR.mov", 0, "The export would replace the poster movie \"%1/clip_KVR.mov\" of an earlier export with the copy of the movie. Nothing was written. Give the movie file another name and import it again."},
+        SecondPageCase{"MovieNamedLikeTheMovieCell", 0, "clip_5.jpg", 0, "The export would replace the picture \"%1/clip_5.jpg\" of an earlier export with the copy of the movie. Nothing was written. Give the movie file another name and import it again."},
+        SecondPageCase{"MovieNamedLikeTheMovieList", 1, "Quelm.xml", 0, "The export would replace the movie list \"%1/Quelm.xml\" of an earlier export with the copy of the movie. Nothing was written. Give the movie file another name and import it again."}),
+    [](const testing::TestParamInfo<SecondPageCase> &info) {
+      return std::string(info.param.label);
+    });
+// clang-format on
+
+// A movie that carries a sprite track under a poster's name is exported to the same page again: the
+// copy the first export left looks like a poster, but may be that movie's, and is replaced.
+TEST_F(ExportRun, MovieWithASpriteTrackIsExportedAgainOverItsOwnCopy) {
+  // The fixture's movie with a template's sprite track added.
+  const QString spriteMovie = dir.filePath("intro_KVR.mov");
+  {
+    auto movie = qt::AtomMovie::open(QFile::encodeName(moviePath()).toStdString());
+    auto sprite = qt::AtomMovie::open(
+        QFile::encodeName(exporttest::builtTemplates() + "/url_int.mov").toStdString());
+    ASSERT_TRUE(movie && sprite);
+    ASSERT_TRUE(movie->insertTrackCopy(*sprite, 0));
+    ASSERT_TRUE(movie->save(QFile::encodeName(spriteMovie).toStdString()));
+  }
+  ASSERT_NO_FATAL_FAILURE(importFiles());
+  dialogs.answerOpen(spriteMovie);
+  app()._ImportMovie_Action();
+  settle();
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+
+  exportPage(exportFolder() + "/intro.html", 0, 0);
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  ASSERT_EQ(readFile(media() + "/intro_KVR.mov"), readFile(spriteMovie));
+  const QString page = exportFolder() + "/intro.html";
+  ASSERT_TRUE(QFile::remove(page));
+
+  exportPage(exportFolder() + "/intro.html", 0, 0);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  EXPECT_TRUE(QFile::exists(page)) << "written again";
+  EXPECT_EQ(readFile(media() + "/intro_KVR.mov"), readFile(spriteMovie));
+}
 
 TEST_F(ExportRun, WithoutAMovieOnlyTheMessage) {
   app()._Export_Action();
