@@ -35,6 +35,8 @@ public:
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
+  const QImage &picture() const { return picture_; }
+
   // Shows `picture` and gives back the one it replaces.
   QImage show(QImage picture) {
     std::swap(picture_, picture);
@@ -223,12 +225,16 @@ void MoviePlayer::setMovie(const MovieDecoder *movie) {
   showPosition();
 }
 
-QSize MoviePlayer::pictureSize() const { return picture_->size(); }
+QSize MoviePlayer::pictureSize() const {
+  // The player's size less the controller bar, which the picture takes once the layout has run.
+  return QSize(std::max(width(), 1), std::max(height() - kControllerBarHeight, 1));
+}
 
 void MoviePlayer::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   // The frame on the screen again, converted to the new size.
-  if (pictures_ && !playing_ && std::isfinite(shownStart_)) {
+  if (pictures_ && !playing_ && std::isfinite(shownStart_) &&
+      picture_->picture().size() != pictureSize()) {
     double start = 0;
     QImage picture = pictures_->frameOn(shownStart_, start, pictureSize());
     if (!picture.isNull())
