@@ -18,7 +18,7 @@ const QStringList kMovieLibraries = {
     QStringLiteral("libavcodec.so"),
     QStringLiteral("libavformat.so"),
     QStringLiteral("libQt6Multimedia.so"),
-    QStringLiteral("libQt6MultimediaWidgets.so"),
+    QStringLiteral("libswresample.so"),
     QStringLiteral("libkelvorymedia.so"),
     // clang-format on
 };
