@@ -136,6 +136,10 @@ struct Setup {
   const SoundServer *sound = nullptr;
 };
 
+QString applicationLog(const Setup &setup) {
+  return setup.folder + QStringLiteral("/application.log");
+}
+
 void sleepUntil(double wallClock) {
   const double left = wallClock - wallSeconds();
   if (left > 0)
@@ -182,7 +186,7 @@ Play playWith(Player player, const Setup &setup, const QString &movie, const QRe
               const MovieKind &kind) {
   if (player == Player::Ours) {
     OurPicker picker;
-    if (!picker.start(setup.environment, movie))
+    if (!picker.start(setup.environment, movie, applicationLog(setup)))
       return {};
     const QRect shown = picker.open();
     if (shown.isNull())
@@ -330,7 +334,7 @@ struct PickerMemory {
 bool measureOurPicker(const Setup &setup, const QString &movie, std::vector<double> &steps,
                       PickerMemory &memory) {
   OurPicker picker;
-  if (!picker.start(setup.environment, movie))
+  if (!picker.start(setup.environment, movie, applicationLog(setup)))
     return false;
   memory.before = double(picker.residentKiB()) / 1024;
   for (int round = 0; round < kPickerRounds; ++round) {
@@ -400,6 +404,11 @@ bool measureControls(const Setup &setup, const QString &movie, const QRect &pict
                       .arg(QString::fromLatin1(kMovies[0].name)),
                   bench::median(oursSteps), QStringLiteral("mpv frame-step"),
                   bench::median(mpvSteps), QStringLiteral("ms"), kPressMs, bench::Goal::AtMost);
+  bench::printRow(QStringLiteral("player, resident memory after the picker's first \"Get "
+                                 "Picture\" on %1")
+                      .arg(QString::fromLatin1(kMovies[0].name)),
+                  bench::median(first), QStringLiteral("before it opened"), bench::median(before),
+                  QStringLiteral("MiB"), kMemoryBackMiB, bench::Goal::AboveAnchorAtMost);
   bench::printRow(QStringLiteral("player, resident memory after %1 rounds of the picker on %2")
                       .arg(kPickerRounds)
                       .arg(QString::fromLatin1(kMovies[0].name)),
@@ -420,6 +429,8 @@ int main(int argc, char **argv) {
     return runPickerChild(application.arguments().at(2));
   }
 
+  // Each play's line as it ends, also into a pipe or a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QCoreApplication application(argc, argv);
   const int rounds = bench::roundsArgument(application.arguments(), 1);
   for (const char *program : {"mpv", "ffmpeg", "ffplay"}) {
@@ -474,7 +485,8 @@ int main(int argc, char **argv) {
   std::vector<QRect> pictures;
   for (std::size_t m = 0; m < movies.size(); ++m) {
     OurPicker picker;
-    const QRect picture = picker.start(setup.environment, movies[m]) ? picker.open() : QRect();
+    const QRect picture =
+        picker.start(setup.environment, movies[m], applicationLog(setup)) ? picker.open() : QRect();
     if (picture.isNull())
       return 1;
     std::printf("  %s shown at %d,%d, %d x %d\n", kMovies[m].name, picture.x(), picture.y(),

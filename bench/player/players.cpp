@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <poll.h>
@@ -35,9 +36,13 @@ void stopProcess(pid_t &pid) {
 
 OurPicker::~OurPicker() { quit(); }
 
-bool OurPicker::start(const QProcessEnvironment &environment, const QString &movie) {
+bool OurPicker::start(const QProcessEnvironment &environment, const QString &movie,
+                      const QString &log) {
+  log_ = log;
+  QFile::remove(log_);
   child_.setProcessEnvironment(environment);
-  child_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // FFmpeg's and Qt Multimedia's chatter stays out of the benchmark's output.
+  child_.setStandardErrorFile(log_);
   child_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--picker"), movie});
   if (!child_.waitForStarted(kAnswerMs))
     return false;
@@ -48,9 +53,20 @@ bool OurPicker::start(const QProcessEnvironment &environment, const QString &mov
     child_.waitForReadyRead(1000);
   if (child_.readLine().trimmed() != "ready") {
     std::fprintf(stderr, "the application never got ready\n");
+    showLog();
     return false;
   }
   return true;
+}
+
+void OurPicker::showLog() const {
+  QFile log(log_);
+  if (!log.open(QIODevice::ReadOnly))
+    return;
+  const QList<QByteArray> lines = log.readAll().split('\n');
+  std::fprintf(stderr, "the end of its messages (%s):\n", qPrintable(log_));
+  for (qsizetype i = std::max<qsizetype>(0, lines.size() - 12); i < lines.size(); ++i)
+    std::fprintf(stderr, "  %s\n", lines[i].constData());
 }
 
 QStringList OurPicker::ask(const QByteArray &command) {
@@ -67,6 +83,7 @@ QStringList OurPicker::ask(const QByteArray &command) {
   if (line.isEmpty() || line.startsWith(QStringLiteral("error"))) {
     std::fprintf(stderr, "the application, told \"%s\", answered: %s\n", command.constData(),
                  line.isEmpty() ? "nothing" : qPrintable(line));
+    showLog();
     return {};
   }
   return line.split(' ');

@@ -21,7 +21,8 @@ public:
   OurPicker(const OurPicker &) = delete;
   OurPicker &operator=(const OurPicker &) = delete;
 
-  bool start(const QProcessEnvironment &environment, const QString &movie);
+  // Its messages go to `log`, whose end is shown when it fails.
+  bool start(const QProcessEnvironment &environment, const QString &movie, const QString &log);
   // Imports the movie into the picker; the picture's place on the screen (null on failure).
   QRect open();
   // Clicks play (or the step forward button); when, on the wall clock (-1 on failure).
@@ -38,7 +39,10 @@ private:
   // Sends a command and gives the answer's words (empty on failure, said on stderr).
   QStringList ask(const QByteArray &command);
 
+  void showLog() const;
+
   QProcess child_;
+  QString log_;
 };
 
 // mpv on the same display, with the picture where the picker shows it, paused on the first
