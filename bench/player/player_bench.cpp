@@ -235,13 +235,15 @@ struct Figures {
   }
 };
 
-// Plays every movie in turns with each player; prints the rows. False when a player failed.
+// Plays every movie in turns with each player; prints the rows. False when a player failed on
+// some movie, whose rows are left out.
 bool measurePlays(const Setup &setup, const std::vector<QString> &movies,
                   const std::vector<QRect> &pictures, int rounds, bool busy, double *pressOurs,
                   double *pressMpv) {
   const int spinners = busy ? std::max(1, bench::usableCores() - 1) : 0;
   const bench::BusyCores busyCores(spinners);
   const QString condition = busy ? QStringLiteral("other cores busy") : QStringLiteral("quiet");
+  bool allMeasured = true;
   std::printf("%s machine%s, %d rounds\n", busy ? "busy" : "quiet",
               busy ? qPrintable(QStringLiteral(" (%1 spinning processes)").arg(busyCores.count()))
                    : "",
@@ -250,7 +252,8 @@ bool measurePlays(const Setup &setup, const std::vector<QString> &movies,
     const MovieKind &kind = kMovies[m];
     std::printf("  %s, %d frames\n", kind.name, frameCount(kind));
     Figures ours, mpv, ffplay;
-    for (int round = 0; round < rounds; ++round) {
+    bool measured = true;
+    for (int round = 0; round < rounds && measured; ++round) {
       // ffplay is shown beside the others on the quiet machine, on the first movie.
       std::vector<Player> order = {Player::Ours, Player::Mpv};
       if (!busy && m == 0)
@@ -262,11 +265,17 @@ bool measurePlays(const Setup &setup, const std::vector<QString> &movies,
         const Play play = playWith(player, setup, movies[m], pictures[m], kind);
         if (!play.ok) {
           std::fprintf(stderr, "%s could not be measured playing %s\n", nameOf(player), kind.name);
-          return false;
+          measured = false;
+          break;
         }
         printPlay(player, play, kind);
         (player == Player::Ours ? ours : player == Player::Mpv ? mpv : ffplay).add(play);
       }
+    }
+    // The other movies are still measured; the run fails at its end.
+    if (!measured) {
+      allMeasured = false;
+      continue;
     }
     const QString what =
         QStringLiteral("player, %1, %2").arg(QString::fromLatin1(kind.name), condition);
@@ -297,7 +306,7 @@ bool measurePlays(const Setup &setup, const std::vector<QString> &movies,
       *pressMpv = bench::median(mpv.latency);
     }
   }
-  return true;
+  return allMeasured;
 }
 
 // Steps forward from the first frame, each timed to the new frame on the screen.
@@ -396,10 +405,11 @@ bool measureControls(const Setup &setup, const QString &movie, const QRect &pict
   };
   std::printf("  steps to the new frame: ours %s ms; mpv %s ms\n", qPrintable(list(oursSteps)),
               qPrintable(list(mpvSteps)));
-  bench::printRow(QStringLiteral("player, %1, play pressed to the first new frame")
-                      .arg(QString::fromLatin1(kMovies[0].name)),
-                  pressOurs, QStringLiteral("mpv unpaused"), pressMpv, QStringLiteral("ms"),
-                  kPressMs, bench::Goal::AtMost);
+  if (pressOurs >= 0)
+    bench::printRow(QStringLiteral("player, %1, play pressed to the first new frame")
+                        .arg(QString::fromLatin1(kMovies[0].name)),
+                    pressOurs, QStringLiteral("mpv unpaused"), pressMpv, QStringLiteral("ms"),
+                    kPressMs, bench::Goal::AtMost);
   bench::printRow(QStringLiteral("player, %1, a step forward to the new frame")
                       .arg(QString::fromLatin1(kMovies[0].name)),
                   bench::median(oursSteps), QStringLiteral("mpv frame-step"),
@@ -494,11 +504,11 @@ int main(int argc, char **argv) {
     pictures.push_back(picture);
   }
 
-  double pressOurs = 0;
-  double pressMpv = 0;
-  if (!measurePlays(setup, movies, pictures, rounds, false, &pressOurs, &pressMpv) ||
-      !measurePlays(setup, movies, pictures, rounds, true, nullptr, nullptr) ||
-      !measureControls(setup, movies[0], pictures[0], rounds, pressOurs, pressMpv))
-    return 1;
-  return 0;
+  // From the quiet plays of the first movie; -1 if they failed.
+  double pressOurs = -1;
+  double pressMpv = -1;
+  const bool quiet = measurePlays(setup, movies, pictures, rounds, false, &pressOurs, &pressMpv);
+  const bool busy = measurePlays(setup, movies, pictures, rounds, true, nullptr, nullptr);
+  const bool controls = measureControls(setup, movies[0], pictures[0], rounds, pressOurs, pressMpv);
+  return quiet && busy && controls ? 0 : 1;
 }

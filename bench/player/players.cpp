@@ -20,7 +20,9 @@
 namespace playerbench {
 namespace {
 
-constexpr int kAnswerMs = 30000;
+// What the application and mpv are given to answer; opening a 2160p movie with every other core
+// busy can take most of a minute.
+constexpr int kAnswerMs = 120000;
 
 void stopProcess(pid_t &pid) {
   if (pid <= 0)
