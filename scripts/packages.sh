@@ -12,10 +12,9 @@ packages=(
 )
 # The benchmarks compare with cjpeg and djpeg and watch windows on Xvfb through xcb; they are
 # run by hand, not by the tests. The player's benchmark plays beside mpv (ffplay comes with
-# ffmpeg), with the sound going to a PulseAudio server of its own (pactl asks it what plays).
+# ffmpeg), its sound going to a PulseAudio server of its own (the tests' sound server packages).
 bench_packages=(
-  libjpeg-turbo-progs libxcb1-dev
-  mpv pulseaudio pulseaudio-utils
+  libjpeg-turbo-progs libxcb1-dev mpv
 )
 test_packages=(
   libgtest-dev dbus chromium xvfb x11-utils
