@@ -11,9 +11,10 @@ packages=(
   ffmpeg fonts-dejavu-core
 )
 # The benchmarks compare with cjpeg and djpeg and watch windows on Xvfb through xcb; they are
-# run by hand, not by the tests.
+# run by hand, not by the tests. The player's benchmark plays beside mpv (ffplay comes with
+# ffmpeg), its sound going to a PulseAudio server of its own (the tests' sound server packages).
 bench_packages=(
-  libjpeg-turbo-progs libxcb1-dev
+  libjpeg-turbo-progs libxcb1-dev mpv
 )
 test_packages=(
   libgtest-dev dbus chromium xvfb x11-utils

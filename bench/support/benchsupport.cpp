@@ -135,6 +135,14 @@ void printRow(const QString &measure, double ours, const QString &anchorName, do
   std::fflush(stdout);
 }
 
+void printRow(const QString &measure, double ours, const QString &anchorName, double anchor,
+              const QString &unit, double goal, Goal kind) {
+  const char *kinds[] = {"ratio<=", "ratio>=", "<=", "+<="};
+  std::printf("ROW\t%s\t%.6g\t%s\t%.6g\t%s\t%.6g\t%s\n", qPrintable(measure), ours,
+              qPrintable(anchorName), anchor, qPrintable(unit), goal, kinds[int(kind)]);
+  std::fflush(stdout);
+}
+
 long peakKiB(pid_t pid) { return statusField(pid, "VmHWM"); }
 
 long residentKiB(pid_t pid) { return statusField(pid, "VmRSS"); }
@@ -229,6 +237,19 @@ double ownCpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+}
+
+double processCpuSeconds(pid_t pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly))
+    return -1;
+  // The fields follow the command's closing parenthesis, which may itself hold blanks; user and
+  // system time, in clock ticks, are the 12th and 13th after it.
+  const QByteArray line = stat.readAll();
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  if (fields.size() < 13)
+    return -1;
+  return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 int usableCores() {

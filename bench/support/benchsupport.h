@@ -29,6 +29,13 @@ inline bool anchorFirst(int round) { return round % 2 == 1; }
 void printRow(const QString &measure, double ours, const QString &anchorName, double anchor,
               const QString &unit, double goal);
 
+// How a row's goal reads, where it is not an upper bound of the ratio: a lower bound of the
+// ratio, a bound of our figure itself (in the row's unit), or how far our figure may rise above
+// the anchor's.
+enum class Goal { RatioAtMost, RatioAtLeast, AtMost, AboveAnchorAtMost };
+void printRow(const QString &measure, double ours, const QString &anchorName, double anchor,
+              const QString &unit, double goal, Goal kind);
+
 // Peak and current resident memory of a process, in KiB, from its own memory map (VmHWM, VmRSS).
 // getrusage's ru_maxrss is no use for a child: exec keeps the peak of the image it replaces, so a
 // child started from a large parent reports the parent's peak. -1 when the process is gone.
@@ -67,6 +74,9 @@ TimedRun runTimed(const QString &program, const QStringList &arguments);
 
 // The CPU time (user + system, every thread) this process has used, in seconds.
 double ownCpuSeconds();
+// The same of another process, from its own record (-1 when it is gone): a child still
+// running, which wait4 cannot report.
+double processCpuSeconds(pid_t pid);
 
 // The cores this process may run on, as nproc counts them (its CPU affinity).
 int usableCores();
