@@ -271,14 +271,28 @@ SoundServer::SoundServer(const QString &folder) : folder_(folder) {
     info.setProcessEnvironment(client);
     info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
     if (info.waitForFinished(5000) && info.exitStatus() == QProcess::NormalExit &&
-        info.exitCode() == 0)
+        info.exitCode() == 0) {
+      // An idle null sink renders two seconds of silence ahead, and a new stream can take back
+      // little of it: its sound would be heard up to two seconds late, which no sound card
+      // does. A silent stream with a short latency, playing all along, keeps the sink rendering
+      // in small blocks like a sound card; the two seconds rendered before it are let pass.
+      silence_ = bench::spawn(QStringLiteral("pacat"),
+                              {QStringLiteral("--raw"), QStringLiteral("--rate=48000"),
+                               QStringLiteral("--channels=2"), QStringLiteral("--format=s16le"),
+                               QStringLiteral("--latency-msec=40"), QStringLiteral("/dev/zero")},
+                              client, true);
+      QThread::msleep(2500);
       return;
+    }
     QThread::msleep(100);
   }
   stopProcess(pid_);
 }
 
-SoundServer::~SoundServer() { stopProcess(pid_); }
+SoundServer::~SoundServer() {
+  stopProcess(silence_);
+  stopProcess(pid_);
+}
 
 QString SoundServer::address() const { return QStringLiteral("unix:%1/native").arg(folder_); }
 
@@ -292,7 +306,8 @@ int SoundServer::streams() const {
   if (!list.waitForFinished(5000))
     return 0;
   const QByteArray output = list.readAllStandardOutput().trimmed();
-  return output.isEmpty() ? 0 : int(output.count('\n')) + 1;
+  const int all = output.isEmpty() ? 0 : int(output.count('\n')) + 1;
+  return silence_ > 0 ? std::max(all - 1, 0) : all;
 }
 
 } // namespace playerbench

@@ -100,12 +100,14 @@ public:
   bool isRunning() const { return pid_ > 0; }
   // PULSE_SERVER for the players.
   QString address() const;
-  // How many streams are playing to it now.
+  // How many streams are playing to it now, the server's own silence left out.
   int streams() const;
 
 private:
   QString folder_;
   pid_t pid_ = -1;
+  // A silent stream playing all along (see the constructor).
+  pid_t silence_ = -1;
 };
 
 } // namespace playerbench

@@ -312,11 +312,11 @@ void MoviePlayer::play() {
     position_ = 0;
   }
   clock_.start(position_);
-  if (sound_)
-    sound_->start(position_);
   if (pictures_)
     feed_ = std::make_unique<PictureFeed>(std::move(pictures_), pictureSize(), clock_,
                                           [this] { wake(); });
+  if (sound_)
+    sound_->start(position_);
   setPlaying(true);
   tick();
 }

@@ -283,22 +283,22 @@ SoundPlayer::SoundPlayer(std::unique_ptr<SoundOutput> output) : output_(output.r
 }
 
 SoundPlayer::~SoundPlayer() {
-  stop();
+  QMetaObject::invokeMethod(
+      output_, [output = output_] { output->end(); }, Qt::BlockingQueuedConnection);
   // Deleted on its own thread as the thread finishes, with its sink.
   output_->deleteLater();
   thread_.quit();
   thread_.wait();
 }
 
+// Opening and closing the sound server's stream take a while; the pictures do not wait for them.
+// The sound thread takes the requests in the order they were made.
 void SoundPlayer::start(double seconds) {
-  QMetaObject::invokeMethod(
-      output_, [output = output_, seconds] { output->begin(seconds); },
-      Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(output_, [output = output_, seconds] { output->begin(seconds); });
 }
 
 void SoundPlayer::stop() {
-  QMetaObject::invokeMethod(
-      output_, [output = output_] { output->end(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(output_, [output = output_] { output->end(); });
 }
 
 void SoundPlayer::setMuted(bool muted) {
