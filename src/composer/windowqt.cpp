@@ -119,9 +119,9 @@ void WindowQT::showMovieSource() {
   // A file that yields no movie leaves the player empty, at its current size.
   const std::unique_ptr<platform::MovieDecoder> movie =
       media->openMovie(composer.MovieSource.path());
-  if (const QString reason = movie ? noPictureReason(*movie) : QString(); !reason.isEmpty()) {
+  if (const QString why = movie ? noPictureReason(*movie) : QString(); !why.isEmpty()) {
     platform::MsgBox(QStringLiteral("No picture can be taken from the movie \"%1\": %2")
-                         .arg(composer.MovieSource.Name(), reason));
+                         .arg(composer.MovieSource.Name(), why));
     close();
     return;
   }
