@@ -400,7 +400,18 @@ QString wideMovie() {
   return path;
 }
 
-enum class Before { Step, Scrub };
+enum class Before { Step, Scrub, Pause };
+
+std::string beforeName(Before before) {
+  switch (before) {
+  case Before::Step: return "Step";
+  case Before::Scrub: return "Scrub";
+  case Before::Pause: return "Pause";
+  }
+  return {};
+}
+
+void PrintTo(Before before, std::ostream *os) { *os << beforeName(before); }
 
 class PickerPlayAfter : public PickerScreen, public ::testing::WithParamInterface<Before> {
 protected:
@@ -415,17 +426,19 @@ protected:
   }
 };
 
-// Play goes on from the frame on the screen: that frame keeps its time, then the next frame
-// comes, then the one after; none is skipped or cut short.
+// Play goes on from the frame on the screen, after a step, a scrub or a pause: that frame keeps
+// its time, then the next frame comes, then the one after; none is skipped or cut short.
 TEST_P(PickerPlayAfter, ShowsTheNextFrameFirst) {
   WindowQT &picker = openPicker(slowMovie());
   platform::MoviePlayer &player = *picker.MoviePlayer1;
   ASSERT_EQ(shownFrame(picker), 0);
-  if (GetParam() == Before::Step) {
+  switch (GetParam()) {
+  case Before::Step:
     for (int i = 0; i < 3; ++i)
       click(picker, "stepForwardButton");
     ASSERT_TRUE(waitForFrame(picker, 3)) << "shows frame " << shownFrame(picker);
-  } else {
+    break;
+  case Before::Scrub: {
     // Into the middle of a frame.
     QSlider *scrub = player.findChild<QSlider *>("scrubBar");
     const QPoint handle(4, scrub->height() / 2);
@@ -435,6 +448,16 @@ TEST_P(PickerPlayAfter, ShowsTheNextFrameFirst) {
     QTest::mouseRelease(scrub, Qt::LeftButton, {}, to);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame(picker) >= 4; }, 5000))
         << "shows frame " << shownFrame(picker);
+    break;
+  }
+  case Before::Pause:
+    // Paused while the frames after the one on the screen were being made ready.
+    click(picker, "playButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame(picker) >= 2; }, 10000))
+        << "shows frame " << shownFrame(picker);
+    click(picker, "playButton");
+    ASSERT_FALSE(player.isPlaying());
+    break;
   }
   settle(100);
   const int before = shownFrame(picker);
@@ -466,10 +489,9 @@ TEST_P(PickerPlayAfter, ShowsTheNextFrameFirst) {
                              << " ms after Play";
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, PickerPlayAfter, ::testing::Values(Before::Step, Before::Scrub),
-                         [](const auto &info) {
-                           return std::string(info.param == Before::Step ? "Step" : "Scrub");
-                         });
+INSTANTIATE_TEST_SUITE_P(Moves, PickerPlayAfter,
+                         ::testing::Values(Before::Step, Before::Scrub, Before::Pause),
+                         [](const auto &info) { return beforeName(info.param); });
 
 // A click in the scrub bar's groove moves the position to the click, as players do.
 TEST_F(PickerScreen, AClickInTheScrubGrooveGoesWhereItIsMade) {
