@@ -26,6 +26,16 @@ constexpr int kButtonRowHeight = 32;
 // switched on later without the movie outgrowing it.
 constexpr int kBackgroundExtraHeight = platform::kControllerBarHeight;
 
+// Why the picker cannot show a movie that opened, or an empty text when it can: a movie of
+// sound alone, or one whose frames all fail to decode, would leave it an empty window.
+QString noPictureReason(platform::MovieDecoder &movie) {
+  if (!movie.hasVideo())
+    return QStringLiteral("it has no video track.");
+  if (movie.frameAt(0).isNull())
+    return QStringLiteral("none of its frames can be decoded.");
+  return {};
+}
+
 } // namespace
 
 WindowQT &windowQT() { return platform::windowInstance<WindowQT>(false); }
@@ -109,10 +119,9 @@ void WindowQT::showMovieSource() {
   // A file that yields no movie leaves the player empty, at its current size.
   const std::unique_ptr<platform::MovieDecoder> movie =
       media->openMovie(composer.MovieSource.path());
-  if (movie && !movie->hasVideo()) {
-    platform::MsgBox(
-        QStringLiteral("No picture can be taken from the movie \"%1\": it has no video track.")
-            .arg(composer.MovieSource.Name()));
+  if (const QString why = movie ? noPictureReason(*movie) : QString(); !why.isEmpty()) {
+    platform::MsgBox(QStringLiteral("No picture can be taken from the movie \"%1\": %2")
+                         .arg(composer.MovieSource.Name(), why));
     close();
     return;
   }

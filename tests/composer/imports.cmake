@@ -9,7 +9,7 @@ kelvory_add_test(composer_windowqt_test SOURCES windowqt_test.cpp
   LIBS kelvory_import_fixtures kelvory_test_screen)
 # The frame picker's screen against what "Get Picture" takes: the same frame, the same colours.
 kelvory_add_test(composer_pickerframe_test SOURCES pickerframe_test.cpp
-  LIBS kelvory_import_fixtures Qt6::MultimediaWidgets)
+  LIBS kelvory_import_fixtures)
 kelvory_add_test(composer_windowquelmmessage_test SOURCES windowquelmmessage_test.cpp LIBS kelvory_import_fixtures)
 
 # The media module loaded on first use: one test beside the executable and the module, as the

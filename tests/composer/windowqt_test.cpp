@@ -77,6 +77,28 @@ TEST_F(FramePicker, MovieWithSoundOnlyIsRefusedAndNoPickerOpens) {
   EXPECT_EQ(inspector().FieldmovieWidth->text(), "x");
 }
 
+// A movie none of whose frames decodes has no picture to show either: the picker says so when
+// it opens, rather than showing an empty window.
+TEST_F(FramePicker, MovieWhoseFramesDoNotDecodeIsRefusedAndThePickerCloses) {
+  const QString path = testmovies::makeMovie(dir.filePath("blank.mov"), 320, 240, 1.0, 10,
+                                             {"-movflags", "+faststart"});
+  QByteArray bytes = readFile(path);
+  // The index comes first and stays whole; every coded frame after it becomes zeros.
+  const qsizetype frames = bytes.indexOf("mdat");
+  ASSERT_GT(frames, bytes.indexOf("moov"));
+  bytes.replace(frames + 4, bytes.size() - frames - 4, QByteArray(bytes.size() - frames - 4, '\0'));
+  ASSERT_NO_FATAL_FAILURE(writeFile(path, bytes));
+
+  setImageFromMovie(true);
+  dialogs.answerOpen(path);
+  app()._ImportMovie_Action();
+  EXPECT_EQ(dialogs.messages, QStringList{"No picture can be taken from the movie \"blank.mov\": "
+                                          "none of its frames can be decoded."});
+  settle();
+  for (QWidget *window : QApplication::topLevelWidgets())
+    EXPECT_FALSE(dynamic_cast<WindowQT *>(window) && window->isVisible());
+}
+
 // A movie on a screen of a user's size. `content` is the picker's exact size where the movie
 // fits the screen; an invalid size where it must be shown smaller.
 struct ScreenCase {

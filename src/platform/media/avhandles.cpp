@@ -5,7 +5,9 @@ namespace platform::av {
 namespace {
 
 // A playlist or a concat script saved under a movie's name must not make the decoder open other
-// files or the network.
+// files or the network. A still picture under a movie's name (a PNG, JPEG or GIF renamed .mov) is
+// read by a picture format, which is none of these containers; a movie container holding a
+// single frame is a movie.
 constexpr const char *kProtocols = "file";
 constexpr const char *kContainers =
     "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,mpeg,mpegts,flv,asf,mp3,wav,aac,ogg";

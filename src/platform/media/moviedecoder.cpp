@@ -24,12 +24,6 @@ namespace {
 // request the frame is given up rather than read to the end of a long file.
 constexpr int kMaxDecodeFailures = 64;
 
-bool isStillPicture(const AVFormatContext &format, const AVStream &video, bool hasAudio) {
-  if (hasAudio)
-    return false;
-  return video.nb_frames == 1 || format.duration == 0;
-}
-
 // Clockwise quarter turns that make the frame upright, from the track's display matrix.
 int uprightRotation(const AVStream &stream) {
   const uint8_t *matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
@@ -309,8 +303,6 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::filesystem::path &pa
 
   if (videoIndex >= 0) {
     AVStream *video = format->streams[videoIndex];
-    if (isStillPicture(*format, *video, hasAudio))
-      return nullptr;
     const AVCodecParameters *parameters = video->codecpar;
     if (!fitsPictureLimit(parameters->width, parameters->height))
       return nullptr;

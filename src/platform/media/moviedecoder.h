@@ -20,7 +20,8 @@ namespace platform {
 class MovieDecoder {
 public:
   // The file as a movie, or nothing when it cannot be opened as one. A still picture that
-  // FFmpeg would open too (a PNG or JPEG renamed .mov) is not a movie.
+  // FFmpeg would open too (a PNG, JPEG or GIF renamed .mov) is not a movie; a movie of a single
+  // frame is.
   static std::unique_ptr<MovieDecoder> open(const std::filesystem::path &path);
   // The same for a name in Qt's own encoding of file names.
   static std::unique_ptr<MovieDecoder> open(const QString &path);

@@ -92,12 +92,46 @@ TEST_F(MovieTest, StillPicturesRenamedAsMoviesAreNotMovies) {
   const QImage picture = testpictures::flat({320, 240}, Qt::red);
   ASSERT_TRUE(picture.save(file("png.mov"), "PNG"));
   ASSERT_TRUE(picture.save(file("jpeg.mov"), "JPEG"));
-  // A movie container around one picture is a still as well.
-  testmovies::runFfmpeg({"-i", file("png.mov"), "-frames:v", "1", "-c:v", "png", file("one.mov")});
+  ASSERT_TRUE(testmovies::runFfmpeg({"-i", file("png.mov"), "-f", "gif", file("gif.mov")}));
   EXPECT_FALSE(MovieDecoder::open(file("png.mov")));
   EXPECT_FALSE(MovieDecoder::open(file("jpeg.mov")));
-  EXPECT_FALSE(MovieDecoder::open(file("one.mov")));
+  EXPECT_FALSE(MovieDecoder::open(file("gif.mov")));
 }
+
+struct OneFrameCase {
+  const char *name;
+  QStringList encoding;
+};
+
+void PrintTo(const OneFrameCase &c, std::ostream *os) { *os << c.name; }
+
+class OneFrameMovieTest : public MovieTest, public ::testing::WithParamInterface<OneFrameCase> {};
+
+// A movie container around a single frame is a movie, with or without sound, whatever codes the
+// frame: it gives that frame at every time.
+TEST_P(OneFrameMovieTest, IsAMovieThatGivesItsFrame) {
+  const QString path = testmovies::makeOneFrameMovie(file("one.mov"), 17, GetParam().encoding);
+  ASSERT_FALSE(path.isEmpty());
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(path);
+  ASSERT_TRUE(movie);
+  EXPECT_TRUE(movie->hasVideo());
+  EXPECT_EQ(movie->movieWidth(), 64);
+  for (const double at : {0.0, 0.05, 5.0}) {
+    double start = -1;
+    EXPECT_EQ(testmovies::frameNumberOf(movie->frameAt(at, start)), 17) << at;
+    EXPECT_EQ(start, 0.0) << at;
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, OneFrameMovieTest,
+    ::testing::Values(
+        OneFrameCase{"H264", testmovies::kH264},
+        OneFrameCase{"MJPEG", {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"}},
+        OneFrameCase{"PNG", {"-c:v", "png", "-pix_fmt", "rgb24"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(MovieTest, FilesThatAreNoMoviesOpenAsNothing) {
   ASSERT_NO_FATAL_FAILURE(
@@ -227,6 +261,45 @@ TEST_F(MovieTest, LaterTimesGiveTheSameFramesAsASeek) {
     double start = -1;
     EXPECT_EQ(testmovies::frameNumberOf(movie->frameAt(at, start)), frame) << at;
     EXPECT_NEAR(start, frame / 10.0, 1e-9) << at;
+  }
+}
+
+// A time that is exactly a frame's start gives that frame, also when the decoder holds it
+// already as the frame after the one it gave last (asked for a time inside the frame before).
+TEST_F(MovieTest, AFramesStartGivesThatFrameAfterATimeInsideTheFrameBefore) {
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(numbered());
+  ASSERT_TRUE(movie);
+  for (const int frame : {1, 2, 5, 11, 29}) {
+    movie->frameAt((frame - 0.5) / 10);
+    double start = -1;
+    EXPECT_EQ(testmovies::frameNumberOf(movie->frameAt(frame / 10.0, start)), frame);
+    EXPECT_NEAR(start, frame / 10.0, 1e-9) << frame;
+  }
+}
+
+// Frames whose times follow no one rate, and frames an edit list hides: each frame's own start
+// gives it, and a time inside it gives it with that start.
+TEST_F(MovieTest, FramesComeByTheirOwnTimes) {
+  const std::unique_ptr<MovieDecoder> variable =
+      MovieDecoder::open(testmovies::makeVariableRateMovie(file("variable.mp4")));
+  const std::unique_ptr<MovieDecoder> cut =
+      MovieDecoder::open(testmovies::makeEditListMovie(file("cut.mov")));
+  ASSERT_TRUE(variable && cut);
+  for (int frame = 0; frame < 50; ++frame) {
+    for (const double late : {0.0, 0.039}) {
+      double start = -1;
+      const QImage picture = variable->frameAt(testmovies::variableRateStart(frame) + late, start);
+      EXPECT_EQ(testmovies::frameNumberOf(picture), frame) << late;
+      EXPECT_NEAR(start, testmovies::variableRateStart(frame), 1e-9) << frame;
+    }
+  }
+  EXPECT_EQ(testmovies::frameNumberOf(variable->frameAt(1.9)), 24);
+  for (int frame = testmovies::kEditListFirstFrame; frame <= testmovies::kEditListLastFrame;
+       ++frame) {
+    const double at = (frame - testmovies::kEditListFirstFrame) * 1001 / 30000.0;
+    double start = -1;
+    EXPECT_EQ(testmovies::frameNumberOf(cut->frameAt(at, start)), frame);
+    EXPECT_NEAR(start, at, 1e-9) << frame;
   }
 }
 

@@ -40,6 +40,11 @@ protected:
     return testmovies::frameNumberOf(grabber->picture());
   }
 
+  // The number of the frame on the screen, as the user sees it.
+  static int shownFrame(MoviePlayer &player) {
+    return testmovies::frameNumberOf(player.findChild<QWidget *>("moviePicture")->grab().toImage());
+  }
+
   QTemporaryDir dir;
 };
 
@@ -120,12 +125,50 @@ TEST_F(MoviePlayerTest, ScrubbingMovesThePosition) {
   scrub->setSliderDown(true); // as a drag does
   scrub->setSliderPosition(1540);
   scrub->setSliderDown(false);
-  // The position is the start of the frame shown at the time scrubbed to.
-  EXPECT_DOUBLE_EQ(player.position(), 1.5);
+  // The position is the start of the frame shown.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shownFrame(player) == 15; }, 5000))
+      << "shows frame " << shownFrame(player);
+  EXPECT_NEAR(player.position(), 1.5, 1e-9);
   EXPECT_EQ(frameAtPlayer(player, path), 15);
   EXPECT_FALSE(moved.isEmpty());
   player.setPosition(99.0);
-  EXPECT_DOUBLE_EQ(player.position(), 2.9);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shownFrame(player) == 29; }, 5000))
+      << "shows frame " << shownFrame(player);
+  EXPECT_NEAR(player.position(), 2.9, 1e-9);
+}
+
+// A position that is exactly a frame's start shows that frame, also right after a position inside
+// the frame before.
+TEST_F(MoviePlayerTest, AFramesStartShowsThatFrame) {
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(numbered(10));
+  MoviePlayer player;
+  player.setMovie(movie.get());
+  for (const int frame : {1, 4, 11, 20}) {
+    player.setPosition((frame - 0.5) / 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownFrame(player) == frame - 1; }, 5000));
+    player.setPosition(frame / 10.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownFrame(player) == frame; }, 5000))
+        << "at " << frame / 10.0 << " s it shows frame " << shownFrame(player);
+    EXPECT_NEAR(player.position(), frame / 10.0, 1e-9);
+  }
+}
+
+// A movie with sound plays on the sound's clock (or the machine's, without an audio device) to
+// its end, and stops on its last frame.
+TEST_F(MoviePlayerTest, MovieWithSoundPlaysToItsLastFrame) {
+  const QString path = testmovies::makeNumberedMovieWithSound(dir.filePath("sound.mp4"));
+  const std::unique_ptr<MovieDecoder> movie = MovieDecoder::open(path);
+  ASSERT_TRUE(movie);
+  MoviePlayer player;
+  player.setMovie(movie.get());
+  player.show();
+  player.play();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shownFrame(player) >= 5; }, 10000))
+      << "playing never moved the picture";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !player.isPlaying(); }, 20000)) << "never ended";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shownFrame(player) == 29; }, 5000))
+      << "ended on frame " << shownFrame(player);
+  EXPECT_NEAR(player.position(), 2.9, 1e-9);
 }
 
 TEST_F(MoviePlayerTest, PlayingAndPausingKeepsAFramePosition) {
