@@ -94,6 +94,9 @@ protected:
   }
 };
 
+// Frames' planes and pictures are far larger; the allocator's own small blocks far smaller.
+constexpr int kOwnMappingBytes = 256 * 1024;
+
 int milliseconds(double seconds) {
   return static_cast<int>(
       std::clamp(std::llround(seconds * 1000), 0LL, static_cast<long long>(INT_MAX)));
@@ -102,6 +105,12 @@ int milliseconds(double seconds) {
 } // namespace
 
 MoviePlayer::MoviePlayer(QWidget *parent) : QWidget(parent) {
+  // A movie's pictures and the decoder's buffers are large and come and go with the player: each
+  // is mapped on its own and handed back whole when freed. Left to itself the allocator would
+  // raise this threshold after the first such free and keep later pictures in its heaps, which
+  // it does not give back.
+  static const bool mapped = mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes) != 0;
+  Q_UNUSED(mapped);
   picture_ = new MoviePicture(this, [this] { Q_EMIT frameShown(); });
   buildController();
   buildKeys();
