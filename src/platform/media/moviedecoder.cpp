@@ -419,8 +419,12 @@ QImage MovieDecoder::currentPicture(QSize size, QImage reuse) {
 }
 
 void MovieDecoder::setSkipping(bool skip) {
-  if (state_->decoder)
-    state_->decoder->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+  if (!state_->decoder)
+    return;
+  state_->decoder->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+  // The deblocking filter is a good part of the work; a frame shown without it is better than
+  // none.
+  state_->decoder->skip_loop_filter = skip ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
 }
 
 } // namespace platform

@@ -71,7 +71,8 @@ public:
   // The current frame's picture, written into `reuse` when nobody else holds that picture and it
   // has the size.
   QImage currentPicture(QSize size, QImage reuse = {});
-  // While playing falls behind, frames that no other frame is decoded from are passed over.
+  // While playing falls behind, frames that no other frame is decoded from are passed over, and
+  // the others are decoded without their deblocking filter.
   void setSkipping(bool skip);
 
 private:
