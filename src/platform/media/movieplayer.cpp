@@ -203,6 +203,7 @@ void MoviePlayer::buildKeys() {
 
 void MoviePlayer::setMovie(const MovieDecoder *movie) {
   pause();
+  ahead_.clear();
   sound_.reset();
   pictures_.reset();
   position_ = 0;
@@ -244,6 +245,7 @@ void MoviePlayer::resizeEvent(QResizeEvent *event) {
   // The frame on the screen again, converted to the new size.
   if (pictures_ && !playing_ && std::isfinite(shownStart_) &&
       picture_->picture().size() != pictureSize()) {
+    ahead_.clear();
     double start = 0;
     QImage picture = pictures_->frameOn(shownStart_, start, pictureSize());
     if (!picture.isNull())
@@ -271,6 +273,7 @@ void MoviePlayer::setPosition(double seconds) {
     showPosition();
     return;
   }
+  ahead_.clear();
   double start = 0;
   QImage picture = pictures_->frameOn(target, start, pictureSize());
   // A frame that cannot be decoded leaves the last one on the screen.
@@ -282,6 +285,8 @@ void MoviePlayer::stepForward() {
   if (!hasMovie_ || !pictures_)
     return;
   pause();
+  if (takeAhead())
+    return;
   double start = 0;
   QImage picture = pictures_->frameAfter(position_, start, pictureSize());
   if (!picture.isNull())
@@ -292,6 +297,7 @@ void MoviePlayer::stepBackward() {
   if (!hasMovie_ || !pictures_)
     return;
   pause();
+  ahead_.clear();
   double start = 0;
   QImage picture = pictures_->frameBefore(position_, start, pictureSize());
   if (!picture.isNull())
@@ -310,20 +316,21 @@ void MoviePlayer::play() {
     return;
   if (pictures_) {
     // The decoder plays on from the frame on the screen, so the next frame is the first shown.
-    if (!(pictures_->currentStart() == shownStart_)) {
+    if (!decoderFollowsShown()) {
+      ahead_.clear();
       double start = 0;
       pictures_->frameOn(position_, start, pictureSize());
     }
     // From the last frame, playing starts again at the first.
-    if (pictures_->atLastFrame())
+    if (ahead_.empty() && pictures_->atLastFrame())
       setPosition(0);
   } else if (position_ >= duration_) {
     position_ = 0;
   }
   clock_.start(position_);
   if (pictures_)
-    feed_ = std::make_unique<PictureFeed>(std::move(pictures_), pictureSize(), clock_,
-                                          [this] { wake(); });
+    feed_ = std::make_unique<PictureFeed>(
+        std::move(pictures_), pictureSize(), clock_, [this] { wake(); }, std::move(ahead_));
   if (sound_)
     sound_->start(position_);
   setPlaying(true);
@@ -338,14 +345,43 @@ void MoviePlayer::pause() {
     sound_->stop();
   clock_.stop();
   if (feed_) {
-    pictures_ = feed_->stop();
+    pictures_ = feed_->stop(&ahead_);
     feed_.reset();
+    keepFramesThatFollowOn();
   }
   setPlaying(false);
   showPosition();
 }
 
 void MoviePlayer::finishPlaying() { pause(); }
+
+void MoviePlayer::keepFramesThatFollowOn() {
+  // A frame dropped while playing breaks the chain: from there on the frames are decoded again.
+  double previous = shownStart_;
+  for (auto frame = ahead_.begin(); frame != ahead_.end(); ++frame) {
+    if (!(frame->after == previous) || frame->picture.size() != pictureSize()) {
+      ahead_.erase(frame, ahead_.end());
+      break;
+    }
+    previous = frame->start;
+  }
+}
+
+bool MoviePlayer::decoderFollowsShown() const {
+  const double last = ahead_.empty() ? shownStart_ : ahead_.back().start;
+  return pictures_ && pictures_->currentStart() == last;
+}
+
+bool MoviePlayer::takeAhead() {
+  if (ahead_.empty() || !decoderFollowsShown()) {
+    ahead_.clear();
+    return false;
+  }
+  PictureFeed::Frame frame = std::move(ahead_.front());
+  ahead_.pop_front();
+  showFrame(std::move(frame.picture), frame.start);
+  return true;
+}
 
 void MoviePlayer::setPlaying(bool playing) {
   playing_ = playing;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/picturefeed.h"
 #include "platform/media/playclock.h"
 
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -18,7 +20,6 @@ namespace platform {
 
 class MovieDecoder;
 class MoviePicture;
-class PictureFeed;
 class SoundPlayer;
 
 // The movie player control: the movie's picture with a controller bar below it to play, pause,
@@ -77,6 +78,9 @@ private:
   void setPlaying(bool playing);
   void finishPlaying();
   void showFrame(QImage picture, double start);
+  void keepFramesThatFollowOn();
+  bool decoderFollowsShown() const;
+  bool takeAhead();
   void showPosition();
   void wake();
   void tick();
@@ -101,6 +105,9 @@ private:
   PlayClock clock_;
   // The pictures while paused; the feed has the decoder while playing.
   std::unique_ptr<MovieDecoder> pictures_;
+  // Frames decoded while playing and not yet shown when it stopped, in order, the decoder
+  // standing on the last: playing or stepping on shows them rather than decoding them again.
+  std::deque<PictureFeed::Frame> ahead_;
   std::unique_ptr<PictureFeed> feed_;
   std::unique_ptr<SoundPlayer> sound_;
   QTimer nextFrame_;

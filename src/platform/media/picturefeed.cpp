@@ -21,14 +21,15 @@ constexpr double kFarBehind = 0.1;
 } // namespace
 
 PictureFeed::PictureFeed(std::unique_ptr<MovieDecoder> decoder, QSize size, const PlayClock &clock,
-                         std::function<void()> wake)
-    : decoder_(std::move(decoder)), size_(size), clock_(clock), wake_(std::move(wake)) {
+                         std::function<void()> wake, std::deque<Frame> ahead)
+    : decoder_(std::move(decoder)), size_(size), clock_(clock), wake_(std::move(wake)),
+      ready_(std::move(ahead)) {
   thread_ = std::thread([this] { run(); });
 }
 
 PictureFeed::~PictureFeed() { stop(); }
 
-std::unique_ptr<MovieDecoder> PictureFeed::stop() {
+std::unique_ptr<MovieDecoder> PictureFeed::stop(std::deque<Frame> *ahead) {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -36,6 +37,9 @@ std::unique_ptr<MovieDecoder> PictureFeed::stop() {
   room_.notify_all();
   if (thread_.joinable())
     thread_.join();
+  if (ahead)
+    *ahead = std::move(ready_);
+  ready_.clear();
   if (decoder_)
     decoder_->setSkipping(false);
   return std::move(decoder_);
@@ -49,6 +53,7 @@ void PictureFeed::run() {
       if (stopping_)
         return;
     }
+    const double after = decoder_->currentStart();
     if (!decoder_->advance()) {
       {
         const std::lock_guard lock(mutex_);
@@ -80,7 +85,7 @@ void PictureFeed::run() {
       const std::lock_guard lock(mutex_);
       if (stopping_)
         return;
-      ready_.push_back({std::move(picture), start, end});
+      ready_.push_back({std::move(picture), start, end, after});
     }
     wake_();
   }

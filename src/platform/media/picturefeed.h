@@ -27,18 +27,21 @@ public:
     QImage picture;
     double start = 0; // seconds from the movie's start
     double end = 0;   // when the next frame starts
+    double after = 0; // when the frame before it starts: a frame was passed over if that one
+                      // was not shown
   };
 
-  // Plays on from the decoder's current frame, which has been shown already. `wake` is called
-  // from the feed's thread when a frame is ready or the movie has ended.
+  // Plays on from the decoder's current frame. `ahead` are frames decoded before it and not yet
+  // shown, the decoder's current frame the last of them; `wake` is called from the feed's thread
+  // when a frame is ready or the movie has ended.
   PictureFeed(std::unique_ptr<MovieDecoder> decoder, QSize size, const PlayClock &clock,
-              std::function<void()> wake);
+              std::function<void()> wake, std::deque<Frame> ahead = {});
   ~PictureFeed();
   PictureFeed(const PictureFeed &) = delete;
   PictureFeed &operator=(const PictureFeed &) = delete;
 
-  // Stops the thread and gives the decoder back.
-  std::unique_ptr<MovieDecoder> stop();
+  // Stops the thread and gives the decoder back, with the frames decoded and not yet shown.
+  std::unique_ptr<MovieDecoder> stop(std::deque<Frame> *ahead = nullptr);
 
   // The frame to show at `now`, if one is due, with the frames it passed dropped; `nextStart`
   // is when the frame after it is due (NaN when none is decoded yet).
