@@ -25,6 +25,8 @@ test_packages=(
   dosfstools fusefat
   # the sound server with a null output that the tests play to
   pulseaudio pulseaudio-utils
+  # a read-only disk whose names may be longer than ext4 takes: made with mksquashfs
+  squashfs-tools
   # the layout check and the fuzzer
   clang libclang-rt-14-dev clang-format
 )

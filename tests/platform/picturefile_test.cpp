@@ -723,16 +723,36 @@ qint64 bytesRead() {
   return -1;
 }
 
-// 16000 x 12000 is refused from the header: the 64 MiB behind it are never read.
+// A picture over the pixel limit is refused from its header: the 64 MiB behind it are never
+// read. libjpeg itself stops at a side over 65500 pixels before it tells the size.
 TEST_F(PictureDataTest, AJpegOverThePixelLimitIsRefusedFromItsHeaderAlone) {
-  const QString path = damaged("huge.jpg", withJpegSize(encoded("JPEG"), 16000, 12000));
-  QFile file(path);
-  ASSERT_TRUE(file.resize(64 << 20));
-  const qint64 before = bytesRead();
-  const PictureFile read = readPictureFile(path);
-  const qint64 after = bytesRead();
-  EXPECT_EQ(read.error, platform::tooLargeReason(16000, 12000));
-  EXPECT_LT(after - before, 1 << 20) << "bytes read";
+  const QSize sizes[] = {{16000, 12000}, {65535, 65535}, {65535, 2000}, {2000, 65501}};
+  for (const QSize size : sizes) {
+    const QString path = damaged(
+        "huge.jpg", withJpegSize(encoded("JPEG"), quint16(size.width()), quint16(size.height())));
+    QFile file(path);
+    ASSERT_TRUE(file.resize(64 << 20));
+    const qint64 before = bytesRead();
+    const PictureFile read = readPictureFile(path);
+    const qint64 after = bytesRead();
+    EXPECT_EQ(read.error.toStdString(),
+              platform::tooLargeReason(size.width(), size.height()).toStdString())
+        << size.width() << " x " << size.height();
+    EXPECT_LT(after - before, 1 << 20) << "bytes read";
+  }
+
+  // Fill bytes may stand before any marker.
+  QByteArray filled = withJpegSize(encoded("JPEG"), 65535, 65535);
+  filled.insert(frameHeaderAt(filled), "\xFF\xFF\xFF", 3);
+  EXPECT_EQ(readPictureFile(damaged("filled.jpg", filled)).error.toStdString(),
+            platform::tooLargeReason(65535, 65535).toStdString());
+
+  // The same inside a PICT picture, read by the media module.
+  QByteArray pict = readFile(kPict + "jpeg-400x300.pict");
+  const qsizetype inner = pict.indexOf("\xFF\xD8\xFF");
+  pict.replace(inner, pict.size() - inner, withJpegSize(pict.mid(inner), 65535, 65535));
+  EXPECT_EQ(readPictureFile(damaged("huge.pict", pict)).error.toStdString(),
+            platform::tooLargeReason(65535, 65535).toStdString());
 }
 
 // The memory flags of the mapping that holds `address` in this process (VmFlags of

@@ -14,7 +14,8 @@ public:
   enum class Step { Flush, Close };
 
   // For as long as the object lives, `step` fails for every file whose name begins with
-  // `namePrefix` (the atomic file writes "index.html" as ".index.html.XXXXXX" first).
+  // `namePrefix` (the atomic file writes "index.html" as ".index.html.XXXXXX" first, keeping no
+  // more than the first 24 bytes of a longer name).
   FlushFailure(Step step, std::string namePrefix);
   ~FlushFailure();
   FlushFailure(const FlushFailure &) = delete;
@@ -35,6 +36,7 @@ public:
   FlushCount &operator=(const FlushCount &) = delete;
 
   std::map<std::string, int> byName() const;
-  // "index.html" for ".index.html.XXXXXX"; any other name as it is.
+  // "index.html" for ".index.html.XXXXXX"; any other name as it is. A name longer than the 24
+  // bytes that the temporary name keeps comes back cut.
   static std::string finalName(const std::string &flushed);
 };

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,6 +38,66 @@ public:
          "--hide-scrollbars", "--force-device-scale-factor=1"},
         page, [&png](const QByteArray &) { return completePng(png); });
     return completePng(png);
+  }
+
+  // One address the page refers to, as Chromium resolves it.
+  struct Reference {
+    QString kind; // "img", "embed", "param NAME", "chain NAME" or "background"
+    QUrl url;
+  };
+
+  // Every address the page refers to, as Chromium itself resolves it once the page's scripts
+  // ran: the src of each img and embed, the value of each param that is an address (the movie's,
+  // the href), the addresses inside the plug-in's chain and inline list, which the plug-in
+  // resolves against the poster movie, and each element's computed background image. The page
+  // is loaded in a frame of a probe page, whose script reads the frame's document.
+  static QList<Reference> references(const QString &page) {
+    QTemporaryDir probeFolder;
+    const QString probe = probeFolder.filePath("probe.html");
+    QFile file(probe);
+    if (!file.open(QIODevice::WriteOnly))
+      return {};
+    file.write(QByteArray(R"(<html><body><pre id="out"></pre><iframe id="page" src=")") +
+               QUrl::fromLocalFile(page).toEncoded() + QByteArray(R"js("></iframe>
+<script>
+window.onload = function () {
+  var d = document.getElementById('page').contentDocument;
+  var lines = [];
+  var add = function (kind, url) { lines.push(kind + '\t' + url); };
+  d.querySelectorAll('img').forEach(function (e) { add('img', e.src); });
+  d.querySelectorAll('embed').forEach(function (e) { add('embed', e.src); });
+  var movie = d.baseURI;
+  d.querySelectorAll('param').forEach(function (e) {
+    var name = e.getAttribute('name').toLowerCase();
+    if (name == 'src') { movie = new URL(e.value, d.baseURI).href; }
+    if (name == 'src' || name == 'href') { add('param ' + name, new URL(e.value, d.baseURI).href); }
+  });
+  d.querySelectorAll('param').forEach(function (e) {
+    var name = e.getAttribute('name').toLowerCase();
+    var inner = /^<([^<>]*)>T</.exec(e.value) || /<targetmovie>(.*)<\/targetmovie>/.exec(e.value);
+    if (inner) { add('chain ' + name, new URL(inner[1], movie).href); }
+  });
+  d.querySelectorAll('*').forEach(function (e) {
+    var image = /url\("(.*)"\)/.exec(d.defaultView.getComputedStyle(e).backgroundImage);
+    if (image) { add('background', image[1]); }
+  });
+  document.getElementById('out').textContent = lines.join('\n');
+};
+</script></body></html>)js"));
+    file.close();
+    const QString dom = QString::fromUtf8(dumpDom(probe));
+    const qsizetype start = dom.indexOf(QLatin1String("<pre id=\"out\">"));
+    const qsizetype end = dom.indexOf(QLatin1String("</pre>"), start);
+    if (start < 0 || end < 0)
+      return {};
+    QString text = dom.mid(start + 14, end - start - 14);
+    text.replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
+    QList<Reference> found;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+      found.push_back({line.left(tab), QUrl(line.mid(tab + 1))});
+    }
+    return found;
   }
 
 private:

@@ -32,18 +32,24 @@ std::optional<std::pair<dev_t, ino_t>> fileIdentity(const QString &path) {
 
 QString quoted(const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
 
+// `folder`, or the nearest folder above it that exists: a folder the run has yet to make lies on
+// that one's disk.
+QString existingFolderAt(QString folder) {
+  while (!QFileInfo(folder).isDir()) {
+    const QString parent = QFileInfo(folder).path();
+    if (parent == folder)
+      return folder;
+    folder = parent;
+  }
+  return folder;
+}
+
 // Whether the disk of `folder` takes names that differ only in the case of their letters for one
 // name, as FAT and exFAT memory sticks do. The disk itself is asked: a new hidden file is made
 // there and looked up under its name with every letter in the other case. A folder not made yet
 // lies on the disk of the nearest folder above it; a folder that takes no new file cannot be asked,
 // and the run will not write there anyway.
-bool foldsCase(QString folder) {
-  while (!QFileInfo(folder).isDir()) {
-    const QString parent = QFileInfo(folder).path();
-    if (parent == folder)
-      return false;
-    folder = parent;
-  }
+bool foldsCase(const QString &folder) {
   std::string probe = (QFile::encodeName(folder) + "/.kelvory-case-XXXXXX").toStdString();
   const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
   if (fd < 0)
@@ -161,6 +167,40 @@ std::vector<PlannedFile> plannedFiles(const ExportInputs &in,
   return files;
 }
 
+std::optional<QString> nameTooLong(const std::vector<PlannedFile> &planned, const QString &pagePath,
+                                   const QString &movieFileName) {
+  std::map<QString, long> limits;
+  for (const PlannedFile &file : planned) {
+    const QFileInfo info(file.path);
+    const QString folder = existingFolderAt(info.path());
+    auto known = limits.find(folder);
+    if (known == limits.end())
+      known =
+          limits.emplace(folder, ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX))
+              .first;
+    const long limit = known->second; // -1: the disk sets none, or cannot be asked
+    const qsizetype bytes = QFile::encodeName(info.fileName()).size();
+    if (limit <= 0 || bytes <= limit)
+      continue;
+    if (file.path == pagePath)
+      return QStringLiteral("The page %1 would have a name of %2 bytes, more than the %3 bytes "
+                            "that file names may have on the disk of %4. Nothing was written. "
+                            "Choose a shorter name for the page.")
+          .arg(quoted(info.fileName()))
+          .arg(bytes)
+          .arg(limit)
+          .arg(quoted(folder));
+    return QStringLiteral("The movie %1 would give %2 a name of %3 bytes, more than the %4 bytes "
+                          "that file names may have on the disk of %5. Nothing was written. Give "
+                          "the movie file a shorter name and import it again.")
+        .arg(quoted(movieFileName), file.what)
+        .arg(bytes)
+        .arg(limit)
+        .arg(quoted(folder));
+  }
+  return std::nullopt;
+}
+
 std::optional<QString> overwriteConflict(const std::vector<PlannedFile> &planned,
                                          const QString &movieCopyPath,
                                          const std::vector<ImportedFile> &imported,
@@ -175,7 +215,7 @@ std::optional<QString> overwriteConflict(const std::vector<PlannedFile> &planned
   const auto folding = [&](const QString &folder) {
     auto known = foldingFolders.find(folder);
     if (known == foldingFolders.end())
-      known = foldingFolders.emplace(folder, foldsCase(folder)).first;
+      known = foldingFolders.emplace(folder, foldsCase(existingFolderAt(folder))).first;
     return known->second;
   };
   for (size_t i = 0; i < planned.size(); ++i) {

@@ -39,6 +39,13 @@ struct PlannedFile {
 std::vector<PlannedFile> plannedFiles(const ExportInputs &in,
                                       const platform::FolderItem &chosenPage);
 
+// The message to show when a planned file's name is longer, in bytes, than the disk of its
+// folder takes (a copy of a movie whose name another disk took, a name made from it, or the page
+// with its ".html"); nothing when every name fits. A folder not made yet is asked of the nearest
+// folder above it. `pagePath` tells the page from the files named after the movie.
+std::optional<QString> nameTooLong(const std::vector<PlannedFile> &planned, const QString &pagePath,
+                                   const QString &movieFileName);
+
 // A file the user imported, that the run reads and must leave as it is.
 struct ImportedFile {
   QString path;

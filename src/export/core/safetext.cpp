@@ -79,6 +79,9 @@ QString encodeUrlName(const QString &fileName) {
     case u'%': return "%25";
     case u'#': return "%23";
     case u'?': return "%3F";
+    // Browsers read a backslash in a file or web URL as a "/", which would split the name into
+    // a folder and a file.
+    case u'\\': return "%5C";
     default:
       // A browser drops a line break or tab from a URL and takes the other controls as they
       // come; encoded, each one names the file's own character.

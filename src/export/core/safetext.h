@@ -22,11 +22,12 @@ QString escapeScriptString(const QString &text);
 QString escapeCssUrl(const QString &text);
 
 // For a file name inside a relative URL: "%", "#" and "?" as %25, %23 and %3F, which would
-// otherwise start an escape, a fragment or a query and cut the name short, and the control
-// characters (line breaks included) as %00 to %1F and %7F, which a browser would drop from the URL
-// or which would break the line of markup they stand in. Everything else (blanks, non-ASCII
-// letters) stays, as browsers take those in a URL as they are. Applied before the escaping of the
-// context the URL stands in; the file on disk keeps its name.
+// otherwise start an escape, a fragment or a query and cut the name short; a backslash as %5C,
+// which a browser would take for a "/" between a folder and a file; and the control characters
+// (line breaks included) as %00 to %1F and %7F, which a browser would drop from the URL or which
+// would break the line of markup they stand in. Everything else (blanks, non-ASCII letters) stays,
+// as browsers take those in a URL as they are. Applied before the escaping of the context the URL
+// stands in; the file on disk keeps its name.
 QString encodeUrlName(const QString &fileName);
 
 } // namespace exporter

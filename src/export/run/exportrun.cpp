@@ -65,15 +65,19 @@ bool hasSpriteTrack(const QString &path) {
   return false;
 }
 
-// The files this run is about to write, against each other, against the movie and the picture
-// the user imported and against what earlier exports left there, before the first of them is
-// written.
+// The files this run is about to write, against the longest name their disk takes, against each
+// other, against the movie and the picture the user imported and against what earlier exports
+// left there, before the first of them is written.
 std::optional<QString> overwriteConflict(const MainWin &composer) {
   const exporter::ExportInputs &in = composer.RunInputs;
   std::vector<exporter::ImportedFile> imported{{in.movie.AbsolutePath(), true}};
   if (!in.pictureFile.isNull())
     imported.push_back({in.pictureFile.AbsolutePath(), false});
   const std::vector<exporter::PlannedFile> planned = exporter::plannedFiles(in, composer.fpath);
+  const QString page =
+      composer.fpath.Parent().Child(exporter::pageFileName(composer.fpath.Name())).AbsolutePath();
+  if (std::optional<QString> tooLong = exporter::nameTooLong(planned, page, in.movie.Name()))
+    return tooLong;
   return exporter::overwriteConflict(planned, planned.back().path, imported, hasSpriteTrack);
 }
 

@@ -31,6 +31,23 @@ std::filesystem::path folderOf(const std::filesystem::path &path) {
   return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
+// The temporary file's name keeps no more of the target's than this, so that a target whose name
+// is as long as the file system takes still has a temporary name it takes.
+constexpr std::size_t kNameKeptInTemporary = 24;
+
+// "." + the start of the target's name + "." + the six characters mkostemp fills in: hidden, and
+// telling whose it was should one outlive a crash. The name is cut between characters.
+std::string temporaryPattern(const std::filesystem::path &target) {
+  std::string name = target.filename().string();
+  if (name.size() > kNameKeptInTemporary) {
+    std::size_t cut = kNameKeptInTemporary;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+      --cut;
+    name.resize(cut);
+  }
+  return (folderOf(target) / ("." + name + ".XXXXXX")).string();
+}
+
 // The rename is only durable once the folder's own entry list is on disk. A folder that cannot be
 // flushed still holds either the old file or the new one, both whole, so this is not a failure.
 void flushFolder(const std::filesystem::path &folder) {
@@ -70,8 +87,7 @@ bool AtomicFile::open() {
     fail(errno);
     return false;
   }
-  std::string pattern =
-      (folderOf(final_) / ("." + final_.filename().string() + ".XXXXXX")).string();
+  std::string pattern = temporaryPattern(final_);
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) {
     fail(errno);

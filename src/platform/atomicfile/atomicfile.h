@@ -11,7 +11,8 @@
 namespace platform {
 
 // A file that takes the place of another only once it is whole on disk. It is written under a
-// hidden temporary name in the target's own folder, every write is checked, and commit() flushes
+// hidden temporary name in the target's own folder (at most 32 bytes, however long the target's
+// name, which may be as long as the disk takes), every write is checked, and commit() flushes
 // it to the disk, closes it, checks both and only then renames it over the target. Until then the
 // old file stays exactly as it was; a write that fails, or a file dropped without commit(), leaves
 // no trace beside it.

@@ -121,7 +121,10 @@ PictureFile decodeJpeg(const QByteArray &jpeg) {
   buffer.setData(jpeg);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "jpeg");
-  const QSize size = reader.size();
+  QSize size = reader.size();
+  // libjpeg, under Qt's reader, gives no size over 65500 pixels a side; the frame header does.
+  if (const QSize framed = jpegFrameSize(jpeg); !size.isValid() && !framed.isEmpty())
+    size = framed;
   if (size.isValid() && !fitsPictureLimit(size.width(), size.height()))
     return failure(tooLargeReason(size.width(), size.height()));
   if (jpegDataEndsEarly(jpeg))

@@ -87,6 +87,17 @@ QByteArray wholeFile(int descriptor, qint64 fileSize) {
   return bytes;
 }
 
+// The size the file's frame header gives, read a few bytes at a time.
+QSize frameSizeOf(int descriptor) {
+  return jpegFrameSize([descriptor](qint64 at, uchar *into, qsizetype count) {
+    ssize_t got;
+    do
+      got = ::pread(descriptor, into, std::size_t(count), off_t(at));
+    while (got < 0 && errno == EINTR);
+    return got == count;
+  });
+}
+
 // Whether a JPEG's coded data is large enough for the picture its header promises: every 8 x 8
 // block of the picture costs at least a bit of it (its DC difference; a progressive file codes
 // the other coefficients of many blocks at once).
@@ -201,8 +212,16 @@ JpegPicture decodeJpegFile(int descriptor, qint64 fileSize) {
     return result;
   };
 
-  if (!startReading())
+  if (!startReading()) {
+    // libjpeg refuses a side over 65500 pixels before it gives the size; the frame header still
+    // tells it, and such a picture is too large whatever else may be wrong with it.
+    const QSize promised = frameSizeOf(descriptor);
+    if (!promised.isEmpty() && !fitsPictureLimit(promised.width(), promised.height())) {
+      result.size = promised;
+      return end(Outcome::TooLarge);
+    }
     return end(Outcome::Damaged);
+  }
   result.size = QSize(int(info.image_width), int(info.image_height));
   if (!fitsPictureLimit(info.image_width, info.image_height))
     return end(Outcome::TooLarge);

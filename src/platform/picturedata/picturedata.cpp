@@ -3,6 +3,7 @@
 #include "platform/picturedata/jpegerrors.h"
 
 #include <array>
+#include <cstring>
 
 namespace platform {
 
@@ -138,6 +139,54 @@ bool jpegDataEndsEarly(const QByteArray &jpeg) {
   decodeAtAnEighth(info, errors, jpeg);
   jpeg_destroy_decompress(&info);
   return errors.endsEarly;
+}
+
+QSize jpegFrameSize(const std::function<bool(qint64 at, uchar *into, qsizetype count)> &read) {
+  uchar bytes[7];
+  if (!read(0, bytes, 2) || bytes[0] != 0xFF || bytes[1] != 0xD8)
+    return {};
+  qint64 at = 2;
+  for (;;) {
+    if (!read(at, bytes, 2) || bytes[0] != 0xFF)
+      return {};
+    // A marker may be preceded by any number of fill bytes.
+    uchar marker = bytes[1];
+    ++at;
+    while (marker == 0xFF) {
+      if (!read(++at, &marker, 1))
+        return {};
+    }
+    ++at;
+    const bool standalone = marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+    if (standalone)
+      continue;
+    // The end of the image, or the first scan: no frame header came before it.
+    if (marker == 0xD9 || marker == 0xDA)
+      return {};
+    if (!read(at, bytes, 2))
+      return {};
+    const int length = (bytes[0] << 8) | bytes[1];
+    // SOF0 to SOF15, less DHT (C4), JPG (C8) and DAC (CC): length, precision, height, width.
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (length < 7 || !read(at, bytes, 7))
+        return {};
+      return QSize((bytes[5] << 8) | bytes[6], (bytes[3] << 8) | bytes[4]);
+    }
+    if (length < 2)
+      return {};
+    at += length;
+  }
+}
+
+QSize jpegFrameSize(const QByteArray &jpeg) {
+  return jpegFrameSize([&jpeg](qint64 at, uchar *into, qsizetype count) {
+    if (at < 0 || at + count > jpeg.size())
+      return false;
+    std::memcpy(into, jpeg.constData() + at, std::size_t(count));
+    return true;
+  });
 }
 
 bool gifDataEndsEarly(const QByteArray &gif) {

@@ -2,7 +2,11 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <QtGlobal>
+
+#include <functional>
 
 namespace platform {
 
@@ -23,6 +27,14 @@ struct PictureFile {
 // True when the coded data ends before the last row of the picture, or the file ends before
 // its end-of-image marker.
 bool jpegDataEndsEarly(const QByteArray &jpeg);
+
+// The picture's size as a JPEG's frame header (SOF0 to SOF15) gives it, found by walking the
+// segments in front of it; an invalid size when none comes before the first scan. libjpeg stops
+// at a width or height over 65500 before it tells the size, and the user is owed the size limit's
+// message for such a picture rather than being told it is damaged. `read(at, into, count)` gives
+// `count` bytes from `at`, or false when there are fewer; a few bytes a segment are read.
+QSize jpegFrameSize(const std::function<bool(qint64 at, uchar *into, qsizetype count)> &read);
+QSize jpegFrameSize(const QByteArray &jpeg);
 
 // True when the file ends before the first image's data does, or that data holds fewer pixels
 // than the image has.

@@ -11,6 +11,8 @@
 #include "support/testpictures.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -229,6 +231,57 @@ TEST(ExportedPage, HashInTheNameResolvesToTheRealFiles) {
   EXPECT_EQ(resolvedPath(page, paramOf(phone, "src")), dir.filePath("media/Take#1_5.jpg"));
   EXPECT_TRUE(resolvedPath(page, paramOf(phone, "href")).endsWith("/Take#1.mov"));
 }
+
+// A browser reads a "\\" in a file or web address as a "/". Every address of a page made from
+// "back\\slash.mov", as Chromium resolves it, must still name one of the export's files: the
+// pictures, named from the movie's cut name, as well as the poster and the movie.
+struct AddressCase {
+  const char *label;
+  Layout layout;
+  exporter::EmbedMode embedMode;
+  QStringList kinds; // of the addresses Chromium finds, in the order of the page
+};
+
+void PrintTo(const AddressCase &c, std::ostream *os) { *os << c.label; }
+
+class BackslashName : public testing::TestWithParam<AddressCase> {};
+
+TEST_P(BackslashName, EveryAddressNamesAnExportedFile) {
+  QTemporaryDir dir;
+  Export e;
+  e.movieFile = "back\\slash.mov";
+  e.embedMode = GetParam().embedMode;
+  const QString page = writeExport(dir.path(), GetParam().layout, e);
+  // The poster and the copy are written by the run's later steps; here they only need to be there.
+  for (const QString name : {"back\\slash_KVR.mov", "back\\slash.mov"}) {
+    QFile movie(dir.filePath("media/" + name));
+    ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
+  }
+
+  QStringList kinds;
+  for (const HeadlessChromium::Reference &reference : HeadlessChromium::references(page)) {
+    const QFileInfo file(reference.url.toLocalFile());
+    EXPECT_EQ(file.path().toStdString(), dir.filePath("media").toStdString())
+        << reference.kind.toStdString() << " " << reference.url.toString().toStdString();
+    EXPECT_TRUE(file.isFile()) << reference.kind.toStdString() << " "
+                               << reference.url.toString().toStdString();
+    EXPECT_TRUE(file.fileName().startsWith("back\\slash")) << file.fileName().toStdString();
+    kinds << reference.kind;
+  }
+  EXPECT_EQ(kinds, GetParam().kinds);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, BackslashName,
+    testing::Values(
+        AddressCase{"TableInternalList", Layout::Table, exporter::InternalList,
+                    {"img", "img", "img", "img", "img", "img", "img", "img", "embed", "param src",
+                     "chain movieqtlist"}},
+        AddressCase{"StyleSheetChainedMovies", Layout::StyleSheet, exporter::ChainedMovies,
+                    {"embed", "param src", "chain qtnext1", "chain qtnext2", "background"}}),
+    [](const testing::TestParamInfo<AddressCase> &info) { return std::string(info.param.label); });
+// clang-format on
 
 // The plug-in follows its chain by the URL in "<URL>T<myself>E<options>", which ends at the first
 // ">": each movie of the chain must still be found when its name holds angle brackets.

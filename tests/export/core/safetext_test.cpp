@@ -27,14 +27,16 @@ TEST(SafeText, CssUrlEscapesBlanksAndParentheses) {
             "media/My\\20 clip\\20 \\28 1\\29 _trailer.jpg");
 }
 
-TEST(SafeText, UrlNamesEncodeOnlyPercentHashQuestionMarkAndControls) {
+TEST(SafeText, UrlNamesEncodeOnlyPercentHashQuestionMarkBackslashAndControls) {
   EXPECT_EQ(exporter::encodeUrlName("%23#?"), "%2523%23%3F")
       << "an existing escape is not taken as one";
+  EXPECT_EQ(exporter::encodeUrlName("back\\slash\\"), "back%5Cslash%5C");
   EXPECT_EQ(exporter::encodeUrlName(QString::fromUtf8("a\nb\rc\td\x01"
                                                       "e\x1f"
                                                       "f\x7f")),
             "a%0Ab%0Dc%09d%01e%1Ff%7F");
-  EXPECT_EQ(exporter::encodeUrlName(kAwkward), kAwkward);
+  EXPECT_EQ(exporter::encodeUrlName(kAwkward),
+            QString::fromUtf8("Tom & Jerry's \"best\" <cut> a%5Cb \xC3\xA9t\xC3\xA9"));
 }
 
 TEST(SafeText, PlainNamesAreUntouched) {
@@ -62,7 +64,7 @@ TEST(SafeText, EmbedScriptKeepsItsStringsClosed) {
     EXPECT_FALSE(script.contains("<cut>")) << mode;
     EXPECT_FALSE(script.contains("&")) << mode;
     EXPECT_TRUE(
-        script.contains("'href','Tom \\x26 Jerry\\x27s \\x22best\\x22 \\x3Ccut\\x3E a\\x5Cb "))
+        script.contains("'href','Tom \\x26 Jerry\\x27s \\x22best\\x22 \\x3Ccut\\x3E a%5Cb "))
         << mode;
   }
   // Inside the inline list the name is XML first: "&" becomes "&amp;", whose "&" the script

@@ -11,6 +11,7 @@
 #include "quicktime/atommovie.h"
 #include "shell/app.h"
 #include "support/headlesschromium.h"
+#include "support/longnamedisk.h"
 #include "support/pagemarkup.h"
 #include "support/testpictures.h"
 #include "support/unwritablefolder.h"
@@ -627,6 +628,86 @@ TEST_F(ExportRun, MovieWhoseNameIsNotUtf8IsCopiedUnderTheNameThePageGivesIt) {
   const QString shown = QStringLiteral("\uFFFDt\uFFFD.mov");
   EXPECT_TRUE(QString::fromUtf8(readFile(exportFolder() + "/index.html")).contains(shown));
   EXPECT_EQ(readFile(media() + "/" + shown), readFile(moviePath()));
+}
+
+// A movie and a page named as long as the disk takes (255 bytes on ext4) are written whole, the
+// copy of the movie under its own name.
+TEST_F(ExportRun, NamesAsLongAsTheDiskTakesAreWritten) {
+  const long most = ::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX);
+  ASSERT_GT(most, 32);
+  const QString movieName = QString(most - 4, QLatin1Char('m')) + ".mov";
+  const QString pageName = QString(most - 5, QLatin1Char('p')) + ".html";
+  ASSERT_TRUE(QFile::copy(moviePath(), dir.filePath(movieName)));
+  dialogs.answerOpen(dir.filePath("background.png"));
+  app()._FileImportImage_Action();
+  dialogs.answerOpen(dir.filePath(movieName));
+  app()._ImportMovie_Action();
+  settle();
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+
+  for (int layout : {0, 1}) {
+    exportPage(exportFolder() + "/" + pageName, layout, 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(readFile(media() + "/" + movieName), readFile(moviePath()));
+    EXPECT_TRUE(QFile::exists(media() + "/mmmmmmmmmm_KVR.mov"));
+    EXPECT_TRUE(readFile(exportFolder() + "/" + pageName).contains("mmmmmmmmmm_KVR.mov"));
+  }
+  EXPECT_EQ(entries(exportFolder()), (QStringList{"media", pageName}));
+}
+
+// A movie from a disk that takes longer names than the export folder's (a disc image) has a name
+// that its copy cannot keep: the export is refused before anything is written, naming the movie
+// and the limit.
+TEST_F(ExportRun, MovieNamePastTheExportDisksLimitIsRefused) {
+  const long most = ::pathconf(QFile::encodeName(exportFolder()).constData(), _PC_NAME_MAX);
+  ASSERT_EQ(std::size_t(most) + 1, LongNameDisk::kLongestName);
+  const QString movieName = QString(most - 3, QLatin1Char('m')) + ".mov";
+  QDir().mkpath(dir.filePath("disc"));
+  const LongNameDisk disc(QFile::encodeName(dir.filePath("disc")).toStdString(),
+                          movieName.toStdString(), QFile::encodeName(moviePath()).toStdString());
+  KELVORY_REQUIRE_LONG_NAME_DISK(disc);
+  dialogs.answerOpen(dir.filePath("background.png"));
+  app()._FileImportImage_Action();
+  dialogs.answerOpen(dir.filePath("disc/" + movieName));
+  app()._ImportMovie_Action();
+  settle();
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+  ASSERT_TRUE(bus.startFileManager());
+
+  exportPage(0, 0);
+  EXPECT_EQ(dialogs.messages,
+            QStringList{QStringLiteral("The movie \"%1\" would give the copy of the movie a name "
+                                       "of %2 bytes, more than the %3 bytes that file names may "
+                                       "have on the disk of \"%4\". Nothing was written. Give "
+                                       "the movie file a shorter name and import it again.")
+                            .arg(movieName)
+                            .arg(most + 1)
+                            .arg(most)
+                            .arg(exportFolder())});
+  EXPECT_TRUE(entries(exportFolder()).isEmpty());
+  EXPECT_TRUE(bus.calls().isEmpty());
+}
+
+// A page whose ".html" takes its name past the disk's limit is refused before anything is
+// written, rather than leaving pictures and a poster with no page.
+TEST_F(ExportRun, PageNamePastTheDisksLimitIsRefused) {
+  const long most = ::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX);
+  ASSERT_GT(most, 32);
+  importFiles();
+  ASSERT_TRUE(bus.startFileManager());
+  const QString chosen = QString(most - 4, QLatin1Char('p')) + ".htm";
+  exportPage(exportFolder() + "/" + chosen, 0, 0);
+  EXPECT_EQ(dialogs.messages,
+            QStringList{QStringLiteral("The page \"%1.html\" would have a name of %2 bytes, more "
+                                       "than the %3 bytes that file names may have on the disk "
+                                       "of \"%4\". Nothing was written. Choose a shorter name "
+                                       "for the page.")
+                            .arg(QString(most - 4, QLatin1Char('p')))
+                            .arg(most + 1)
+                            .arg(most)
+                            .arg(exportFolder())});
+  EXPECT_TRUE(entries(exportFolder()).isEmpty());
+  EXPECT_TRUE(bus.calls().isEmpty());
 }
 
 TEST_F(ExportRun, FolderRefusingNewFilesReportsThePageAndKeepsTheRest) {

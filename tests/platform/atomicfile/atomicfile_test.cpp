@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -83,6 +84,37 @@ TEST(AtomicFile, ALinkStaysALinkAndItsFileIsReplaced) {
   EXPECT_TRUE(fs::is_symlink(folder / "KelvoryPrefs"));
   EXPECT_EQ(readFile(folder / "dotfiles/KelvoryPrefs"), "new");
   EXPECT_EQ(entries(folder / "dotfiles"), std::vector<std::string>{"KelvoryPrefs"});
+}
+
+// A target named as long as the disk takes is written, and so is one whose old file is replaced:
+// the temporary name beside it keeps only the start of the target's, cut between two characters.
+TEST(AtomicFile, TakesTheLongestNamesTheDiskTakes) {
+  Folder folder;
+  const long most = ::pathconf(folder.path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(most, 32);
+  const std::string ascii(std::size_t(most), 'n');
+  // 23 bytes, then two-byte letters to the limit: the 24th byte is the first half of one.
+  std::string letters(23, 'l');
+  while (letters.size() + 2 <= std::size_t(most))
+    letters += "\xC3\xA9";
+  const struct {
+    std::string name;
+    std::size_t kept; // bytes of the name in the temporary one
+  } cases[] = {{ascii, 24}, {letters, 23}, {"index.html", 10}};
+  for (const auto &c : cases) {
+    for (const char *content : {"first", "second"}) {
+      AtomicFile file(folder / c.name);
+      ASSERT_TRUE(file.open()) << file.errorText();
+      const std::vector<std::string> during = entries(folder.path());
+      const std::string temporary = during.front() == c.name ? during.back() : during.front();
+      EXPECT_EQ(temporary.size(), c.kept + 8) << temporary;
+      EXPECT_EQ(temporary.substr(0, c.kept + 2), "." + c.name.substr(0, c.kept) + ".");
+      ASSERT_TRUE(file.write(content) && file.commit()) << file.errorText();
+      EXPECT_EQ(readFile(folder / c.name), content);
+      EXPECT_EQ(entries(folder.path()), std::vector<std::string>{c.name});
+    }
+    fs::remove(folder / c.name);
+  }
 }
 
 // The permissions the finished file ends with.
