@@ -17,6 +17,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -139,11 +140,13 @@ void SoundOutput::begin(double seconds) {
 void SoundOutput::end() {
   if (follower_)
     follower_->stop();
-  if (!sink_)
+  // Stopping the sink lets its stream's last callbacks run, which may end it from within:
+  // it is taken first, so that it is deleted once.
+  QAudioSink *sink = std::exchange(sink_, nullptr);
+  if (!sink)
     return;
-  sink_->stop();
-  delete sink_;
-  sink_ = nullptr;
+  sink->stop();
+  delete sink;
 }
 
 void SoundOutput::followClock() {
