@@ -1,4 +1,6 @@
 // The export run: the one operation that turns the composed document into a page folder.
+#include "export/run/exportrun.h"
+
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
@@ -161,6 +163,8 @@ void runExportSteps(MainWin &composer) {
 }
 
 } // namespace
+
+void registerExportRun() { MainWin::exportCommand = &MainWin::Export; }
 
 QString MainWin::CheckName(const QString &name) { return exporter::CheckName(name); }
 
