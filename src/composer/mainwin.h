@@ -33,8 +33,6 @@ public:
   IntArray2D(int upper1, int upper2) { Redim(upper1, upper2); }
   // Gives the array new upper bounds; every element reads 0 afterwards.
   void Redim(int upper1, int upper2);
-  int Ubound1() const { return upper1_; }
-  int Ubound2() const { return upper2_; }
   int &operator()(int i, int j);
   int operator()(int i, int j) const;
 
