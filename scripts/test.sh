@@ -21,11 +21,12 @@ bash scripts/with-sound-server.sh \
 # The export run and the overlay yield to the event loop, where the composer may be closed and
 # freed. Under AddressSanitizer with no quarantine, freed memory is handed out again at once, so a
 # read of the closed composer after a yield crashes these tests instead of passing by luck. The
-# picture reader and the JPEG writer, which work on threads of their own, run there too, and so do
-# the movie player and the picker, whose pictures and sound are decoded on threads of their own.
+# picture reader, the JPEG writer and the copy of the movie, which work on threads of their own,
+# run there too, and so do the movie player and the picker, whose pictures and sound are decoded
+# on threads of their own.
 sanitizer_dir="${KELVORY_BUILD_DIR:-build}-asan"
 sanitized_tests=(export_run_test composer_overlay_test export_jpegfile_test platform_picturefile_test
-  media_movieplayer_test composer_pickermovie_test)
+  media_movieplayer_test composer_pickermovie_test export_filecopy_test)
 cmake -S . -B "$sanitizer_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORY_SANITIZE=ON \
   -DKELVORY_BUILD_TESTS=ON
 cmake --build "$sanitizer_dir" -j "$(nproc)" --target "${sanitized_tests[@]}"

@@ -1,5 +1,6 @@
 #include "about/appcommands.h"
 #include "composer/appevents.h"
+#include "export/run/exportrun.h"
 #include "platform/application.h"
 #include "shell/startup.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char **argv) {
   platform::Application application(argc, argv);
   registerComposerHandlers();
   registerAboutHandlers();
+  registerExportRun();
   const int status = _Main();
   finalizeApplication();
   return status;

@@ -4,7 +4,9 @@
 // cell at 75), with their files then flushed to disk as the export flushes its own, and without.
 // Photo-like backgrounds (about 2.8 bits a pixel at quality 90) of 1000 x 750, 4000 x 3000 and
 // 8000 x 6000 with a 64 MiB movie (how the time grows with the picture), and 4000 x 3000 with a
-// 1 GiB movie (the copy).
+// 1 GiB movie (the copy). And against the longer of the export's two big jobs done alone: `cp`
+// of the movie with its copy flushed, and the export's own encodes (its pictures' step by
+// itself, in the same process after the timed exports), which the run does at the same time.
 //
 // Every export runs in a child process of its own, started from this benchmark's executable on
 // the display the start-up and import benchmarks use, so that the progress window is shown and
@@ -37,6 +39,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -54,6 +57,9 @@ constexpr int kLaterExports = 2;
 // command line without the flush there is no goal: it leaves its files in the page cache, while
 // the export writes its own to disk before it says it is done.
 constexpr double kFlushedGoal = 0.8;
+// Against the longer of its two big jobs alone, the movie's flushed copy and the pictures'
+// encodes: what the export costs beyond doing both at once.
+constexpr double kOverlapGoal = 1.15;
 // The first export's peak memory with the 1 GiB movie against the 64 MiB one.
 constexpr double kMemoryGoal = 1.05;
 
@@ -160,7 +166,18 @@ struct CommandTimes {
   // The same with its files then written to disk, as the export writes its own before it says
   // it is done (which is also where some file systems first report a full disk).
   double onDisk = 0;
+  // `cp` of the movie alone, its copy then written to disk.
+  double copyOnDisk = 0;
 };
+
+// Writes the file to disk; false when it cannot.
+bool flushFile(const QString &path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+  const bool flushed = fd >= 0 && ::fdatasync(fd) == 0;
+  if (fd >= 0)
+    ::close(fd);
+  return flushed;
+}
 
 // One picture the command line encodes, as the export does: a PPM file and the quality.
 struct Encode {
@@ -183,13 +200,17 @@ CommandTimes timeCommandLine(const QString &movie, const std::vector<Encode> &en
          ok;
   CommandTimes times;
   times.seconds = timer.nsecsElapsed() / 1e9;
-  for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files)) {
-    const int fd = ::open(QFile::encodeName(file.filePath()).constData(), O_RDONLY);
-    ok = fd >= 0 && ::fdatasync(fd) == 0 && ok;
-    if (fd >= 0)
-      ::close(fd);
-  }
+  for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files))
+    ok = flushFile(file.filePath()) && ok;
   times.onDisk = timer.nsecsElapsed() / 1e9;
+
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  ::sync();
+  timer.restart();
+  ok = bench::runProgram(QStringLiteral("cp"), {movie, folder + "/movie.mov"}) && ok;
+  ok = flushFile(folder + "/movie.mov") && ok;
+  times.copyOnDisk = timer.nsecsElapsed() / 1e9;
   if (!ok)
     std::fprintf(stderr, "cp or cjpeg failed\n");
   return times;
@@ -226,8 +247,28 @@ void printSteps(Layout layout) {
   std::printf("steps %s\n", qPrintable(parts.join(QStringLiteral(", "))));
 }
 
+// The pictures' step of the layout alone, into an empty folder with the disk's write-back done:
+// the export's encodes, written to disk, without the movie's copy.
+double timeEncodes(Layout layout, const QString &folder) {
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  ::sync();
+  MainWin &composer = mainWin();
+  composer.readExportInputs();
+  QElapsedTimer timer;
+  timer.start();
+  if (layout == Layout::Table)
+    composer.ExportImages();
+  else
+    composer.ExportImagesCSS();
+  const double seconds = timer.nsecsElapsed() / 1e9;
+  composer.RunInputs = {};
+  return seconds;
+}
+
 // The child: `--child BACKGROUND MOVIE FOLDER table|style-sheet [--steps]`, the background a PPM
-// file. Prints "first <s> later <s>... resident <KiB> peak <KiB>" (or the steps of one export).
+// file. Prints "first <s> later <s>... encodes <s> resident <KiB> peak <KiB>" (or the steps of
+// one export).
 int exportChild(const QStringList &args) {
   const QImage background = bench::readPpm(args[2]);
   const QString movie = args[3];
@@ -261,6 +302,7 @@ int exportChild(const QStringList &args) {
   QStringList later;
   for (int i = 0; i < (steps ? 0 : kLaterExports); ++i)
     later << QString::number(timeExport(dialogs, folder), 'f', 4);
+  const double encodes = steps ? 0 : timeEncodes(layout, folder);
   if (steps) {
     // From an empty folder with the disk's write-back done, as each timed export starts.
     QDir(folder).removeRecursively();
@@ -268,8 +310,8 @@ int exportChild(const QStringList &args) {
     ::sync();
     printSteps(layout);
   } else
-    std::printf("first %.4f later %s resident %ld peak %ld\n", first, qPrintable(later.join(' ')),
-                resident, peak);
+    std::printf("first %.4f later %s encodes %.4f resident %ld peak %ld\n", first,
+                qPrintable(later.join(' ')), encodes, resident, peak);
   QDir(folder).removeRecursively();
   finalizeApplication();
   platform::setDialogs(nullptr);
@@ -280,6 +322,7 @@ struct ChildResult {
   bool ok = false;
   double first = 0;
   std::vector<double> later;
+  double encodes = 0;
   double residentMiB = 0;
   double peakMiB = 0;
   QString steps;
@@ -318,13 +361,15 @@ ChildResult runChild(const bench::Display &display, const QString &background, L
   }
   const QStringList words = output.split(' ', Qt::SkipEmptyParts);
   const qsizetype laterAt = words.indexOf(QStringLiteral("later"));
+  const qsizetype encodesAt = words.indexOf(QStringLiteral("encodes"));
   const qsizetype residentAt = words.indexOf(QStringLiteral("resident"));
-  if (words.value(0) != QStringLiteral("first") || laterAt != 2 || residentAt < 0 ||
-      words.size() != residentAt + 4)
+  if (words.value(0) != QStringLiteral("first") || laterAt != 2 || encodesAt < laterAt ||
+      residentAt != encodesAt + 2 || words.size() != residentAt + 4)
     return result;
   result.first = words[1].toDouble();
-  for (qsizetype i = laterAt + 1; i < residentAt; ++i)
+  for (qsizetype i = laterAt + 1; i < encodesAt; ++i)
     result.later.push_back(words[i].toDouble());
+  result.encodes = words[encodesAt + 1].toDouble();
   result.residentMiB = words[residentAt + 1].toDouble() / 1024;
   result.peakMiB = words[residentAt + 3].toDouble() / 1024;
   result.ok = true;
@@ -390,7 +435,8 @@ bool measure(const bench::Display &display, const Config &c, Layout layout,
   const std::vector<Encode> encodes = writeEncodes(background, backgroundFile, layout, work);
   warmCache(movie);
   std::printf("%s, %d rounds:\n", qPrintable(describe(c, layout)), rounds);
-  std::vector<double> firsts, laters, commands, commandsOnDisk, residents, peaks;
+  std::vector<double> firsts, laters, commands, commandsOnDisk, copies, encodesAlone, residents,
+      peaks;
   for (int round = 0; round < rounds; ++round) {
     ChildResult ours;
     CommandTimes command;
@@ -412,19 +458,26 @@ bool measure(const bench::Display &display, const Config &c, Layout layout,
     laters.insert(laters.end(), ours.later.begin(), ours.later.end());
     commands.push_back(command.seconds);
     commandsOnDisk.push_back(command.onDisk);
+    copies.push_back(command.copyOnDisk);
+    encodesAlone.push_back(ours.encodes);
     residents.push_back(ours.residentMiB);
     peaks.push_back(ours.peakMiB);
     QStringList later;
     for (double s : ours.later)
       later << QString::number(s, 'f', 2);
     std::printf("  round %d (%s first): first export %.2f s (later %s s), cp + cjpeg %.2f s "
-                "(%.2f s with the flush)\n",
+                "(%.2f s with the flush); flushed cp of the movie %.2f s, the export's encodes "
+                "%.2f s\n",
                 round + 1, bench::anchorFirst(round) ? "cp + cjpeg" : "export", ours.first,
-                qPrintable(later.join(QStringLiteral(", "))), command.seconds, command.onDisk);
+                qPrintable(later.join(QStringLiteral(", "))), command.seconds, command.onDisk,
+                command.copyOnDisk, ours.encodes);
   }
   const double first = bench::median(firsts);
   const double command = bench::median(commands);
   const double commandOnDisk = bench::median(commandsOnDisk);
+  const double copy = bench::median(copies);
+  const double encodesOnly = bench::median(encodesAlone);
+  const double overlap = std::max(copy, encodesOnly);
   std::printf("  median: first export %.2f s, later exports %.2f s\n", first,
               bench::median(laters));
   std::printf("  cp + cjpeg with their files then flushed to disk, as the export's are: %.2f s, "
@@ -433,6 +486,9 @@ bool measure(const bench::Display &display, const Config &c, Layout layout,
   std::printf("  cp + cjpeg without the flush (its files left in the page cache): %.2f s, ratio "
               "%.2f\n",
               command, first / command);
+  std::printf("  the longer of the movie's flushed cp (%.2f s) and the export's encodes alone "
+              "(%.2f s): %.2f s, ratio %.2f (goal <= %.2f)\n",
+              copy, encodesOnly, overlap, first / overlap, kOverlapGoal);
   std::printf("  peak memory of the first export: %.0f MiB (%.0f MiB before it)\n",
               bench::median(peaks), bench::median(residents));
   const ChildResult steps = runChild(display, backgroundFile, layout, movie, work, true);
@@ -443,6 +499,9 @@ bool measure(const bench::Display &display, const Config &c, Layout layout,
   }
   bench::printRow(describe(c, layout), first, QStringLiteral("cp + cjpeg, files flushed"),
                   commandOnDisk, QStringLiteral("s"), kFlushedGoal);
+  bench::printRow(describe(c, layout), first,
+                  QStringLiteral("max(flushed cp of the movie, the export's encodes)"), overlap,
+                  QStringLiteral("s"), kOverlapGoal);
   if (c.plainRow)
     bench::printRow(describe(c, layout), first, QStringLiteral("cp + cjpeg, no flush"), command,
                     QStringLiteral("s"), 0);

@@ -27,8 +27,6 @@ public:
 
     void _SetWindow(platform::Window *window) { ownerWindow = window; }
     platform::Window *Window() const { return ownerWindow; }
-    int _Index() const { return Index; }
-    void _SetIndex(int i) { Index = i; }
   };
 
   UpdateWindow();

@@ -47,7 +47,7 @@ void Event_EnableMenuItems() {
 }
 
 bool _Export_Action() {
-  mainWin().Export();
+  startExport();
   return false;
 }
 

@@ -196,4 +196,4 @@ void WindowInfo::CheckBoxController_Close() {
   storeOption(CheckBoxController, QStringLiteral("controller"));
 }
 
-void WindowInfo::BevelButtonExport_Action() { mainWin().Export(); }
+void WindowInfo::BevelButtonExport_Action() { startExport(); }

@@ -25,6 +25,11 @@ int IntArray2D::operator()(int i, int j) const { return const_cast<IntArray2D &>
 
 MainWin &mainWin() { return platform::windowInstance<MainWin>(); }
 
+void startExport() {
+  if (MainWin::exportCommand)
+    MainWin::exportCommand(mainWin());
+}
+
 MainWin::MainWin() {
   setObjectName(QStringLiteral("MainWin"));
   Layout();

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,8 +33,6 @@ public:
   IntArray2D(int upper1, int upper2) { Redim(upper1, upper2); }
   // Gives the array new upper bounds; every element reads 0 afterwards.
   void Redim(int upper1, int upper2);
-  int Ubound1() const { return upper1_; }
-  int Ubound2() const { return upper2_; }
   int &operator()(int i, int j);
   int operator()(int i, int j) const;
 
@@ -63,7 +62,8 @@ inline void storeDefaultFont(QString &font) {
 //   composer/placement.cpp      frame placement, scrolling, window fitting, event filters, paint
 //   composer/overlay.cpp        AfficheMovie
 //   composer/imageimport.cpp    AfficheImage
-//   export/run/exportrun.cpp    Export (the run, step by step), readExportInputs, CheckName
+//   export/run/exportrun.cpp    Export (the run, step by step), readExportInputs, CheckName;
+//                               the command that starts it reaches this room by registration
 //   export/run/slicer.cpp       ExportImages, ExportImagesCSS
 //   export/run/pagewriter.cpp   BuildHTML, BuildHTMLCSS, ExportHTML, BuildEmbed, BuildExportxml
 //   export/run/postermovie.cpp  ExportMovie, WiredCopyQTtrack
@@ -156,6 +156,11 @@ public:
 
   // The export.
   void Export();
+  // Export() as the File > Export command and the inspector's Export button start it. The run is
+  // defined in the layer above (export/run/exportrun.cpp), which this room neither includes nor
+  // links: it hands its command over through its registration (export/run/exportrun.h), which
+  // main() calls before the start-up. Until then the commands do nothing.
+  static inline std::function<void(MainWin &)> exportCommand;
   // Reads the composition and the inspector's options into RunInputs, as the run does first.
   void readExportInputs();
   // Makes the poster movie and keeps it in memory for WiredCopyQTtrack, which writes it: the
@@ -202,6 +207,9 @@ private:
 
 // The one composer window.
 MainWin &mainWin();
+
+// Starts the export run on the one composer through the command the run handed over.
+void startExport();
 
 // Sets the scroll range of a background of the composer; a maximum below 0 (a picture smaller
 // than the canvas) counts as 0.

@@ -60,7 +60,6 @@ public:
 
   // The application-wide cursor; none lets each window and control show its own.
   void setMouseCursor(std::optional<QCursor> cursor);
-  const std::optional<QCursor> &MouseCursor() const { return mouseCursor_; }
 
   // An installed layout (the executable in <prefix>/bin beside <prefix>/share/kelvory)
   // counts as a bundle; its resources folder is <prefix>/share/kelvory.

@@ -4,7 +4,7 @@
 # own units are meant to link the shell and the layers below it alone.
 set -uo pipefail
 modules='libQt6Multimedia|libQt6Network|libavformat|libavcodec|libavutil|libswscale|libswresample|libkelvorymedia|libkelvorynetwork'
-windows='MainWin::|WindowInfo::|WindowQT::|AboutBoxWin::|UpdateWindow::|registerComposerHandlers|registerAboutHandlers'
+windows='MainWin::|WindowInfo::|WindowQT::|AboutBoxWin::|UpdateWindow::|registerComposerHandlers|registerAboutHandlers|registerExportRun'
 failed=0
 for program in "$@"; do
   loaded=$(ldd "$program" | grep -E "$modules")

@@ -3,6 +3,7 @@
 #include "about/appcommands.h"
 #include "buildinfo.h"
 #include "composer/appevents.h"
+#include "export/run/exportrun.h"
 #include "platform/application.h"
 #include "platform/window.h"
 #include "shell/app.h"
@@ -20,6 +21,7 @@ RunningApp::RunningApp() {
   platform::resetKeyState();
   registerComposerHandlers();
   registerAboutHandlers();
+  registerExportRun();
   runStartupRoutines();
   settle();
 }

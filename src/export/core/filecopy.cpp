@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <iterator>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace exporter {
@@ -131,6 +134,41 @@ void explain(QString *reason, const QString &text) {
     *reason = text;
 }
 
+// Takes the room for the whole copy before its first byte, so that a copy that cannot fit fails
+// at once, before it has taken the room that the files written beside it meanwhile need. The
+// size stays as it is: a source that shrinks while it is copied gives a copy of what was read.
+// Where the file system keeps no room in advance, the copy goes on and says itself when the disk
+// is full.
+bool reserveRoom(platform::AtomicFile &copy, off_t size) {
+  if (size <= 0 || ::fallocate(copy.handle(), FALLOC_FL_KEEP_SIZE, 0, size) == 0)
+    return true;
+  if (errno != ENOSPC && errno != EDQUOT)
+    return true;
+  copy.fail(errno);
+  return false;
+}
+
+// Opens the source and writes all of it into the temporary file of `copy`, its data on its way to
+// the disk; the caller commits it.
+bool fillCopy(const std::filesystem::path &source, platform::AtomicFile &copy,
+              const YieldFunction &yield, QString *reason) {
+  FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!from.valid() || ::fstat(from.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    explain(reason, QStringLiteral("%1 is no file that can be read")
+                        .arg(QString::fromStdString(source.string())));
+    return false;
+  }
+  copy.setPermissions(info.st_mode & 0777);
+  if (copy.open() && reserveRoom(copy, info.st_size) && copyContents(from.get(), copy, yield))
+    return true;
+  explain(reason, QString::fromStdString(copy.errorText()));
+  return false;
+}
+
+// Thrown from the copy's passes once its owner has stopped it.
+struct CopyStopped {};
+
 bool copyFolder(const QString &source, const QString &destination, const YieldFunction &yield,
                 QString *reason) {
   const QString copy = QDir(destination).filePath(QFileInfo(source).fileName());
@@ -175,22 +213,66 @@ bool copyFile(const QString &source, const QString &destination, const YieldFunc
 
 bool copyFileTo(const std::filesystem::path &source, const std::filesystem::path &target,
                 const YieldFunction &yield, QString *reason) {
-  FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat info {};
-  if (!from.valid() || ::fstat(from.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    explain(reason, QStringLiteral("%1 is no file that can be read")
-                        .arg(QString::fromStdString(source.string())));
-    return false;
-  }
-
   // Written under a temporary name first and renamed over the target only once whole on disk, so
   // that an interrupted copy or a full disk never leaves a part of the movie in place of the old
   // copy.
   platform::AtomicFile copy(target, platform::AtomicFile::ReadOnlyTarget::Replace);
-  copy.setPermissions(info.st_mode & 0777);
-  if (copy.open() && copyContents(from.get(), copy, yield) && copy.commit())
+  if (fillCopy(source, copy, yield, reason) && copy.commit())
     return true;
   explain(reason, QString::fromStdString(copy.errorText()));
+  return false;
+}
+
+QString uncopiedText(const QString &sourceName, const QString &destination, const QString &reason) {
+  return QStringLiteral("%1 cannot be copied to %2 (%3).").arg(sourceName, destination, reason);
+}
+
+// What the copy's thread alone touches until it is done.
+struct PendingCopy::Work {
+  Work(std::filesystem::path from, std::filesystem::path target)
+      : source(std::move(from)),
+        copy(std::move(target), platform::AtomicFile::ReadOnlyTarget::Replace) {}
+  std::filesystem::path source;
+  platform::AtomicFile copy;
+  QString reason;
+};
+
+PendingCopy::PendingCopy(std::filesystem::path source, std::filesystem::path target)
+    : work_(std::make_unique<Work>(std::move(source), std::move(target))) {
+  copying_ = std::async(std::launch::async, [work = work_.get(), stopped = &stopped_] {
+    const auto pass = [stopped] {
+      if (stopped->load())
+        throw CopyStopped{};
+    };
+    try {
+      if (!fillCopy(work->source, work->copy, pass, &work->reason))
+        return false;
+    } catch (const CopyStopped &) {
+      return false;
+    }
+    // The data goes to the disk here, beside the caller's work, so that the flush of the commit
+    // has only the file's own records left to write.
+    (void)::sync_file_range(work->copy.handle(), 0, 0,
+                            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                SYNC_FILE_RANGE_WAIT_AFTER);
+    return true;
+  });
+}
+
+PendingCopy::~PendingCopy() {
+  stopped_ = true;
+  if (copying_.valid())
+    copying_.wait();
+}
+
+bool PendingCopy::finish(const YieldFunction &yield, QString *reason) {
+  while (copying_.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+    if (yield)
+      yield();
+  if (copying_.get() && work_->copy.commit())
+    return true;
+  explain(reason, work_->reason);
+  explain(reason, QString::fromStdString(work_->copy.errorText()));
   return false;
 }
 

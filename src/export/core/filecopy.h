@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <memory>
 
 // Copies of the files that ship with the application and of the user's movie.
 namespace exporter {
@@ -31,5 +34,30 @@ bool copyFileTo(const std::filesystem::path &source, const std::filesystem::path
 // the first failure.
 bool CopyFileorFolder(const QString &source, const QString &destination,
                       const YieldFunction &yield = {}, QString *reason = nullptr);
+
+// What the user is told of a file that could not be copied: its name, where it was to go and why.
+QString uncopiedText(const QString &sourceName, const QString &destination, const QString &reason);
+
+// A copy as copyFileTo makes it, made on a thread of its own while the caller goes on with other
+// work, and put in place only when the caller asks: until finish() the target stays exactly as it
+// was, and a copy never finished (the object gone first) is stopped and leaves no trace.
+class PendingCopy {
+public:
+  PendingCopy(std::filesystem::path source, std::filesystem::path target);
+  ~PendingCopy();
+  PendingCopy(const PendingCopy &) = delete;
+  PendingCopy &operator=(const PendingCopy &) = delete;
+
+  // Waits until the copy is written, calling `yield` now and then meanwhile, then renames it over
+  // the target once it is whole on disk. Returns whether the copy is in place; when not, `reason`
+  // (if given) receives why. Once only.
+  bool finish(const YieldFunction &yield, QString *reason = nullptr);
+
+private:
+  struct Work;
+  std::unique_ptr<Work> work_;
+  std::atomic<bool> stopped_{false};
+  std::future<bool> copying_;
+};
 
 } // namespace exporter

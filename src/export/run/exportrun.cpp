@@ -1,9 +1,12 @@
 // The export run: the one operation that turns the composed document into a page folder.
+#include "export/run/exportrun.h"
+
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
 #include "composer/windowinfo.h"
 #include "export/core/exportnames.h"
 #include "export/core/exportplan.h"
+#include "export/core/filecopy.h"
 #include "export/core/mediafolder.h"
 #include "export/core/templatefolder.h"
 #include "export/run/runguard.h"
@@ -128,24 +131,40 @@ void writePosterMovie(MainWin &composer) {
   composer.WiredCopyQTtrack(exporter::templateName(composer.RunInputs.embedMode));
 }
 
-// The embedding script and the copy of the movie, into "media".
-void copyScriptAndMovie(MainWin &composer) {
+// The copy of the movie into "media", named like the movie file.
+platform::FolderItem movieCopyOf(const MainWin &composer) {
+  return exporter::mediaFolderOf(composer.fpath).Child(composer.RunInputs.movie.Name());
+}
+
+// The embedding script, then the movie's copy, into "media". A copy that failed is reported as
+// the copy routine reports one, and the run goes on.
+void copyScriptAndMovie(MainWin &composer, exporter::PendingCopy &movieCopy) {
   composer.CopyExternalJS();
-  const platform::FolderItem &movie = composer.RunInputs.movie;
-  composer.CopyFileorFolder(movie, exporter::mediaFolderOf(composer.fpath).Child(movie.Name()));
+  QString reason;
+  if (!movieCopy.finish(exporter::yieldDuringRun, &reason))
+    platform::MsgBox(exporter::uncopiedText(composer.RunInputs.movie.Name(),
+                                            movieCopyOf(composer).AbsolutePath(), reason));
 }
 
 // The export steps, in their order. A step that yields may find the composer closed: it throws
 // RunAbandoned, and no later step runs.
 void runExportSteps(MainWin &composer) {
   deriveExportNames(composer);
+  // The movie's copy is the run's longest write and needs nothing the other steps make: it starts
+  // here, on a thread of its own, so that the disk copies while the pictures are encoded, and is
+  // put in place at its own step; a run that ends before leaves any earlier copy as it was. It
+  // goes by the bytes of the movie's name, which need not be UTF-8.
+  exporter::ensureMediaFolder(composer.fpath);
+  exporter::PendingCopy movieCopy(composer.RunInputs.movie.path(), movieCopyOf(composer).path());
   writePicturesAndPage(composer);
   writeMovieList(composer);
   writePosterMovie(composer);
-  copyScriptAndMovie(composer);
+  copyScriptAndMovie(composer, movieCopy);
 }
 
 } // namespace
+
+void registerExportRun() { MainWin::exportCommand = &MainWin::Export; }
 
 QString MainWin::CheckName(const QString &name) { return exporter::CheckName(name); }
 

@@ -27,6 +27,5 @@ void MainWin::CopyFileorFolder(const platform::FolderItem &source,
                                                        destination.AbsolutePath(), yield, &reason)
                           : exporter::copyFileTo(source.path(), destination.path(), yield, &reason);
   if (!copied)
-    platform::MsgBox(QStringLiteral("%1 cannot be copied to %2 (%3).")
-                         .arg(source.Name(), destination.AbsolutePath(), reason));
+    platform::MsgBox(exporter::uncopiedText(source.Name(), destination.AbsolutePath(), reason));
 }

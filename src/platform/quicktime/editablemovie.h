@@ -32,7 +32,6 @@ public:
   // Writes the movie to its file when SaveOnClose is set; a failure is kept in lastError() only.
   ~EditableMovie();
 
-  bool saveOnClose() const { return saveOnClose_; }
   void setSaveOnClose(bool save) { saveOnClose_ = save; }
 
   // Length in seconds.

@@ -11,10 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
-
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,31 +91,39 @@ TEST(CopyFileorFolder, FolderBecomesASameNamedFolderInsideTheDestination) {
 }
 
 // Where the movie lies decides how it is copied: the kernel copies within one file system, the
-// application reads and writes across two.
+// application reads and writes across two. The copy is made at once, or on a thread of its own
+// and put in place later.
 struct FullDiskCopyCase {
   const char *description;
   bool sourceOnTheSameDisk;
+  bool pending;
 };
 void PrintTo(const FullDiskCopyCase &c, std::ostream *os) { *os << c.description; }
 
 class CopyFileOnAFullDisk : public ::testing::TestWithParam<FullDiskCopyCase> {};
 
+// The room left holds more than one pass of either way of copying, and less than the movie.
 TEST_P(CopyFileOnAFullDisk, KeepsTheEarlierCopyAndSaysWhy) {
   const FullDiskCopyCase &c = GetParam();
   QTemporaryDir dir;
-  SmallDisk disk(1 << 20);
+  SmallDisk disk(8 << 20);
   KELVORY_REQUIRE_MOUNTED(disk);
   const QString root = QString::fromStdString(disk.path().string());
   const QString media = root + "/media";
   const QString source = (c.sourceOnTheSameDisk ? root : dir.path()) + "/clip.mov";
-  writeFile(source, QByteArray(256 * 1024, 'm'));
+  writeFile(source, QByteArray(3 << 20, 'm'));
   const QByteArray earlier(100 * 1024, 'e');
   writeFile(media + "/clip.mov", earlier);
-  disk.fill(64 * 1024);
+  disk.fill(1536 * 1024);
 
   QString reason;
-  EXPECT_FALSE(exporter::CopyFileorFolder(source, media + "/clip.mov", {}, &reason))
-      << c.description;
+  if (c.pending) {
+    exporter::PendingCopy copy(source.toStdString(), (media + "/clip.mov").toStdString());
+    EXPECT_FALSE(copy.finish({}, &reason)) << c.description;
+  } else {
+    EXPECT_FALSE(exporter::CopyFileorFolder(source, media + "/clip.mov", {}, &reason))
+        << c.description;
+  }
   EXPECT_EQ(reason, "No space left on device") << c.description;
   EXPECT_EQ(readFile(media + "/clip.mov"), earlier) << c.description;
   EXPECT_EQ(entries(media), QStringList{"clip.mov"}) << c.description;
@@ -123,9 +132,110 @@ TEST_P(CopyFileOnAFullDisk, KeepsTheEarlierCopyAndSaysWhy) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, CopyFileOnAFullDisk,
     ::testing::Values(
-        FullDiskCopyCase{"the movie on another disk", false},
-        FullDiskCopyCase{"the movie on the same disk", true}));
+        FullDiskCopyCase{"the movie on another disk", false, false},
+        FullDiskCopyCase{"the movie on the same disk", true, false},
+        FullDiskCopyCase{"the movie on another disk, copied beside other work", false, true},
+        FullDiskCopyCase{"the movie on the same disk, copied beside other work", true, true}));
 // clang-format on
+
+class CopyThatCannotFit : public ::testing::TestWithParam<FullDiskCopyCase> {};
+
+// A copy that cannot fit fails before it takes any room, which files written beside it
+// meanwhile (the pictures of an export) would otherwise find gone. Watched at each of its passes.
+TEST_P(CopyThatCannotFit, TakesNoRoomBeforeItFails) {
+  const FullDiskCopyCase &c = GetParam();
+  QTemporaryDir dir;
+  SmallDisk disk(8 << 20);
+  KELVORY_REQUIRE_MOUNTED(disk);
+  const QString root = QString::fromStdString(disk.path().string());
+  const QString source = (c.sourceOnTheSameDisk ? root : dir.path()) + "/clip.mov";
+  writeFile(source, QByteArray(3 << 20, 'm'));
+  QDir().mkpath(root + "/media");
+  disk.fill(1536 * 1024);
+  const std::size_t free = disk.freeBytes();
+
+  std::size_t lowest = free;
+  EXPECT_FALSE(exporter::CopyFileorFolder(source, root + "/media/clip.mov",
+                                          [&] { lowest = std::min(lowest, disk.freeBytes()); }));
+  EXPECT_EQ(lowest, free) << c.description;
+  EXPECT_EQ(disk.freeBytes(), free) << c.description;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyThatCannotFit,
+    ::testing::Values(FullDiskCopyCase{"the movie on another disk", false, false},
+                      FullDiskCopyCase{"the movie on the same disk", true, false}));
+
+// Whether a file of `folder` other than `target` is open in this process with `size` bytes
+// written: a copy written whole, whatever its temporary file is called.
+bool copyWrittenBeside(const QString &folder, const QString &target, qint64 size) {
+  const QString prefix = QFileInfo(folder).canonicalFilePath() + "/";
+  for (const QString &fd : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System)) {
+    const QString file = QFile::symLinkTarget("/proc/self/fd/" + fd);
+    if (!file.startsWith(prefix) || file == QFileInfo(target).canonicalFilePath())
+      continue;
+    QFile info("/proc/self/fdinfo/" + fd);
+    if (info.open(QIODevice::ReadOnly) &&
+        info.readLine().trimmed() == QByteArray("pos:\t") + QByteArray::number(size))
+      return true;
+  }
+  return false;
+}
+
+// Waits up to ten seconds for the copy to be written.
+bool waitForCopy(const QString &folder, const QString &target, qint64 size) {
+  for (int i = 0; i < 1000; ++i) {
+    if (copyWrittenBeside(folder, target, size))
+      return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+class PendingCopy : public ::testing::Test {
+protected:
+  void SetUp() override {
+    movie = QByteArray(3 << 20, '\0');
+    for (int i = 0; i < movie.size(); ++i)
+      movie[i] = char(i * 13 + (i >> 9));
+    writeFile(dir.filePath("clip.mov"), movie);
+    writeFile(dir.filePath("media/clip.mov"), "the earlier copy");
+  }
+
+  QString target() const { return dir.filePath("media/clip.mov"); }
+
+  QTemporaryDir dir;
+  QByteArray movie;
+};
+
+TEST_F(PendingCopy, IsPutInPlaceOnlyWhenFinished) {
+  exporter::PendingCopy copy(dir.filePath("clip.mov").toStdString(), target().toStdString());
+  ASSERT_TRUE(waitForCopy(dir.filePath("media"), target(), movie.size()));
+  EXPECT_EQ(readFile(target()), "the earlier copy");
+
+  int passes = 0;
+  QString reason;
+  ASSERT_TRUE(copy.finish([&] { ++passes; }, &reason)) << reason.toStdString();
+  EXPECT_EQ(readFile(target()), movie);
+  EXPECT_EQ(entries(dir.filePath("media")), QStringList{"clip.mov"});
+}
+
+TEST_F(PendingCopy, NeverFinishedLeavesTheEarlierCopyAndNoTrace) {
+  {
+    exporter::PendingCopy copy(dir.filePath("clip.mov").toStdString(), target().toStdString());
+    ASSERT_TRUE(waitForCopy(dir.filePath("media"), target(), movie.size()));
+  }
+  EXPECT_EQ(readFile(target()), "the earlier copy");
+  EXPECT_EQ(entries(dir.filePath("media")), QStringList{"clip.mov"});
+}
+
+TEST_F(PendingCopy, OfAMissingFileSaysSo) {
+  exporter::PendingCopy copy(dir.filePath("gone.mov").toStdString(), target().toStdString());
+  QString reason;
+  EXPECT_FALSE(copy.finish({}, &reason));
+  EXPECT_EQ(reason, dir.filePath("gone.mov") + " is no file that can be read");
+  EXPECT_EQ(readFile(target()), "the earlier copy");
+}
 
 // Copies whose new folder would lie inside the folder copied.
 struct IntoItselfCase {

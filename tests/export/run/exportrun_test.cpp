@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -733,6 +734,32 @@ TEST_F(ExportRun, FolderRefusingNewFilesReportsThePageAndKeepsTheRest) {
   EXPECT_EQ(readFile(media() + "/clip.mov"), readFile(moviePath()));
 }
 
+// The movie is copied from the start of the run, beside the pictures; a copy that fails at once is
+// still reported at its own step, after the page's report, while the run goes.
+TEST_F(ExportRun, MovieCopyIsReportedAtItsStepAfterThePage) {
+  importFiles();
+  QDir().mkpath(media());
+  for (const QString &path : {dir.path(), media()})
+    UnwritableFolder::openToEveryone(path);
+  ASSERT_TRUE(QFile::remove(moviePath()));
+  QStringList seenWhileReporting;
+  dialogs.onMessageBox = [&](const QString &) {
+    seenWhileReporting << (progressWindowOpen() ? "open" : "closed");
+  };
+  {
+    UnwritableFolder locked(exportFolder());
+    exportPage(exportFolder() + "/index.html", 0, 0);
+  }
+  EXPECT_EQ(dialogs.messages,
+            (QStringList{"An error occured in line : f.MacCreator=d",
+                         QStringLiteral("clip.mov cannot be copied to %1/clip.mov (%2 is no file "
+                                        "that can be read).")
+                             .arg(media(), moviePath())}));
+  EXPECT_EQ(seenWhileReporting, (QStringList{"open", "open"}));
+  EXPECT_TRUE(entries(media()).contains("clip_KVR.mov")) << "the steps before the copy ran";
+  EXPECT_FALSE(entries(media()).contains("clip.mov"));
+}
+
 TEST_F(ExportRun, FailureInsideAStepIsReportedAndTheProgressWindowCloses) {
   importFiles();
   composer().CanvasImg->pic = platform::Picture();
@@ -889,6 +916,11 @@ TEST_P(ClosingTheComposer, DuringTheRunStopsItCleanly) {
   EXPECT_FALSE(progressWindowOpen());
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
   EXPECT_FALSE(QFile::exists(exportFolder() + "/index.html")) << "the run stopped";
+  // The movie's copy began with the run; it never reached its step, and leaves nothing.
+  const QStringList left = entries(media());
+  EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](const QString &name) {
+    return name.contains("clip.mov");
+  })) << left.join(", ").toStdString();
 }
 
 // clang-format off
