@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a tracked C++ file has a quoted #include that does not name its folder: each one is
-# the header's path from the top of its tree (src/, tests/, bench/ or tools/; the QuickTime
-# library's headers go by "quicktime/...", from src/platform/), never a bare file name, nor a
-# path through "." or "..". A bare name would be found beside the including file whatever layer
-# that file lies in; a named folder is found only where the build shows it.
+# the header's path from the top of its tree (src/, tests/, bench/ or tools/), never a bare file
+# name, nor a path through "." or "..". A bare name would be found beside the including file
+# whatever layer that file lies in; a named folder is found only where the build shows it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +22,7 @@ if ! git ls-files -z '*.cpp' '*.h' | xargs -0 awk -v generated="$generated" '
     split("src tests bench tools", roots, " ")
     for (root in roots)
       if (exists(roots[root] "/" name)) return 1
-    return name ~ /^quicktime\// && exists("src/platform/" name)
+    return 0
   }
   /^[ \t]*#[ \t]*include[ \t]*"/ {
     name = $0

@@ -1,5 +1,5 @@
 // The size of a one-frame movie comes from the JPEG's own frame header.
-#include "platform/quicktime/moviebytes.h"
+#include "quicktime/moviebytes.h"
 
 #include "quicktime/jpegmovie.h"
 

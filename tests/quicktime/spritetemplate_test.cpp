@@ -1,5 +1,5 @@
 // The three templates of the folder "Wired", as the build generated them.
-#include "platform/quicktime/tempfolder.h"
+#include "quicktime/tempfolder.h"
 
 #include "quicktime/atomdump.h"
 #include "quicktime/atommovie.h"

@@ -1,6 +1,6 @@
 // Every edit the export relies on, checked on the written file by reading it again.
-#include "platform/quicktime/moviebytes.h"
-#include "platform/quicktime/tempfolder.h"
+#include "quicktime/moviebytes.h"
+#include "quicktime/tempfolder.h"
 
 #include "quicktime/atommovie.h"
 #include "quicktime/editablemovie.h"

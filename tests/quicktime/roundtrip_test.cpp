@@ -1,5 +1,5 @@
 // Reading a movie and writing it back untouched gives the same bytes, whatever its layout.
-#include "platform/quicktime/moviebytes.h"
+#include "quicktime/moviebytes.h"
 
 #include "quicktime/atommovie.h"
 #include "quicktime/sampletables.h"

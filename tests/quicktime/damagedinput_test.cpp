@@ -1,6 +1,6 @@
 // Damaged or hostile movies are refused with an error: no crash, no huge allocation, no hang.
-#include "platform/quicktime/moviebytes.h"
-#include "platform/quicktime/tempfolder.h"
+#include "quicktime/moviebytes.h"
+#include "quicktime/tempfolder.h"
 
 #include "quicktime/atommovie.h"
 #include "quicktime/qtatomcontainer.h"

@@ -1,5 +1,5 @@
 // FFmpeg, a reader that shares no code with ours, agrees on what we write.
-#include "platform/quicktime/tempfolder.h"
+#include "quicktime/tempfolder.h"
 
 #include "quicktime/atommovie.h"
 #include "quicktime/editablemovie.h"
