@@ -17,9 +17,9 @@
 #include "composer/dalvocanvas.h"
 #include "composer/mainwin.h"
 #include "platform/application.h"
-#include "platform/dialogs.h"
 #include "shell/menu.h"
 #include "shell/startup.h"
+#include "support/benchdialogs.h"
 #include "support/benchsupport.h"
 
 #include <QCoreApplication>
@@ -47,25 +47,7 @@ struct Size {
 
 const Size kSizes[] = {{4000, 3000}, {8000, 6000}};
 
-// Answers the open dialog with the picture; every other dialog is cancelled, and a message box
-// is kept to be reported (an import that is refused measures nothing).
-class BenchDialogs final : public platform::Dialogs {
-public:
-  QString picture;
-  QStringList messages;
-  void messageBox(const QString &text) override { messages << text; }
-  std::optional<platform::FolderItem> openFile(const QString &) override {
-    return platform::FolderItem::fromPath(picture);
-  }
-  std::optional<QString> saveFile(const QString &) override { return std::nullopt; }
-  std::optional<QColor> selectColor(const QColor &, const QString &) override {
-    return std::nullopt;
-  }
-  platform::DialogButton showModal(const platform::MessageDialog &) override {
-    return platform::DialogButton::Cancel;
-  }
-  void openUrl(const QString &) override {}
-};
+using bench::BenchDialogs;
 
 // A photo-like picture written by cjpeg at quality 90, about 2.8 bits a pixel.
 bool writePicture(const QString &path, const Size &size) {
@@ -117,7 +99,7 @@ ImportTime timeImport(PaintWatch &watch) {
 // "first <ms> cpu <ms> later <ms>... growth <KiB>".
 int importChild(const QString &picture, const QSize &size) {
   BenchDialogs dialogs;
-  dialogs.picture = picture;
+  dialogs.file = picture;
   platform::setDialogs(&dialogs);
   const int status = [&] {
     registerComposerHandlers();

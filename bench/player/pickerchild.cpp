@@ -4,10 +4,10 @@
 #include "composer/appevents.h"
 #include "composer/windowinfo.h"
 #include "composer/windowqt.h"
-#include "platform/dialogs.h"
 #include "player/screenrecording.h"
 #include "shell/menu.h"
 #include "shell/startup.h"
+#include "support/benchdialogs.h"
 #include "support/benchsupport.h"
 
 #include <QAbstractButton>
@@ -22,25 +22,7 @@
 namespace playerbench {
 namespace {
 
-// Answers the open dialog with the movie; every other dialog is cancelled, and a message box is
-// kept to be reported (a picker that says something measures nothing).
-class BenchDialogs final : public platform::Dialogs {
-public:
-  QString movie;
-  QStringList messages;
-  void messageBox(const QString &text) override { messages << text; }
-  std::optional<platform::FolderItem> openFile(const QString &) override {
-    return platform::FolderItem::fromPath(movie);
-  }
-  std::optional<QString> saveFile(const QString &) override { return std::nullopt; }
-  std::optional<QColor> selectColor(const QColor &, const QString &) override {
-    return std::nullopt;
-  }
-  platform::DialogButton showModal(const platform::MessageDialog &) override {
-    return platform::DialogButton::Cancel;
-  }
-  void openUrl(const QString &) override {}
-};
+using bench::BenchDialogs;
 
 void answer(const QString &line) {
   std::printf("%s\n", qPrintable(line));
@@ -131,7 +113,7 @@ private:
 
 int runPickerChild(const QString &movie) {
   BenchDialogs dialogs;
-  dialogs.movie = movie;
+  dialogs.file = movie;
   platform::setDialogs(&dialogs);
   registerComposerHandlers();
   registerAboutHandlers();

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <linux/falloc.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -140,7 +141,18 @@ void explain(QString *reason, const QString &text) {
 // Where the file system keeps no room in advance, the copy goes on and says itself when the disk
 // is full.
 bool reserveRoom(platform::AtomicFile &copy, off_t size) {
-  if (size <= 0 || ::fallocate(copy.handle(), FALLOC_FL_KEEP_SIZE, 0, size) == 0)
+  if (size <= 0)
+    return true;
+  // A copy that plainly cannot fit fails before it takes any room: a reservation that runs out
+  // holds the disk's last blocks for a moment, in which the pictures written beside it would
+  // find the disk full.
+  struct statvfs disk {};
+  if (::fstatvfs(copy.handle(), &disk) == 0 && disk.f_frsize > 0 &&
+      static_cast<unsigned long long>(size) / disk.f_frsize > disk.f_bfree) {
+    copy.fail(ENOSPC);
+    return false;
+  }
+  if (::fallocate(copy.handle(), FALLOC_FL_KEEP_SIZE, 0, size) == 0)
     return true;
   if (errno != ENOSPC && errno != EDQUOT)
     return true;
