@@ -353,8 +353,6 @@ void MoviePlayer::pause() {
   showPosition();
 }
 
-void MoviePlayer::finishPlaying() { pause(); }
-
 void MoviePlayer::keepFramesThatFollowOn() {
   // A frame dropped while playing breaks the chain: from there on the frames are decoded again.
   double previous = shownStart_;
@@ -412,7 +410,7 @@ void MoviePlayer::tick() {
     position_ = std::min(now, duration_);
     showPosition();
     if (now >= duration_)
-      finishPlaying();
+      pause();
     else
       nextFrame_.start(40);
     return;
@@ -420,8 +418,9 @@ void MoviePlayer::tick() {
   double nextStart = 0;
   if (std::optional<PictureFeed::Frame> frame = feed_->due(now, nextStart))
     showFrame(std::move(frame->picture), frame->start);
+  // Played to its end: the last frame stays on the screen.
   if (feed_->finished()) {
-    finishPlaying();
+    pause();
     return;
   }
   if (std::isfinite(nextStart))

@@ -76,7 +76,6 @@ private:
   void buildKeys();
   void togglePlay();
   void setPlaying(bool playing);
-  void finishPlaying();
   void showFrame(QImage picture, double start);
   void keepFramesThatFollowOn();
   bool decoderFollowsShown() const;
